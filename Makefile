@@ -1,0 +1,42 @@
+# Thin wrapper over the CMake presets, so a fresh clone needs two commands.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CTEST = ctest --preset
+QUIET = > /dev/null
+
+.PHONY: all build test test-debug test-asan test-tsan bench demo format clean
+
+all: build
+
+build:
+	@cmake --preset debug $(QUIET)
+	@cmake --build --preset debug -j $(JOBS) $(QUIET)
+
+test: test-debug test-asan test-tsan
+
+test-debug: build
+	@$(CTEST) debug -j $(JOBS)
+
+test-asan:
+	@cmake --preset asan $(QUIET)
+	@cmake --build --preset asan -j $(JOBS) $(QUIET)
+	@$(CTEST) asan -j $(JOBS)
+
+# Only the threaded tests need ThreadSanitizer.
+test-tsan:
+	@cmake --preset tsan $(QUIET)
+	@cmake --build --preset tsan -j $(JOBS) $(QUIET)
+	@$(CTEST) tsan -j $(JOBS)
+
+bench:
+	@cmake --preset release $(QUIET)
+	@cmake --build --preset release -j $(JOBS) $(QUIET)
+	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+demo: build
+	@cd examples && ../build/bin/zopl-demo
+
+format:
+	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	@rm -rf build

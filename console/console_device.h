@@ -1,0 +1,122 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace zopl {
+
+// A cell of the screen buffer, 0-based from the buffer's top left corner.
+struct CellPosition {
+  int16_t column = 0;
+  int16_t row = 0;
+  friend bool operator==(const CellPosition&, const CellPosition&) = default;
+};
+
+// An inclusive rectangle of cells.
+struct CellRect {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = 0;
+  int16_t bottom = 0;
+  friend bool operator==(const CellRect&, const CellRect&) = default;
+};
+
+// What a screen buffer tells about itself in one query.
+struct ScreenInfo {
+  int16_t width = 0;  // buffer columns
+  int16_t height = 0;  // buffer rows
+  CellPosition cursor;
+  uint16_t attribute = 7;  // colours of new text
+  CellRect window;  // the visible rows and columns of the buffer
+};
+
+// Modifier and key-state bits of a key event, with the values the Windows
+// console reports, so its backend passes them through unchanged.
+namespace keyState {
+constexpr uint32_t rightAlt = 0x0001;
+constexpr uint32_t leftAlt = 0x0002;
+constexpr uint32_t rightCtrl = 0x0004;
+constexpr uint32_t leftCtrl = 0x0008;
+constexpr uint32_t shift = 0x0010;
+constexpr uint32_t numLock = 0x0020;
+constexpr uint32_t scrollLock = 0x0040;
+constexpr uint32_t capsLock = 0x0080;
+constexpr uint32_t enhancedKey = 0x0100;
+}  // namespace keyState
+
+struct KeyEvent {
+  bool keyDown = true;
+  uint16_t repeatCount = 1;
+  uint16_t virtualKey = 0;
+  uint16_t scanCode = 0;
+  uint8_t character = 0;  // 0 when the key gives no character
+  uint32_t modifiers = 0;  // keyState bits
+};
+
+struct InputEvent {
+  enum class Kind { key, mouse, other };
+  Kind kind = Kind::key;
+  KeyEvent key;
+};
+
+// Console events that arrive outside the input queue, with the numbers the
+// Windows console gives them.
+namespace controlEvent {
+constexpr int interrupt = 0;  // Ctrl+C
+constexpr int breakKey = 1;  // Ctrl+Break
+constexpr int close = 2;
+constexpr int logoff = 5;
+constexpr int shutdown = 6;
+}  // namespace controlEvent
+
+// The one seam between the console code and the platform: what a console
+// screen buffer and its input queue offer. The writer, the key reader and the
+// line editor are written once against it; each platform (and the emulated
+// console of the tests) implements it.
+class ConsoleDevice {
+ public:
+  virtual ~ConsoleDevice() = default;
+
+  // False when the standard output is not a console; info is then untouched.
+  virtual bool queryScreen(ScreenInfo& info) = 0;
+  // Whether the standard input is a console that delivers key events.
+  virtual bool isInputConsole() = 0;
+
+  virtual void setCursorPosition(CellPosition position) = 0;
+  virtual bool cursorVisible() = 0;
+  virtual void setCursorVisible(bool visible) = 0;
+
+  // Places bytes as cells of one row, starting at `at`, in the attribute.
+  virtual void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) = 0;
+  // Moves the content of `area` up by `rows`; the rows freed at its bottom
+  // become spaces in `fillAttribute`.
+  virtual void scrollUp(CellRect area, int rows, uint16_t fillAttribute) = 0;
+  // Fill `count` cells from `at` in reading order (continuing on the next
+  // row), with a character or with an attribute.
+  virtual void fillCharacters(CellPosition at, int count, char character) = 0;
+  virtual void fillAttributes(CellPosition at, int count, uint16_t attribute) = 0;
+  // Asks the console to show this part of the buffer; it may refuse.
+  virtual void setWindow(CellRect window) = 0;
+
+  // Output that is not a console: bytes passed through unchanged. False when
+  // the write failed; the caller drops the rest of that write.
+  virtual bool writeRaw(std::string_view bytes) = 0;
+  // Pushes out whatever the device holds back (buffered raw bytes, or the
+  // screen model of a terminal). Called before every wait and keyboard entry.
+  virtual void flush() {}
+
+  virtual void beep(int frequency, int milliseconds) = 0;
+  virtual void sleep(int milliseconds) = 0;
+
+  // Takes the next pending input event; false when the queue is empty.
+  virtual bool nextInputEvent(InputEvent& event) = 0;
+
+  // The handler for control events (close, Ctrl+C, ...). It may be called on
+  // another thread; it answers whether it handled the event. When it does
+  // not, the device applies the default action, which ends the program.
+  using ControlHandler = std::function<bool(int event)>;
+  virtual void setControlHandler(ControlHandler handler) = 0;
+};
+
+}  // namespace zopl
