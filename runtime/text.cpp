@@ -15,7 +15,9 @@ int textCompare(const Text& a, const Text& b) {
   return order < 0 ? -1 : 1;
 }
 
-int32_t textLength(const Text& t) { return t.length(); }
+int32_t textLength(const Text& t) {
+  return t.length();
+}
 
 Text textToLower(const Text& t) {
   std::string lower = t.str();

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/text.h"
+
+namespace zopl {
+
+// Where one token lies in its line: the 0-based index of its first character
+// and the offset of its last one (its length less one; -1 when empty).
+struct TokenSpan {
+  int32_t start = 0;
+  int32_t lastOffset = -1;
+  friend bool operator==(const TokenSpan&, const TokenSpan&) = default;
+};
+
+// One line of script source and the position of every token in it. Tokens are
+// not copied out: their text is cut from the stored line when asked for.
+class TokenLine {
+ public:
+  static constexpr uint8_t yes = 255;
+  static constexpr uint8_t no = 0;
+
+  TokenLine() = default;
+  ~TokenLine() { destroy(); }
+  TokenLine(const TokenLine&) = default;
+  TokenLine& operator=(const TokenLine&) = default;
+
+  void destroy();
+  void clear();
+  void split(const Text& line);
+
+  Text lineText() const;
+  Text tokenText(int32_t index) const;
+  int32_t tokenLength(int32_t index) const;
+  int32_t tokenCount() const;
+
+  Text text;
+  std::vector<TokenSpan> spans;
+  int32_t count = 0;
+  uint8_t hasContent = no;
+  uint8_t isInitialized = yes;
+
+ private:
+  bool holds(int32_t index) const;
+  void addSpan(int32_t start, int32_t lastOffset);
+};
+
+}  // namespace zopl

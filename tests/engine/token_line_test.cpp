@@ -1,0 +1,191 @@
+#include "engine/token_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zopl {
+namespace {
+
+// Lines are written with a middle dot for every blank, so the positions in the
+// table can be counted by eye.
+std::string blanks(std::string line) {
+  const std::string dot = "\xC2\xB7";
+  for (std::size_t at; (at = line.find(dot)) != std::string::npos;)
+    line.replace(at, dot.size(), " ");
+  return line;
+}
+
+struct Token {
+  int32_t start;
+  int32_t length;
+  std::string text;
+};
+
+struct SplitCase {
+  std::string line;
+  std::vector<Token> tokens;
+};
+
+class TokenLineExamples : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(TokenLineExamples, SplitsIntoSpans) {
+  const SplitCase& example = GetParam();
+  TokenLine line;
+  line.split(Text(blanks(example.line)));
+  ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(example.tokens.size()));
+  ASSERT_EQ(line.count, line.tokenCount());
+  for (int32_t i = 0; i < line.tokenCount(); ++i) {
+    const Token& want = example.tokens[i];
+    SCOPED_TRACE("token " + std::to_string(i));
+    EXPECT_EQ(line.spans[i].start, want.start);
+    EXPECT_EQ(line.spans[i].lastOffset, want.length - 1);
+    EXPECT_EQ(line.tokenLength(i), want.length);
+    EXPECT_EQ(line.tokenText(i), Text(blanks(want.text)));
+    EXPECT_EQ(line.tokenText(i).length(), line.tokenLength(i));
+  }
+  EXPECT_EQ(line.tokenText(line.tokenCount()), Text());
+  EXPECT_EQ(line.tokenLength(line.tokenCount()), 0);
+  EXPECT_EQ(line.tokenText(-1), Text());
+  EXPECT_EQ(line.tokenLength(-1), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WorkedExamples, TokenLineExamples,
+    ::testing::Values(
+        SplitCase{"print·\"Hello·world\";", {{0, 5, "print"}, {6, 14, "\"Hello·world\";"}}},
+        SplitCase{"dim·a·=·1,·b·=·2",
+                  {{0, 3, "dim"},
+                   {4, 1, "a"},
+                   {6, 1, "="},
+                   {8, 2, "1,"},
+                   {11, 1, "b"},
+                   {13, 1, "="},
+                   {15, 1, "2"}}},
+        SplitCase{"input·\"Value?·\",·x", {{0, 5, "input"}, {6, 10, "\"Value?·\","}, {17, 1, "x"}}},
+        SplitCase{"sleep·1000,·1", {{0, 5, "sleep"}, {6, 5, "1000,"}, {12, 1, "1"}}},
+        SplitCase{"···dim·x·=·5", {{3, 3, "dim"}, {7, 1, "x"}, {9, 1, "="}, {11, 1, "5"}}},
+        SplitCase{"print··x", {{0, 5, "print"}, {7, 1, "x"}}},
+        SplitCase{"print·x··", {{0, 5, "print"}, {6, 1, "x"}}},
+        SplitCase{"dim·x·=·5·'·set·x", {{0, 3, "dim"}, {4, 1, "x"}, {6, 1, "="}, {8, 1, "5"}}},
+        SplitCase{"dim·x·=·5'·set·x", {{0, 3, "dim"}, {4, 1, "x"}, {6, 1, "="}, {8, 1, "5"}}},
+        SplitCase{"print·\"say·\"\"hi\"\"\"", {{0, 5, "print"}, {6, 12, "\"say·\"\"hi\"\"\""}}},
+        SplitCase{"print·\"it's\"", {{0, 5, "print"}, {6, 6, "\"it's\""}}},
+        SplitCase{"print·\"a\"'c", {{0, 5, "print"}, {6, 3, "\"a\""}}},
+        SplitCase{"print·\"abc·def", {{0, 5, "print"}, {6, 8, "\"abc·def"}}},
+        SplitCase{"print·\"\"", {{0, 5, "print"}, {6, 2, "\"\""}}},
+        SplitCase{"input·\"a\";a", {{0, 5, "input"}, {6, 5, "\"a\";a"}}},
+        SplitCase{"print\tx", {{0, 7, "print\tx"}}}, SplitCase{"", {}},
+        SplitCase{"···", {{3, 0, ""}}}, SplitCase{"'just·a·comment", {{0, 0, ""}}},
+        SplitCase{"··'note", {{2, 0, ""}}},
+        // Beyond the worked examples: quotes anywhere in a token, and a
+        // zero byte that is an ordinary token character.
+        SplitCase{"a\"b·c\"d·e", {{0, 7, "a\"b·c\"d"}, {8, 1, "e"}}},
+        SplitCase{"print·\"x'·y\"·'·z", {{0, 5, "print"}, {6, 6, "\"x'·y\""}}},
+        SplitCase{std::string("a\0b c", 5), {{0, 3, std::string("a\0b", 3)}, {4, 1, "c"}}}));
+
+TEST(TokenLine, ReadsNothingBeforeSplitAndAfterDestroy) {
+  TokenLine line;
+  EXPECT_EQ(line.isInitialized, 255);
+  EXPECT_EQ(line.hasContent, 0);
+  EXPECT_EQ(line.tokenCount(), 0);
+  EXPECT_EQ(line.tokenText(0), Text());
+  EXPECT_EQ(line.lineText(), Text());
+
+  line.split("dim x");
+  EXPECT_EQ(line.hasContent, 255);
+  EXPECT_EQ(line.lineText(), Text("dim x"));
+
+  line.destroy();
+  EXPECT_EQ(line.isInitialized, 0);
+  EXPECT_EQ(line.hasContent, 0);
+  EXPECT_EQ(line.tokenCount(), 0);
+  line.split("print y");  // a destroyed record stays empty
+  line.clear();
+  EXPECT_EQ(line.tokenCount(), 0);
+  EXPECT_EQ(line.isInitialized, 0);
+  line.destroy();  // destroying twice releases nothing twice
+}
+
+TEST(TokenLine, SecondSplitReplacesTheFirst) {
+  struct Pair {
+    const char* first;
+    const char* second;
+    int32_t count;
+    const char* token0;
+  };
+  const Pair pairs[] = {
+      {"dim a = 1", "end", 1, "end"}, {"", "print x", 2, "print"},
+      {"dim a = 1", "", 0, ""},       {"", "", 0, ""},
+      {"   ", "cls", 1, "cls"},
+  };
+  for (const Pair& pair : pairs) {
+    SCOPED_TRACE(std::string(pair.first) + " then " + pair.second);
+    TokenLine line;
+    line.split(pair.first);
+    line.split(pair.second);
+    EXPECT_EQ(line.tokenCount(), pair.count);
+    EXPECT_EQ(line.spans.size(), static_cast<std::size_t>(pair.count));
+    EXPECT_EQ(line.tokenText(0), Text(pair.token0));
+    EXPECT_EQ(line.lineText(), Text(pair.second));
+    EXPECT_EQ(line.hasContent, 255);
+  }
+}
+
+TEST(TokenLine, ClearKeepsTheRecordUsable) {
+  TokenLine line;
+  line.split("print \"a\"");
+  line.clear();
+  EXPECT_EQ(line.isInitialized, 255);
+  EXPECT_EQ(line.hasContent, 0);
+  EXPECT_EQ(line.tokenCount(), 0);
+  EXPECT_TRUE(line.spans.empty());
+  line.split("cls");
+  EXPECT_EQ(line.tokenText(0), Text("cls"));
+}
+
+TEST(TokenLine, CopiesShareNothing) {
+  TokenLine source;
+  source.split("dim a = 1");
+  TokenLine copy = source;
+  EXPECT_EQ(copy.count, 4);
+  EXPECT_EQ(copy.spans, source.spans);
+  EXPECT_EQ(copy.hasContent, 255);
+  EXPECT_EQ(copy.isInitialized, 255);
+  source.split("end");
+  EXPECT_EQ(copy.tokenText(3), Text("1"));
+  EXPECT_EQ(copy.lineText(), Text("dim a = 1"));
+
+  TokenLine target;
+  target.split("print x");
+  target = copy;
+  EXPECT_EQ(target.tokenCount(), 4);
+  copy.destroy();
+  EXPECT_EQ(target.tokenText(0), Text("dim"));
+}
+
+TEST(TokenLine, SpansKeepTheirInvariantsOnAwkwardLines) {
+  const char* lines[] = {"\"",          "''", "\"\"\"", " \" ' \" ' ", "a  \"  \"  b",
+                         "\"\"\"\"x y", "x'", "' '",    " '"};
+  for (const char* source : lines) {
+    SCOPED_TRACE(source);
+    TokenLine line;
+    const Text text(source);
+    line.split(text);
+    int32_t end = 0;
+    for (int32_t i = 0; i < line.tokenCount(); ++i) {
+      const TokenSpan& span = line.spans[i];
+      EXPECT_GE(span.start, end);
+      EXPECT_GE(span.lastOffset, -1);
+      EXPECT_LE(span.start + span.lastOffset + 1, text.length());
+      if (span.lastOffset >= 0) {
+        EXPECT_NE(text.at(span.start), ' ');
+      }
+      end = span.start + span.lastOffset + 1;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zopl
