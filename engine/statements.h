@@ -1,0 +1,22 @@
+#pragma once
+
+#include "runtime/text.h"
+
+namespace zopl {
+
+class Script;
+class TokenLine;
+
+// The statement handlers the step dispatches to. Each runs while the step
+// holds the Script's lock and reads its arguments from the step's TokenLine.
+void runDim(Script& script, const TokenLine& tokens);
+void runPrint(Script& script, const TokenLine& tokens);
+void runInput(Script& script, const TokenLine& tokens);
+void runSleep(Script& script, const TokenLine& tokens);
+void runCls(Script& script, const TokenLine& tokens);
+
+// The two name tests of "dim". An empty text does not start with a digit.
+bool startsWithDigit(const Text& text);
+bool isKeyword(const Text& text);
+
+}  // namespace zopl
