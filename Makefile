@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST = ctest --preset
 QUIET = > /dev/null
 
-.PHONY: all build test test-debug test-asan test-tsan bench demo format clean
+.PHONY: all build test test-debug test-asan test-tsan bench fuzz demo format clean
 
 all: build
 
@@ -31,6 +31,13 @@ bench:
 	@cmake --preset release $(QUIET)
 	@cmake --build --preset release -j $(JOBS) $(QUIET)
 	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+# Each fuzzer runs for FUZZ_SECONDS on its own.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZOPL_FUZZ=ON -DZOPL_TESTS=OFF $(QUIET)
+	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
+	@for f in build/fuzz/bin/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) 2>&1 | tail -n 1 || exit 1; done
 
 demo: build
 	@cd examples && ../build/bin/zopl-demo
