@@ -1,0 +1,307 @@
+#include "console/console_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <string>
+
+namespace zopl {
+
+namespace {
+
+constexpr char bell = 7;
+constexpr char backspace = 8;
+constexpr char tab = 9;
+constexpr char lineFeed = 10;
+constexpr char carriageReturn = 13;
+
+constexpr int32_t fallbackWidth = 80;
+constexpr int32_t fallbackHeight = 25;
+constexpr uint16_t fallbackAttribute = 7;
+constexpr int32_t degenerateRegionHeight = 25;
+constexpr int32_t zoneWidth = 14;
+
+CellPosition cellAt(int32_t column, int32_t row) {
+  return {static_cast<int16_t>(column), static_cast<int16_t>(row)};
+}
+
+}  // namespace
+
+// What one write knows of the console, and the bytes it has gathered.
+struct ConsoleWriter::Run {
+  int32_t width = fallbackWidth;
+  int32_t height = fallbackHeight;
+  uint16_t attribute = fallbackAttribute;
+  int32_t column = 0;
+  int32_t row = 0;
+  // Where the cursor stood after the last placing, to see whether it moved.
+  int32_t placedColumn = 0;
+  int32_t placedRow = 0;
+  bool windowMoved = false;
+  std::array<char, 1024> gathered;
+  int32_t gatheredCount = 0;
+};
+
+ConsoleWriter::ConsoleWriter(ConsoleDevice& device) : device_(device) {}
+
+void ConsoleWriter::setUp() {
+  if (isSetUp_) return;
+  isSetUp_ = true;
+  ScreenInfo info;
+  const bool known = captureArea(info);
+  region_.height = isDegenerate() ? degenerateRegionHeight : area_.bottom - area_.top + 1;
+  columnCounter_ = known ? info.cursor.column : 0;
+  zoneWidth_ = consoleWidth_;
+}
+
+bool ConsoleWriter::captureArea(ScreenInfo& info) {
+  const bool known = device_.queryScreen(info);
+  if (known) {
+    area_ = {0, info.window.top, static_cast<int16_t>(info.width - 1), info.window.bottom};
+    consoleWidth_ = info.width;
+  } else {
+    area_ = {};
+    consoleWidth_ = 0;
+  }
+  region_.top = area_.top;
+  return known;
+}
+
+bool ConsoleWriter::isDegenerate() const {
+  return area_.left == area_.right || area_.top == area_.bottom;
+}
+
+bool ConsoleWriter::regionMatchesWindow() const {
+  return region_.height == area_.bottom - area_.top + 1;
+}
+
+int32_t ConsoleWriter::regionBottom(const Run& run) const {
+  return std::min(region_.top + region_.height - 1, run.height - 1);
+}
+
+bool ConsoleWriter::isConsole() {
+  setUp();
+  return !isDegenerate();
+}
+
+const ConsoleArea& ConsoleWriter::area() {
+  setUp();
+  return area_;
+}
+
+const OutputRegion& ConsoleWriter::region() {
+  setUp();
+  return region_;
+}
+
+void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
+  if (bytes.empty() && (flags & writeEvenIfEmpty) == 0) return;
+  setUp();
+  if (isDegenerate()) {
+    if (!bytes.empty()) device_.writeRaw(bytes);
+    return;
+  }
+  Run run = startRun();
+  performOwedLineFeed(run);
+  run.placedColumn = run.column;
+  run.placedRow = run.row;
+  for (char byte : bytes) processByte(run, byte);
+  finishRun(run);
+}
+
+ConsoleWriter::Run ConsoleWriter::startRun() {
+  Run run;
+  ScreenInfo info;
+  if (device_.queryScreen(info) && info.width > 0 && info.height > 0) {
+    run.width = info.width;
+    run.height = info.height;
+    run.attribute = info.attribute;
+    run.column = std::clamp<int32_t>(info.cursor.column, 0, run.width - 1);
+    run.row = std::clamp<int32_t>(info.cursor.row, 0, run.height - 1);
+  } else {
+    run.row = region_.top;
+  }
+  return run;
+}
+
+void ConsoleWriter::performOwedLineFeed(Run& run) {
+  if (!pendingLineFeed_) return;
+  pendingLineFeed_ = false;
+  run.column = 0;
+  ++run.row;
+  if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
+}
+
+void ConsoleWriter::processByte(Run& run, char byte) {
+  switch (byte) {
+    case bell:
+      // What came before the bell is on the screen while the tone sounds.
+      placeGathered(run);
+      device_.beep(1000, 250);
+      return;
+    case backspace:
+      placeGathered(run);
+      if (run.column > 0) --run.column;
+      return;
+    case tab: {
+      const int32_t column = (run.column + run.gatheredCount) % run.width;
+      for (int32_t spaces = 8 - column % 8; spaces > 0; --spaces) gather(run, ' ');
+      return;
+    }
+    case lineFeed:
+      placeGathered(run);
+      run.column = 0;
+      ++run.row;
+      return;
+    case carriageReturn:
+      placeGathered(run);
+      run.column = 0;
+      return;
+    default:
+      gather(run, byte);
+  }
+}
+
+void ConsoleWriter::gather(Run& run, char byte) {
+  if (run.gatheredCount == static_cast<int32_t>(run.gathered.size())) placeGathered(run);
+  run.gathered[run.gatheredCount++] = byte;
+}
+
+void ConsoleWriter::placeGathered(Run& run) {
+  int32_t placed = 0;
+  while (placed < run.gatheredCount) {
+    if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
+    const int32_t count = std::min(run.width - run.column, run.gatheredCount - placed);
+    device_.writeCells(cellAt(run.column, run.row),
+                       std::string_view(run.gathered.data() + placed, count), run.attribute);
+    placed += count;
+    run.column += count;
+    if (run.column >= run.width) {
+      run.column = 0;
+      ++run.row;
+    }
+  }
+  run.gatheredCount = 0;
+  run.placedColumn = run.column;
+  run.placedRow = run.row;
+}
+
+void ConsoleWriter::finishRun(Run& run) {
+  const bool moved = run.column != run.placedColumn || run.row != run.placedRow;
+  if (run.gatheredCount > 0) {
+    placeGathered(run);
+  } else if (moved && run.row > regionBottom(run)) {
+    scroll(run, run.row - regionBottom(run));
+  }
+  // Text that filled the bottom row up to the right edge owes its line feed
+  // to the next output instead of scrolling now.
+  if (run.column == 0 && run.row == regionBottom(run) + 1) {
+    run.column = run.width - 1;
+    run.row = regionBottom(run);
+    pendingLineFeed_ = true;
+  }
+  device_.setCursorPosition(cellAt(run.column, run.row));
+  if (run.windowMoved) {
+    device_.setWindow({area_.left, static_cast<int16_t>(region_.top), area_.right,
+                       static_cast<int16_t>(regionBottom(run))});
+  }
+  ScreenInfo info;
+  captureArea(info);
+}
+
+void ConsoleWriter::scroll(Run& run, int32_t rows) {
+  const CellRect buffer{0, 0, static_cast<int16_t>(run.width - 1),
+                        static_cast<int16_t>(run.height - 1)};
+  if (regionMatchesWindow()) {
+    const int32_t moved = std::min(std::max(run.height - 1 - regionBottom(run), 0), rows);
+    if (moved > 0) {
+      region_.top += moved;
+      rows -= moved;
+      run.windowMoved = true;
+    }
+    if (rows == 0) return;
+    if (run.height <= rows) {
+      blankRows(region_.top, regionBottom(run), run.width, run.attribute);
+    } else {
+      device_.scrollUp(buffer, rows, run.attribute);
+    }
+  } else if (regionBottom(run) - region_.top + 1 <= rows) {
+    blankRows(region_.top, regionBottom(run), run.width, run.attribute);
+  } else {
+    device_.scrollUp({0, static_cast<int16_t>(region_.top), buffer.right,
+                      static_cast<int16_t>(regionBottom(run))},
+                     rows, run.attribute);
+  }
+  run.row = regionBottom(run);
+}
+
+void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute) {
+  if (bottom < top) return;
+  const int32_t count = (bottom - top + 1) * width;
+  device_.fillCharacters(cellAt(0, top), count, ' ');
+  device_.fillAttributes(cellAt(0, top), count, attribute);
+}
+
+void ConsoleWriter::printText(const Text& text, int32_t flags) {
+  writeCounted(text.view());
+  if ((flags & 5) != 0) {
+    writeCounted("\r\n");
+  } else if ((flags & 2) != 0) {
+    advanceToZone();
+  }
+}
+
+void ConsoleWriter::writeCounted(std::string_view bytes) {
+  writeConsole(bytes, 0);
+  countColumns(bytes);
+}
+
+void ConsoleWriter::countColumns(std::string_view bytes) {
+  setUp();
+  const auto lineEnd = bytes.find_last_of("\r\n");
+  int64_t count = lineEnd == std::string_view::npos
+                      ? int64_t{columnCounter_} + static_cast<int64_t>(bytes.size())
+                      : static_cast<int64_t>(bytes.size() - lineEnd - 1);
+  if (consoleWidth_ != 0) {
+    count %= consoleWidth_;
+  } else if (count > std::numeric_limits<int32_t>::max()) {
+    // Without a width only the column within a zone matters.
+    count %= zoneWidth;
+  }
+  columnCounter_ = static_cast<int32_t>(count);
+}
+
+void ConsoleWriter::advanceToZone() {
+  const int64_t column = columnCounter_;
+  int64_t zone = (column + zoneWidth) / zoneWidth * zoneWidth + 1;
+  if (zoneWidth_ != 0 && zone > zoneWidth_ - zoneWidth) zone = 1;
+  if (zone > column + 1) {
+    writeCounted(std::string(static_cast<size_t>(zone - column - 1), ' '));
+  } else {
+    writeCounted("\r\n");
+  }
+}
+
+void ConsoleWriter::clearScreen(int32_t mode) {
+  setUp();
+  if (isDegenerate() || mode == 1) return;
+  const bool regionOnly = mode == clearDefaultMode || mode == 2;
+  const int32_t first = regionOnly ? region_.top : area_.top;
+  int32_t last = regionOnly ? region_.top + region_.height - 1 : area_.bottom;
+  uint16_t attribute = fallbackAttribute;
+  ScreenInfo info;
+  if (device_.queryScreen(info)) {
+    attribute = info.attribute;
+    last = std::min<int32_t>(last, info.height - 1);
+  }
+  const int32_t width = area_.right - area_.left + 1;
+  for (int32_t row = last; row >= first; --row) {
+    device_.fillAttributes(cellAt(area_.left, row), width, attribute);
+    device_.fillCharacters(cellAt(area_.left, row), width, ' ');
+  }
+  device_.setCursorPosition(cellAt(area_.left, first));
+  pendingLineFeed_ = false;
+  columnCounter_ = 0;
+}
+
+}  // namespace zopl

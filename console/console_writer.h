@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console_device.h"
+#include "runtime/text.h"
+
+namespace zopl {
+
+// The mode of a clear that was given no mode; "cls" passes it.
+inline constexpr int32_t clearDefaultMode = static_cast<int32_t>(0xFFFF0000);
+
+// Bit 3 of the writeConsole flags: act even when the run is empty, so that an
+// owed line feed is performed and the cursor settled without writing.
+inline constexpr uint32_t writeEvenIfEmpty = 8;
+
+// The part of the screen buffer the writer draws on: every column of the
+// buffer and the rows of the console window, inclusive. All 0 when the output
+// is not a console.
+struct ConsoleArea {
+  int16_t left = 0;
+  int16_t top = 0;
+  int16_t right = 0;
+  int16_t bottom = 0;
+  friend bool operator==(const ConsoleArea&, const ConsoleArea&) = default;
+};
+
+// The rows output scrolls within: from `top`, `height` rows. The height is
+// fixed at first use; the top follows the window.
+struct OutputRegion {
+  int32_t top = 0;
+  int32_t height = 0;
+};
+
+// The terminal model of the console: places text into the screen buffer as
+// character cells, interprets bell, backspace, tab, line feed and carriage
+// return itself, wraps at the right edge and scrolls within the window. When
+// the output is not a console the bytes pass through unchanged.
+class ConsoleWriter {
+ public:
+  explicit ConsoleWriter(ConsoleDevice& device);
+
+  // Writes a run of bytes; flags bit 3 (writeEvenIfEmpty) acts on an empty run.
+  void writeConsole(std::string_view bytes, uint32_t flags);
+  // The bytes of the text, then "\r\n" for flag bits 0 or 2, or else the
+  // advance to the next print zone for bit 1.
+  void printText(const Text& text, int32_t flags);
+  // clearDefaultMode and 2 clear the output region, 1 nothing, any other mode
+  // every row of the console area.
+  void clearScreen(int32_t mode);
+
+  // False when the output is not a console (the area is degenerate).
+  bool isConsole();
+
+  const ConsoleArea& area();
+  const OutputRegion& region();
+  bool pendingLineFeed() const { return pendingLineFeed_; }
+  void clearPendingLineFeed() { pendingLineFeed_ = false; }
+  int32_t columnCounter() const { return columnCounter_; }
+  ConsoleDevice& device() { return device_; }
+
+ private:
+  struct Run;
+
+  void setUp();
+  bool captureArea(ScreenInfo& info);
+  bool isDegenerate() const;
+  bool regionMatchesWindow() const;
+  int32_t regionBottom(const Run& run) const;
+
+  Run startRun();
+  void performOwedLineFeed(Run& run);
+  void processByte(Run& run, char byte);
+  void gather(Run& run, char byte);
+  void placeGathered(Run& run);
+  void finishRun(Run& run);
+  void scroll(Run& run, int32_t rows);
+  void blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute);
+
+  void writeCounted(std::string_view bytes);
+  void countColumns(std::string_view bytes);
+  void advanceToZone();
+
+  ConsoleDevice& device_;
+  bool isSetUp_ = false;
+  ConsoleArea area_;
+  OutputRegion region_;
+  bool pendingLineFeed_ = false;
+  int32_t columnCounter_ = 0;
+  // Buffer width at the last capture, 0 when the query failed.
+  int32_t consoleWidth_ = 0;
+  // The width taken with the first columnCounter value, for the zone wrap.
+  int32_t zoneWidth_ = 0;
+};
+
+}  // namespace zopl
