@@ -5,8 +5,13 @@
 
 #include "console/console_device.h"
 #include "console/key_buffer.h"
+#include "console/key_layout.h"
 
 namespace zopl {
+
+// The key code of a key-down event under the PC keyboard BIOS table of
+// extended codes; 0 when the key gives none (a modifier alone, say).
+uint32_t translateKey(const KeyEvent& event, const KeyLayout& layout);
 
 // Turns the device's key events into key codes and keeps them in a KeyBuffer.
 // Keys enter the buffer only when the program polls: while it waits or edits
@@ -14,6 +19,8 @@ namespace zopl {
 class KeyReader {
  public:
   explicit KeyReader(ConsoleDevice& device);
+  KeyReader(ConsoleDevice& device, const KeyLayout& layout);
+  // Removes the control handler if a poll installed it.
   ~KeyReader();
   KeyReader(const KeyReader&) = delete;
   KeyReader& operator=(const KeyReader&) = delete;
@@ -28,25 +35,29 @@ class KeyReader {
   uint32_t takeKey();
 
   // The control handler's meaning: close, logoff and shutdown store Alt+F4
-  // and count as a key press; anything else is left to the default action.
+  // and count as a key press; anything else, Ctrl+C and Ctrl+Break among
+  // them, is left to the default action, which ends the program.
   bool handleControl(int event);
 
-  // Inspection for tests and the console operations.
-  bool hasKey();
+  // Inspection, for tests and diagnostics.
   int bufferedCount();
-  bool handlerInstalled() const { return handlerInstalled_; }
+  bool keyPressedFlag();
   uint32_t altCode() const { return altCode_; }
+  bool handlerInstalled() const { return handlerInstalled_; }
 
  private:
-  void readEvent(const InputEvent& event);
+  void readKeyEvent(const KeyEvent& event);
   void store(uint32_t code);
   void storeAltCode();
 
   ConsoleDevice& device_;
-  std::mutex mutex_;  // the control handler may store from another thread
+  const KeyLayout& layout_;
+  // The control handler runs on a thread of its own; the buffer and the flag
+  // are shared with it.
+  std::mutex mutex_;
   KeyBuffer keyBuffer_;
   bool keyPressedFlag_ = false;
-  uint32_t altCode_ = 0;
+  uint32_t altCode_ = 0;  // only the polling thread touches it
   bool handlerInstalled_ = false;
 };
 
