@@ -1,0 +1,96 @@
+#include "console/standard_console.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace zopl {
+
+namespace {
+
+// Standard output as a plain byte stream, whatever it is connected to: a
+// terminal is treated like a file or a pipe until a terminal backend exists.
+// Bytes are gathered and written to file descriptor 1 in large pieces.
+class StandardConsole final : public ConsoleDevice {
+ public:
+  StandardConsole() {
+    // A reader that goes away must not end the program; the failed write
+    // is noticed and later output is dropped instead.
+    signal(SIGPIPE, SIG_IGN);
+  }
+  ~StandardConsole() override { flush(); }
+
+  bool queryScreen(ScreenInfo&) override { return false; }
+  bool isInputConsole() override { return false; }
+
+  void setCursorPosition(CellPosition) override {}
+  bool cursorVisible() override { return true; }
+  void setCursorVisible(bool) override {}
+  void writeCells(CellPosition, std::string_view, uint16_t) override {}
+  void scrollUp(CellRect, int, uint16_t) override {}
+  void fillCharacters(CellPosition, int, char) override {}
+  void fillAttributes(CellPosition, int, uint16_t) override {}
+  void setWindow(CellRect) override {}
+
+  bool writeRaw(std::string_view bytes) override {
+    if (failed_) return false;
+    pending_.append(bytes);
+    if (pending_.size() >= flushThreshold) flush();
+    return !failed_;
+  }
+
+  void flush() override {
+    if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
+    pending_.clear();
+  }
+
+  void beep(int, int) override {}
+
+  void sleep(int milliseconds) override {
+    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+
+  bool nextInputEvent(InputEvent&) override { return false; }
+  void setControlHandler(ControlHandler handler) override { handler_ = std::move(handler); }
+
+ private:
+  static constexpr std::size_t flushThreshold = 1 << 16;
+
+  // Writes every byte to file descriptor 1; false when the stream refuses
+  // them (a closed pipe, a full disk, a closed descriptor).
+  static bool writeAll(std::string_view bytes) {
+    while (!bytes.empty()) {
+      ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+      if (written > 0) {
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+      } else if (written < 0 && errno == EINTR) {
+        continue;
+      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        // An output descriptor inherited in non-blocking mode: wait until it
+        // takes bytes again rather than losing them.
+        pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+      } else {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  std::string pending_;
+  bool failed_ = false;
+  ControlHandler handler_;
+};
+
+}  // namespace
+
+std::unique_ptr<ConsoleDevice> openStandardConsole() {
+  return std::make_unique<StandardConsole>();
+}
+
+}  // namespace zopl

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <memory>
+
+#include "console/console_device.h"
+
+namespace zopl {
+
+// The device for the process's own standard input and output, as the build's
+// platform provides it.
+std::unique_ptr<ConsoleDevice> openStandardConsole();
+
+}  // namespace zopl
