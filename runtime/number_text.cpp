@@ -1,0 +1,361 @@
+#include "runtime/number_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <system_error>
+
+namespace zopl {
+
+namespace {
+
+// ---- number to text ----
+
+constexpr int significantDigits = 16;
+
+char* writeText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
+
+// A whole number below 10^16 is exact in a double and has at most 16 digits,
+// so its digits need no rounding.
+char* writeWhole(char* out, uint64_t whole) {
+  char digits[20];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  return writeText(
+      out, std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+}
+
+// The magnitude rounded to 16 significant digits: d[0] is never '0'
+// and magnitude ~ d[0].d[1]...d[15] x 10^exponent.
+struct RoundedDigits {
+  char d[significantDigits];
+  int exponent;
+  int kept;  // digits up to the last one that is not a zero
+};
+
+RoundedDigits roundTo16Digits(double magnitude) {
+  // "d.ddddddddddddddde+XX": the scientific form gives correctly rounded digits.
+  char scientific[32];
+  std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                            std::chars_format::scientific, significantDigits - 1);
+  RoundedDigits r{};
+  r.d[0] = scientific[0];
+  std::memcpy(r.d + 1, scientific + 2, significantDigits - 1);
+  const char* e = scientific + significantDigits + 2;  // behind the 'e'
+  int exponent = 0;
+  for (const char* p = e + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  r.exponent = *e == '-' ? -exponent : exponent;
+  r.kept = significantDigits;
+  while (r.d[r.kept - 1] == '0') --r.kept;
+  return r;
+}
+
+// 15 - exponent digits after the point, without the trailing zeros; the
+// point goes with the last of them.
+char* writeFixed(char* out, const RoundedDigits& r) {
+  if (r.exponent < 0) {
+    out = writeText(out, "0.");
+    return writeText(out, std::string_view(r.d, static_cast<std::size_t>(r.kept)));
+  }
+  int wholeDigits = r.exponent + 1;
+  out = writeText(out, std::string_view(r.d, static_cast<std::size_t>(wholeDigits)));
+  if (r.kept > wholeDigits) {
+    *out++ = '.';
+    out = writeText(
+        out, std::string_view(r.d + wholeDigits, static_cast<std::size_t>(r.kept - wholeDigits)));
+  }
+  return out;
+}
+
+// The point stays even when no digit follows it: "1.e+020".
+char* writeExponential(char* out, const RoundedDigits& r) {
+  *out++ = r.d[0];
+  *out++ = '.';
+  out = writeText(out, std::string_view(r.d + 1, static_cast<std::size_t>(r.kept - 1)));
+  *out++ = 'e';
+  *out++ = r.exponent < 0 ? '-' : '+';
+  int exponent = r.exponent < 0 ? -r.exponent : r.exponent;
+  *out++ = static_cast<char>('0' + exponent / 100);
+  *out++ = static_cast<char>('0' + exponent / 10 % 10);
+  *out++ = static_cast<char>('0' + exponent % 10);
+  return out;
+}
+
+// ---- text to number ----
+
+bool isBlank(char c) {
+  return c == ' ';
+}
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+bool isExponentLetter(char c) {
+  return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+
+// The value of c as a digit of base 16, 8 or 2, or -1.
+int digitValue(char c, unsigned base) {
+  unsigned value;
+  if (c >= '0' && c <= '9') {
+    value = static_cast<unsigned>(c - '0');
+  } else if (c >= 'A' && c <= 'F') {
+    value = static_cast<unsigned>(c - 'A' + 10);
+  } else if (c >= 'a' && c <= 'f') {
+    value = static_cast<unsigned>(c - 'a' + 10);
+  } else {
+    return -1;
+  }
+  return value < base ? static_cast<int>(value) : -1;
+}
+
+// The base of a radix form "&H", "&O" or "&B" at the start of text, or 0.
+unsigned radixBase(std::string_view text) {
+  if (text.size() < 2 || text[0] != '&') return 0;
+  switch (text[1]) {
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+      return 8;
+    case 'B':
+    case 'b':
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+// The digits behind the radix letter in an unsigned accumulator that wraps
+// around, up to the first character that is not a digit of the base.
+template <typename Unsigned>
+Unsigned accumulateRadix(std::string_view text, unsigned base) {
+  Unsigned value = 0;
+  for (std::size_t i = 2; i < text.size(); ++i) {
+    int digit = digitValue(text[i], base);
+    if (digit < 0) break;
+    value = static_cast<Unsigned>(value * base + static_cast<unsigned>(digit));
+  }
+  return value;
+}
+
+std::string_view skipBlanks(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isBlank(text[i])) ++i;
+  return text.substr(i);
+}
+
+std::string_view skipWhiteSpace(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && isWhiteSpace(text[i])) ++i;
+  return text.substr(i);
+}
+
+// The length of the longest prefix of text of the form digits with at most
+// one point, at least one digit, then optionally an exponent; 0 if none.
+// exponentAt is where the exponent letter stands (npos without one).
+std::size_t scanUnsignedDecimal(std::string_view text, std::size_t& exponentAt) {
+  std::size_t i = 0;
+  bool point = false;
+  bool digit = false;
+  for (; i < text.size(); ++i) {
+    if (isDigit(text[i])) {
+      digit = true;
+    } else if (text[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  exponentAt = std::string_view::npos;
+  if (!digit) return 0;
+  if (i < text.size() && isExponentLetter(text[i])) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    if (j < text.size() && isDigit(text[j])) {
+      while (j < text.size() && isDigit(text[j])) ++j;
+      exponentAt = i;
+      i = j;
+    }
+  }
+  return i;
+}
+
+// Whether a decimal that from_chars found out of range lies above the double
+// range rather than below it: the power of ten of its first significant digit
+// is positive. (Out of range means beyond 1e308 or below 1e-323.)
+bool aboveRange(std::string_view number, std::size_t exponentAt) {
+  std::string_view mantissa = number.substr(0, exponentAt);
+  long long power = -1;
+  std::size_t point = mantissa.find('.');
+  std::size_t first = mantissa.find_first_of("123456789");
+  if (first != std::string_view::npos) {
+    power = point == std::string_view::npos || first < point
+                ? static_cast<long long>(
+                      (point == std::string_view::npos ? mantissa.size() : point) - first - 1)
+                : -static_cast<long long>(first - point);
+  }
+  long long exponent = 0;
+  if (exponentAt != std::string_view::npos) {
+    std::size_t i = exponentAt + 1;
+    bool negative = number[i] == '-';
+    if (number[i] == '+' || number[i] == '-') ++i;
+    // Saturates far beyond any power that matters.
+    for (; i < number.size() && exponent < 1000000000; ++i)
+      exponent = exponent * 10 + (number[i] - '0');
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent > 0;
+}
+
+// Converts an unsigned decimal that has the form; the exponent letter is
+// "e" for from_chars, so "d" and "D" are replaced in a copy.
+double convertUnsignedDecimal(std::string_view number, std::size_t exponentAt) {
+  std::string copy;
+  char local[64];
+  std::string_view input = number;
+  if (exponentAt != std::string_view::npos &&
+      (number[exponentAt] == 'd' || number[exponentAt] == 'D')) {
+    char* bytes = local;
+    if (number.size() > sizeof local) {
+      copy.assign(number);
+      bytes = copy.data();
+    } else {
+      std::memcpy(local, number.data(), number.size());
+    }
+    bytes[exponentAt] = 'e';
+    input = std::string_view(bytes, number.size());
+  }
+  double value = 0;
+  std::from_chars_result done =
+      std::from_chars(input.data(), input.data() + input.size(), value, std::chars_format::general);
+  if (done.ec == std::errc::result_out_of_range) {
+    return aboveRange(number, exponentAt) ? std::numeric_limits<double>::infinity() : 0.0;
+  }
+  return done.ec == std::errc() ? value : 0.0;
+}
+
+// Optional white space, an optional sign, decimal digits up to the first
+// other character; beyond 64 bits the nearer limit.
+int64_t readWholeDecimal(std::string_view text) {
+  text = skipWhiteSpace(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
+  uint64_t magnitude = 0;
+  for (char c : text) {
+    if (!isDigit(c)) break;
+    unsigned digit = static_cast<unsigned>(c - '0');
+    magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+  }
+  // The wrap of 2^63 to the lowest value is what is meant here.
+  return static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+}
+
+}  // namespace
+
+std::size_t writeNumberText(double value, char* out) {
+  char* end = out;
+  if (std::isnan(value)) {
+    end = writeText(out, "nan");
+  } else if (value == 0) {
+    end = writeText(out, "0");
+  } else {
+    if (std::signbit(value)) *end++ = '-';
+    double magnitude = std::fabs(value);
+    if (std::isinf(magnitude)) {
+      end = writeText(end, "inf");
+    } else if (magnitude < 1e16 &&
+               magnitude == static_cast<double>(static_cast<uint64_t>(magnitude))) {
+      end = writeWhole(end, static_cast<uint64_t>(magnitude));
+    } else {
+      // The form goes by the rounded digits: a value just below 0.1 that
+      // rounds to 0.1000000000000000 is shown as "0.1".
+      RoundedDigits r = roundTo16Digits(magnitude);
+      end = r.exponent >= -1 && r.exponent <= 15 ? writeFixed(end, r) : writeExponential(end, r);
+    }
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
+Text numberToText(double value) {
+  char text[numberTextCapacity];
+  return Text(text, writeNumberText(value, text));
+}
+
+double decimalFormToNumber(std::string_view text) {
+  std::size_t zero = text.find('\0');
+  if (zero != std::string_view::npos) text = text.substr(0, zero);
+  text = skipWhiteSpace(text);
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t exponentAt;
+  std::size_t length = scanUnsignedDecimal(text, exponentAt);
+  if (length == 0) return 0;
+  double magnitude = convertUnsignedDecimal(text.substr(0, length), exponentAt);
+  return negative ? -magnitude : magnitude;
+}
+
+double textToNumber(const Text& text) {
+  std::string_view rest = skipBlanks(text.view());
+  if (rest.empty()) return 0;
+  if (unsigned base = radixBase(rest)) {
+    return static_cast<int32_t>(accumulateRadix<uint32_t>(rest, base));
+  }
+  return decimalFormToNumber(rest);
+}
+
+double wholeItemToNumber(std::string_view item) {
+  constexpr std::size_t longest32BitItem = 11;
+  bool wide = item.size() > longest32BitItem;
+  std::string_view rest = skipBlanks(item);
+  if (rest.empty()) return 0;
+  if (unsigned base = radixBase(rest)) {
+    if (wide)
+      return static_cast<double>(static_cast<int64_t>(accumulateRadix<uint64_t>(rest, base)));
+    return static_cast<int32_t>(accumulateRadix<uint32_t>(rest, base));
+  }
+  // An item of up to 11 characters always fits 64 bits, so a decimal such as
+  // "3000000000" keeps its value rather than wrapping around in 32 bits.
+  return static_cast<double>(readWholeDecimal(rest));
+}
+
+int32_t roundToWhole(double value) {
+  constexpr int32_t outside = std::numeric_limits<int32_t>::min();
+  // 2147483647.5 goes to the even 2147483648, which no longer fits; and
+  // everything from -2147483648.5 down gives -2147483648 either way.
+  if (!(value > -2147483648.5 && value < 2147483647.5)) return outside;
+  // The conversion truncates and the subtraction is exact, so no step here
+  // depends on the rounding mode.
+  int64_t whole = static_cast<int64_t>(value);
+  double fraction = value - static_cast<double>(whole);
+  bool odd = (whole & 1) != 0;
+  if (fraction > 0.5 || (fraction == 0.5 && odd)) {
+    ++whole;
+  } else if (fraction < -0.5 || (fraction == -0.5 && odd)) {
+    --whole;
+  }
+  return whole >= outside ? static_cast<int32_t>(whole) : outside;
+}
+
+}  // namespace zopl
