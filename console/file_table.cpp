@@ -1,0 +1,235 @@
+#include "console/file_table.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace zopl {
+
+// Reads a file in blocks and delivers its bytes in text mode, the same on
+// every platform: CR LF comes out as LF, a CR on its own stays, and a byte
+// 0x1A ends the data as if the file stopped there.
+class TextFileReader {
+ public:
+  static constexpr std::size_t bufferSize = 8192;
+
+  explicit TextFileReader(std::FILE* file) : file_(file), buffer_(new char[bufferSize]) {}
+  ~TextFileReader() { std::fclose(file_); }
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
+
+  // Reads the first block. False when that read fails: a name that opens but
+  // has no bytes to give, a directory for one.
+  bool startReading() {
+    refill();
+    return !readFailed_;
+  }
+
+  void setLength(int64_t length) { length_ = length; }
+
+  // The end indicator, set by a read that ran into the end of the data, or
+  // the position at or past the length measured at open.
+  bool atEnd() const {
+    return endIndicator_.load(std::memory_order_relaxed) ||
+           position_.load(std::memory_order_relaxed) >= length_;
+  }
+
+  // Up to `limit` bytes into `piece`, stopping after the first LF; the count delivered.
+  std::size_t readPiece(char* piece, std::size_t limit);
+
+ private:
+  bool refill();
+
+  std::FILE* file_;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t next_ = 0;
+  std::size_t end_ = 0;
+  int64_t length_ = 0;
+  int64_t consumed_ = 0;  // file offset of the next byte to deliver
+  bool dataEnded_ = false;
+  bool readFailed_ = false;
+  // Published copies of the reader's state: the end-of-file test runs
+  // outside the Script's lock while another thread may be reading a line.
+  std::atomic<int64_t> position_{0};
+  std::atomic<bool> endIndicator_{false};
+};
+
+// Reads the next block behind whatever is left unread (at most the CR whose
+// partner is awaited). False when no byte came.
+bool TextFileReader::refill() {
+  if (dataEnded_) return false;
+  std::size_t kept = end_ - next_;
+  if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + next_, kept);
+  next_ = 0;
+  end_ = kept;
+  std::size_t got = std::fread(buffer_.get() + kept, 1, bufferSize - kept, file_);
+  end_ += got;
+  if (got == 0) {
+    // A failed read ends the data too, so a broken file cannot give empty lines for ever.
+    dataEnded_ = true;
+    readFailed_ = std::ferror(file_) != 0;
+  }
+  return got > 0;
+}
+
+std::size_t TextFileReader::readPiece(char* piece, std::size_t limit) {
+  std::size_t count = 0;
+  while (count < limit) {
+    if (next_ == end_ && !refill()) {
+      endIndicator_.store(true, std::memory_order_relaxed);
+      break;
+    }
+    const char* from = buffer_.get() + next_;
+    std::size_t room = std::min(limit - count, end_ - next_);
+    std::size_t plain = 0;
+    while (plain < room && from[plain] != '\n' && from[plain] != '\r' && from[plain] != '\x1a') {
+      ++plain;
+    }
+    std::memcpy(piece + count, from, plain);
+    count += plain;
+    next_ += plain;
+    consumed_ += static_cast<int64_t>(plain);
+    if (plain == room) continue;
+
+    char special = from[plain];
+    if (special == '\x1a') {
+      dataEnded_ = true;
+      endIndicator_.store(true, std::memory_order_relaxed);
+      break;
+    }
+    if (special == '\r') {
+      if (next_ + 1 == end_) refill();
+      bool pair = next_ + 1 < end_ && buffer_[next_ + 1] == '\n';
+      piece[count++] = pair ? '\n' : '\r';
+      next_ += pair ? 2 : 1;
+      consumed_ += pair ? 2 : 1;
+      if (pair) break;
+      continue;
+    }
+    piece[count++] = '\n';
+    ++next_;
+    ++consumed_;
+    break;
+  }
+  position_.store(consumed_, std::memory_order_relaxed);
+  return count;
+}
+
+FileTable::FileTable() = default;
+
+FileTable::~FileTable() {
+  for (auto& slot : slots_) slot.reset();
+}
+
+TextFileReader* FileTable::reader(int number) const {
+  if (number < 1 || number > slotCount) return nullptr;
+  return slots_[number - 1].get();
+}
+
+int FileTable::freeFileNumber() const {
+  for (int number = 1; number <= slotCount; ++number) {
+    if (!slots_[number - 1]) return number;
+  }
+  return 0;
+}
+
+int FileTable::openInputFile(const Text& name, int number) {
+  if (number < 1 || number > slotCount || slots_[number - 1]) return 1;
+  openAttempted_ = true;
+  // A zero byte would cut the name short and open some other file.
+  if (name.view().find('\0') != std::string_view::npos) return 2;
+  std::string path = nativeFileName(name);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return 2;
+  // The reader buffers on its own; the stream passes its blocks straight through.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  auto opened = std::make_unique<TextFileReader>(file);
+  if (!opened->startReading()) return 2;
+  std::error_code failure;
+  std::uintmax_t length = std::filesystem::file_size(path, failure);
+  if (failure) return 1;
+  opened->setLength(static_cast<int64_t>(length));
+  slots_[number - 1] = std::move(opened);
+  return 0;
+}
+
+bool FileTable::atEndOfFile(int number) const {
+  TextFileReader* open = reader(number);
+  return open == nullptr || open->atEnd();
+}
+
+// A line is built from pieces of at most 511 bytes. A piece counts up to its
+// last non-zero byte, so zero bytes that end a piece in the middle of a line
+// fall away, while those before a line end stay.
+int FileTable::readLine(int number, Text& line) {
+  TextFileReader* open = reader(number);
+  if (open == nullptr) return 1;
+  constexpr std::size_t pieceLimit = 511;
+  char piece[pieceLimit + 1];
+  bool first = true;
+  for (;;) {
+    std::size_t length = open->readPiece(piece, pieceLimit);
+    if (length == 0) {
+      if (first) line.str().clear();
+      return 0;
+    }
+    while (length > 0 && piece[length - 1] == '\0') --length;
+    bool ended = length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r');
+    if (ended) {
+      bool lineFeed = piece[--length] == '\n';
+      if (lineFeed && length > 0 && piece[length - 1] == '\r') --length;
+    }
+    if (first) {
+      line.str().assign(piece, length);
+    } else {
+      line.str().append(piece, length);
+    }
+    first = false;
+    if (ended) return 0;
+  }
+}
+
+int FileTable::closeFile(int number) {
+  if (number == 0) {
+    if (openAttempted_) {
+      openAttempted_ = false;
+      for (auto& slot : slots_) slot.reset();
+    }
+    return 0;
+  }
+  if (reader(number) == nullptr) return 1;
+  slots_[number - 1].reset();
+  return 0;
+}
+
+FileTable& fileTable() {
+  // Never destroyed, so that a Script destroyed during static destruction can
+  // still close its number; the files themselves are closed at exit.
+  static FileTable* const table = [] {
+    auto* created = new FileTable;
+    std::atexit([] { fileTable().closeFile(0); });
+    return created;
+  }();
+  return *table;
+}
+
+int freeFileNumber() {
+  return fileTable().freeFileNumber();
+}
+int openInputFile(const Text& name, int number) {
+  return fileTable().openInputFile(name, number);
+}
+bool atEndOfFile(int number) {
+  return fileTable().atEndOfFile(number);
+}
+int readLine(int number, Text& line) {
+  return fileTable().readLine(number, line);
+}
+int closeFile(int number) {
+  return fileTable().closeFile(number);
+}
+
+}  // namespace zopl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/text.h"
+
+namespace zopl {
+
+// Delivers one open file's bytes in text mode; defined with the table.
+class TextFileReader;
+
+// The platform's spelling of a script file name: the separators written
+// either way name the same file. Each platform folder defines it.
+std::string nativeFileName(const Text& name);
+
+// Numbered files opened for line reading, the numbers 1 to 254. Statuses are
+// 0 for success, 1 for a bad number or one without an open file (or a length
+// that could not be measured), 2 for a file that cannot be opened.
+class FileTable {
+ public:
+  static constexpr int slotCount = 254;
+
+  FileTable();
+  // Closes every file that is still open.
+  ~FileTable();
+  FileTable(const FileTable&) = delete;
+  FileTable& operator=(const FileTable&) = delete;
+
+  // The lowest number whose slot is free, 0 when all are in use. Reserves nothing.
+  int freeFileNumber() const;
+  int openInputFile(const Text& name, int number);
+  // True when no more lines can be read; a number without an open file is at its end.
+  bool atEndOfFile(int number) const;
+  // Replaces `line` with the next line, without its line end.
+  int readLine(int number, Text& line);
+  // 0 closes every open file, but only once an open was attempted since the last time.
+  int closeFile(int number);
+
+ private:
+  TextFileReader* reader(int number) const;
+
+  std::array<std::unique_ptr<TextFileReader>, slotCount> slots_;
+  bool openAttempted_ = false;
+};
+
+// The process-wide table; every file still open is closed when the program ends.
+FileTable& fileTable();
+
+int freeFileNumber();
+int openInputFile(const Text& name, int number);
+bool atEndOfFile(int number);
+int readLine(int number, Text& line);
+int closeFile(int number);
+
+}  // namespace zopl
