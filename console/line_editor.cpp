@@ -1,9 +1,217 @@
 #include "console/line_editor.h"
 
-namespace zopl {
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
 
-Text editLine(ConsoleDevice&, ConsoleWriter&, KeyReader&) {
-  return Text();
+#include "console/console_writer.h"
+#include "console/key_buffer.h"
+
+namespace zopl {
+namespace {
+
+constexpr int bellFrequency = 1000;
+constexpr int bellMilliseconds = 250;
+constexpr int32_t tabStop = 8;
+
+// The editor of one entry. Cursor places are counted in cells in reading
+// order: index = row * width + column. The index one past the bottom right
+// cell stands for the place a write leaves when it filled the bottom row and
+// owes its line feed.
+class LineEditor {
+ public:
+  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys)
+      : device_(device), writer_(writer), keys_(keys), drawing_(writer.isConsole()) {}
+
+  Text run() {
+    const bool wasVisible = drawing_ && device_.cursorVisible();
+    try {
+      begin();
+      while (act(awaitKey())) {
+      }
+    } catch (const std::bad_alloc&) {
+      line_.clear();
+    }
+    finish(wasVisible);
+    return Text(std::move(line_));
+  }
+
+ private:
+  void begin() {
+    if (!drawing_) return;
+    device_.setCursorVisible(false);
+    writer_.writeConsole(line_, 0);
+    device_.setCursorVisible(true);
+  }
+
+  uint32_t awaitKey() {
+    readCursor();
+    return keys_.takeKey();
+  }
+
+  // False when the key ends the entry.
+  bool act(uint32_t code) {
+    const int64_t n = static_cast<int64_t>(line_.size());
+    if (code >= 32 && code <= 255) {
+      insert(std::string(1, static_cast<char>(code)));
+      return true;
+    }
+    switch (code) {
+      case keyCode::tab:
+        insert(std::string(tabStop - position_ % tabStop, ' '));
+        break;
+      case keyCode::backspace:
+        if (position_ > 0) {
+          moveBy(-1);
+          --position_;
+          erase(1);
+        }
+        break;
+      case keyCode::deleteKey:
+        if (position_ < n) {
+          erase(1);
+        } else {
+          device_.beep(bellFrequency, bellMilliseconds);
+        }
+        break;
+      case keyCode::escape:
+        moveBy(-position_);
+        position_ = 0;
+        erase(n);
+        break;
+      case keyCode::left:
+        if (position_ > 0) moveAndStep(-1);
+        break;
+      case keyCode::right:
+        if (position_ < n) moveAndStep(1);
+        break;
+      case keyCode::home:
+        moveAndStep(-position_);
+        break;
+      case keyCode::end:
+        moveAndStep(n - position_);
+        break;
+      case keyCode::up:
+        if (position_ >= width()) moveAndStep(-width());
+        break;
+      case keyCode::down:
+        if (position_ + width() <= n) moveAndStep(width());
+        break;
+      case keyCode::enter:
+      case keyCode::ctrlEnter:
+        return false;
+      default:
+        break;
+    }
+    return true;
+  }
+
+  void finish(bool wasVisible) {
+    if (!drawing_) return;
+    moveBy(static_cast<int64_t>(line_.size()) - position_);
+    device_.setCursorVisible(wasVisible);
+  }
+
+  // The line becomes its first p characters, the new ones and the rest; the
+  // new characters and everything after them are drawn from the cursor.
+  void insert(const std::string& characters) {
+    line_.insert(static_cast<size_t>(position_), characters);
+    const int64_t count = static_cast<int64_t>(characters.size());
+    redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
+    position_ += count;
+  }
+
+  // The characters after p move left over the deleted ones; spaces blank the
+  // cells that fell free, and the cursor stays where it is.
+  void erase(int64_t count) {
+    if (count <= 0) return;
+    line_.erase(static_cast<size_t>(position_), static_cast<size_t>(count));
+    std::string tail = line_.substr(static_cast<size_t>(position_));
+    tail.append(static_cast<size_t>(count), ' ');
+    redraw(tail, 0);
+  }
+
+  // Writes bytes from the cursor with the cursor hidden, then puts the
+  // cursor `advance` cells after where it stood. When the text ran past the
+  // bottom of the window the console scrolled under it, so the place is
+  // counted back from where the writing ended instead.
+  void redraw(std::string_view bytes, int64_t advance) {
+    if (!drawing_ || bytes.empty()) return;
+    device_.setCursorVisible(false);
+    const int64_t start = cursor_;
+    const int64_t bottom = writer_.area().bottom;
+    writer_.writeConsole(bytes, 0);
+    const int64_t lastCell = start + static_cast<int64_t>(bytes.size()) - 1;
+    if (lastCell / width() > bottom) {
+      readCursor();
+      place(cursor_ - (static_cast<int64_t>(bytes.size()) - advance));
+    } else {
+      place(start + advance);
+    }
+    device_.setCursorVisible(true);
+  }
+
+  void moveAndStep(int64_t cells) {
+    moveBy(cells);
+    position_ += cells;
+  }
+
+  void moveBy(int64_t cells) {
+    if (drawing_) place(cursor_ + cells);
+  }
+
+  // A place at the start of the row below the window's bottom row is reached
+  // by a line end from the bottom right, so that the console scrolls.
+  void place(int64_t index) {
+    cursor_ = index;
+    writer_.clearPendingLineFeed();
+    const int64_t bottom = writer_.area().bottom;
+    const int64_t w = width();
+    if (index == (bottom + 1) * w) {
+      setCursor(w - 1, bottom);
+      writer_.writeConsole("\r\n", 0);
+      readCursor();
+      return;
+    }
+    // A place off the buffer (text scrolled off its top) is refused.
+    if (index < 0) return;
+    setCursor(index % w, index / w);
+  }
+
+  void setCursor(int64_t column, int64_t row) {
+    constexpr int64_t limit = std::numeric_limits<int16_t>::max();
+    if (row > limit) return;
+    device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+  }
+
+  void readCursor() {
+    if (!drawing_) return;
+    ScreenInfo info;
+    if (!device_.queryScreen(info)) return;
+    cursor_ = int64_t{info.cursor.row} * width() + info.cursor.column;
+    if (writer_.pendingLineFeed()) ++cursor_;
+  }
+
+  int64_t width() {
+    const ConsoleArea& area = writer_.area();
+    const int64_t w = int64_t{area.right} - area.left + 1;
+    return w > 0 ? w : 1;
+  }
+
+  ConsoleDevice& device_;
+  ConsoleWriter& writer_;
+  KeyReader& keys_;
+  const bool drawing_;  // false when the output is not a console
+  std::string line_;
+  int64_t position_ = 0;  // p, 0 to n
+  int64_t cursor_ = 0;
+};
+
+}  // namespace
+
+Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
+  return LineEditor(device, writer, keys).run();
 }
 
 }  // namespace zopl
