@@ -286,8 +286,8 @@ std::size_t writeNumberText(double value, char* out) {
                magnitude == static_cast<double>(static_cast<uint64_t>(magnitude))) {
       end = writeWhole(end, static_cast<uint64_t>(magnitude));
     } else {
-      // The form goes by the rounded digits: a value just below 0.1 that
-      // rounds to 0.1000000000000000 is shown as "0.1".
+      // The form goes by the power of the rounded digits; no double rounds
+      // across 0.1 or 1e16, so this is the same as going by the magnitude.
       RoundedDigits r = roundTo16Digits(magnitude);
       end = r.exponent >= -1 && r.exponent <= 15 ? writeFixed(end, r) : writeExponential(end, r);
     }
