@@ -70,20 +70,35 @@ void EmulatedConsole::scrollUp(CellRect area, int rows, uint16_t fillAttribute) 
   const int32_t top = std::max<int32_t>(area.top, 0);
   const int32_t bottom = std::min<int32_t>(area.bottom, height_ - 1);
   if (left > right || top > bottom || rows <= 0) return;
+  const ScreenCell blank{' ', fillAttribute};
+  const bool wholeBuffer = left == 0 && right == width_ - 1 && top == 0 && bottom == height_ - 1;
+  if (wholeBuffer && rows < height_) {
+    // The rows form a ring: moving everything up is moving its start.
+    firstRow_ = (firstRow_ + rows) % height_;
+    for (int32_t row = height_ - rows; row < height_; ++row) {
+      std::fill_n(&at(0, row), width_, blank);
+    }
+    return;
+  }
   for (int32_t row = top; row <= bottom; ++row) {
-    const int32_t source = row + rows;
-    for (int32_t column = left; column <= right; ++column) {
-      at(column, row) = source <= bottom ? at(column, source) : ScreenCell{' ', fillAttribute};
+    ScreenCell* target = &at(left, row);
+    if (row + rows <= bottom) {
+      std::copy_n(&at(left, row + rows), right - left + 1, target);
+    } else {
+      std::fill_n(target, right - left + 1, blank);
     }
   }
 }
 
 template <typename Change>
 void EmulatedConsole::fillCells(CellPosition from, int count, Change change) {
-  if (!inBuffer(from.column, from.row) || count <= 0) return;
-  const size_t first = static_cast<size_t>(from.row) * width_ + from.column;
-  const size_t last = std::min(cells_.size(), first + static_cast<size_t>(count));
-  for (size_t i = first; i < last; ++i) change(cells_[i]);
+  if (!inBuffer(from.column, from.row)) return;
+  for (int32_t row = from.row, column = from.column; count > 0 && row < height_; ++row) {
+    const int32_t cells = std::min(count, width_ - column);
+    std::for_each_n(&at(column, row), cells, change);
+    count -= cells;
+    column = 0;
+  }
 }
 
 void EmulatedConsole::fillCharacters(CellPosition at, int count, char character) {
@@ -213,10 +228,11 @@ ScreenCell EmulatedConsole::cell(CellPosition position) const {
 }
 
 void EmulatedConsole::preset(CellPosition from, std::string_view bytes) {
-  if (!inBuffer(from.column, from.row)) return;
-  const size_t first = static_cast<size_t>(from.row) * width_ + from.column;
-  const size_t count = std::min(bytes.size(), cells_.size() - first);
-  for (size_t i = 0; i < count; ++i) cells_[first + i] = {bytes[i], attribute_};
+  size_t next = 0;
+  fillCells(from, static_cast<int>(std::min<size_t>(bytes.size(), cells_.size())),
+            [&](ScreenCell& cell) {
+              cell = {bytes[next++], attribute_};
+            });
 }
 
 void EmulatedConsole::resizeBuffer(int16_t width, int16_t height) {
@@ -229,6 +245,7 @@ void EmulatedConsole::resizeBuffer(int16_t width, int16_t height) {
     }
   }
   cells_ = std::move(cells);
+  firstRow_ = 0;
   width_ = width;
   height_ = height;
   const auto inside = [](int16_t value, int16_t size) {

@@ -127,14 +127,20 @@ class EmulatedConsole : public ConsoleDevice {
   };
 
   bool inBuffer(int32_t column, int32_t row) const;
-  ScreenCell& at(int32_t column, int32_t row) { return cells_[row * width_ + column]; }
-  const ScreenCell& at(int32_t column, int32_t row) const { return cells_[row * width_ + column]; }
+  size_t rowStart(int32_t row) const {
+    const int32_t stored = row + firstRow_;
+    return static_cast<size_t>(stored < height_ ? stored : stored - height_) * width_;
+  }
+  ScreenCell& at(int32_t column, int32_t row) { return cells_[rowStart(row) + column]; }
+  const ScreenCell& at(int32_t column, int32_t row) const { return cells_[rowStart(row) + column]; }
   template <typename Change>
   void fillCells(CellPosition from, int count, Change change);
 
   int16_t width_;
   int16_t height_;
+  // Row by row; the buffer's top row is stored at firstRow_.
   std::vector<ScreenCell> cells_;
+  int32_t firstRow_ = 0;
   CellRect window_;
   CellPosition cursor_;
   bool cursorVisible_ = true;
