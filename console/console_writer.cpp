@@ -257,7 +257,7 @@ void ConsoleWriter::writeCounted(std::string_view bytes) {
 }
 
 void ConsoleWriter::countColumns(std::string_view bytes) {
-  setUp();
+  if (bytes.empty()) return;
   const auto lineEnd = bytes.find_last_of("\r\n");
   int64_t count = lineEnd == std::string_view::npos
                       ? int64_t{columnCounter_} + static_cast<int64_t>(bytes.size())
@@ -272,6 +272,7 @@ void ConsoleWriter::countColumns(std::string_view bytes) {
 }
 
 void ConsoleWriter::advanceToZone() {
+  setUp();
   const int64_t column = columnCounter_;
   int64_t zone = (column + zoneWidth) / zoneWidth * zoneWidth + 1;
   if (zoneWidth_ != 0 && zone > zoneWidth_ - zoneWidth) zone = 1;

@@ -159,6 +159,13 @@ TEST_F(WriterOwedLineFeed, EmptyRunWithoutFlagsDoesNothing) {
   EXPECT_TRUE(writer.pendingLineFeed());
 }
 
+TEST(WriterEmptyText, WithoutFlagsTouchesNothingEvenAtFirstUse) {
+  EmulatedConsole console;
+  ConsoleWriter writer(console);
+  writer.printText("", 0);
+  EXPECT_EQ(console.calls().total(), 0);
+}
+
 // --- Scrolling at the bottom of the window ---
 
 struct LinesCase {
