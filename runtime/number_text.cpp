@@ -1,5 +1,6 @@
 #include "runtime/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -49,10 +50,10 @@ RoundedDigits roundTo16Digits(double magnitude) {
   RoundedDigits r{};
   r.d[0] = scientific[0];
   std::memcpy(r.d + 1, scientific + 2, significantDigits - 1);
-  const char* e = scientific + significantDigits + 2;  // behind the 'e'
+  const char* sign = scientific + significantDigits + 2;  // behind the 'e'
   int exponent = 0;
-  for (const char* p = e + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-  r.exponent = *e == '-' ? -exponent : exponent;
+  for (const char* p = sign + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  r.exponent = *sign == '-' ? -exponent : exponent;
   r.kept = significantDigits;
   while (r.d[r.kept - 1] == '0') --r.kept;
   return r;
@@ -195,31 +196,33 @@ std::size_t scanUnsignedDecimal(std::string_view text, std::size_t& exponentAt) 
   return i;
 }
 
-// Whether a decimal that from_chars found out of range lies above the double
-// range rather than below it: the power of ten of its first significant digit
-// is positive. (Out of range means beyond 1e308 or below 1e-323.)
-bool aboveRange(std::string_view number, std::size_t exponentAt) {
-  std::string_view mantissa = number.substr(0, exponentAt);
-  long long power = -1;
-  std::size_t point = mantissa.find('.');
+// The power of ten of the first significant digit of digits with at most
+// one point ("0.05" gives -2, "120" gives 2).
+long long leadingPower(std::string_view mantissa) {
   std::size_t first = mantissa.find_first_of("123456789");
-  if (first != std::string_view::npos) {
-    power = point == std::string_view::npos || first < point
-                ? static_cast<long long>(
-                      (point == std::string_view::npos ? mantissa.size() : point) - first - 1)
-                : -static_cast<long long>(first - point);
+  if (first == std::string_view::npos) return 0;
+  std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+  return first < point ? static_cast<long long>(point - first - 1)
+                       : -static_cast<long long>(first - point);
+}
+
+// A sign and digits, saturated far beyond any power of ten that matters.
+long long exponentValue(std::string_view exponent) {
+  bool negative = exponent[0] == '-';
+  if (exponent[0] == '+' || exponent[0] == '-') exponent.remove_prefix(1);
+  long long value = 0;
+  for (std::size_t i = 0; i < exponent.size() && value < 1000000000; ++i) {
+    value = value * 10 + (exponent[i] - '0');
   }
-  long long exponent = 0;
-  if (exponentAt != std::string_view::npos) {
-    std::size_t i = exponentAt + 1;
-    bool negative = number[i] == '-';
-    if (number[i] == '+' || number[i] == '-') ++i;
-    // Saturates far beyond any power that matters.
-    for (; i < number.size() && exponent < 1000000000; ++i)
-      exponent = exponent * 10 + (number[i] - '0');
-    if (negative) exponent = -exponent;
-  }
-  return power + exponent > 0;
+  return negative ? -value : value;
+}
+
+// Whether a decimal that from_chars found out of range lies above the double
+// range rather than below it (beyond 1e308, not below 1e-324).
+bool aboveRange(std::string_view number, std::size_t exponentAt) {
+  long long power = leadingPower(number.substr(0, exponentAt));
+  if (exponentAt != std::string_view::npos) power += exponentValue(number.substr(exponentAt + 1));
+  return power > 0;
 }
 
 // Converts an unsigned decimal that has the form; the exponent letter is
