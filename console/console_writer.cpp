@@ -151,7 +151,8 @@ void ConsoleWriter::processByte(Run& run, char byte) {
     case lineFeed:
       placeGathered(run);
       run.column = 0;
-      ++run.row;
+      // Past two buffer heights more line feeds scroll nothing more away.
+      if (run.row - regionBottom(run) <= 2 * run.height) ++run.row;
       return;
     case carriageReturn:
       placeGathered(run);

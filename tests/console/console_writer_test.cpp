@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,8 @@ TEST(WriterScrollingDetail, ManyLineFeedsScrollOnceAndBlankWhenPastTheBuffer) {
   writer.writeConsole("x\n\n\n\n\n\n", 0);
   EXPECT_TRUE(screenIs(console, {"", "", "", ""}));
   EXPECT_EQ(console.cursor(), (CellPosition{0, 3}));
+  writer.writeConsole("y" + std::string(100000, '\n') + "z", 0);
+  EXPECT_TRUE(screenIs(console, {"", "", "", "z"}));
 }
 
 // The region keeps the height it had at first use; when the window has grown
@@ -387,6 +390,28 @@ TEST(WriterDeviceCalls, GathersAtMost1024Bytes) {
   writer.writeConsole(std::string(1500, 'q'), 0);
   EXPECT_EQ(console.calls().writeCells, 2);
   EXPECT_EQ(console.cursor(), (CellPosition{1500, 0}));
+}
+
+// Random runs heavy in control bytes, with the window moved and resized now
+// and then: nothing crashes and the cursor always ends inside the buffer.
+TEST(WriterRandomRuns, CursorStaysInsideTheBuffer) {
+  auto console = makeEmulatedConsole(7, 9, 2, 3);
+  ConsoleWriter writer(*console);
+  std::mt19937 random(12345);
+  const std::string alphabet = "ab\t\b\r\n\a\x1b";
+  for (int run = 0; run < 3000; ++run) {
+    if (run % 97 == 0) {
+      const auto top = static_cast<int16_t>(random() % 9);
+      const auto bottom = static_cast<int16_t>(top + random() % (9 - top));
+      console->placeWindow({0, top, 6, bottom});
+    }
+    std::string bytes(random() % 40, ' ');
+    for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
+    writer.writeConsole(bytes, run % 5 == 0 ? writeEvenIfEmpty : 0);
+    const CellPosition cursor = console->cursor();
+    ASSERT_TRUE(cursor.column >= 0 && cursor.column < 7 && cursor.row >= 0 && cursor.row < 9)
+        << "run " << run;
+  }
 }
 
 // --- Column counter and print zones ---
