@@ -1,0 +1,119 @@
+// A whole script run by Script::step on an emulated console with a
+// keyboard: the prompts, the "? " of each entry, entries edited with keys, a
+// key wait, and the screen afterwards.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/emulated_console.h"
+#include "console/key_layout.h"
+#include "engine/script.h"
+#include "runtime/input_source.h"
+#include "support/emulated_screen.h"
+#include "support/key_script.h"
+
+namespace zopl {
+namespace {
+
+class ConsoleScriptTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    auto owned = std::make_unique<EmulatedConsole>(30, 8);
+    device_ = owned.get();
+    installConsole(std::move(owned));
+    inputSource().reset();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-keys-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+  }
+  void TearDown() override {
+    script_.reset();
+    resetConsole();
+    inputSource().reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  // Steps the script to its end; a script that waits for a key nobody
+  // pressed would wait for ever, so every test scripts all its keys first.
+  Script& run(const std::string& source) {
+    const std::filesystem::path path = folder_ / "keys.zopl";
+    std::ofstream(path, std::ios::binary) << source;
+    script_ = std::make_unique<Script>(Text(path.string()));
+    for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
+    return *script_;
+  }
+  double value(const char* name) {
+    Variable* variable = script_->lookupVariable(Text(name));
+    return variable ? variable->value : -999;
+  }
+
+  EmulatedConsole& device() { return *device_; }
+
+ private:
+  EmulatedConsole* device_ = nullptr;
+  std::filesystem::path folder_;
+  std::unique_ptr<Script> script_;
+};
+
+TEST_F(ConsoleScriptTest, PromptsEntriesAndAKeyWait) {
+  KeyScript keys(device());
+  keys.type("123").press(virtualKey::left).press(virtualKey::left).type("9");
+  keys.press(virtualKey::returnKey);                                                  // age
+  keys.type("abc").press(virtualKey::escape).type("7").press(virtualKey::returnKey);  // years
+  keys.at(2000).press(virtualKey::returnKey);  // ends the sleep, then the next entry
+  run("dim age = 0\n"
+      "dim years = 0\n"
+      "print \"Welcome\"\n"
+      "input \"Age\"; age\n"
+      "input \"Years to add\"; years\n"
+      "print \"In the future:\"; age\n"
+      "sleep\n"
+      "input years\n"
+      "print years\n"
+      "print \"done\"\n"
+      "end\n");
+  EXPECT_EQ(value("age"), 1923);
+  EXPECT_EQ(value("years"), 0);
+  EXPECT_TRUE(screenIs(device(), {"Welcome", "Age? 1923", "Years to add? 7", "In the future:1923",
+                                  "?", "0", "done", ""}));
+  EXPECT_EQ(device().cursor(), (CellPosition{0, 7}));
+  EXPECT_EQ(device().now(), 2000);
+}
+
+TEST_F(ConsoleScriptTest, EntriesOnTheBottomRowScrollTheConsole) {
+  KeyScript keys(device());
+  keys.type("1").press(virtualKey::returnKey);
+  keys.type("22").press(virtualKey::returnKey);
+  keys.type("-3").press(virtualKey::home).press(virtualKey::deleteKey).press(virtualKey::returnKey);
+  keys.altKeypad("52").press(virtualKey::returnKey);
+  run("dim a = 0\n"
+      "dim b = 0\n"
+      "print \"one\"\n"
+      "print \"two\"\n"
+      "print \"three\"\n"
+      "print \"four\"\n"
+      "input \"a\"; a\n"
+      "input \"b\"; b\n"
+      "input \"c\"; c\n"
+      "input \"d\"; d\n"
+      "sleep 150 1\n"
+      "print \"sum \"; a\n");
+  EXPECT_EQ(value("a"), 1);
+  EXPECT_EQ(value("b"), 22);
+  EXPECT_TRUE(
+      screenIs(device(), {"two", "three", "four", "a? 1", "b? 22", "c? 3", "d? 4", "sum 1"}));
+  EXPECT_EQ(device().cursor(), (CellPosition{0, 7}));
+  EXPECT_EQ(device().pendingInputCount(), 0u);
+}
+
+}  // namespace
+}  // namespace zopl
