@@ -94,7 +94,7 @@ TEST_F(ConsoleScriptTest, EntriesOnTheBottomRowScrollTheConsole) {
   keys.type("1").press(virtualKey::returnKey);
   keys.type("22").press(virtualKey::returnKey);
   keys.type("-3").press(virtualKey::home).press(virtualKey::deleteKey).press(virtualKey::returnKey);
-  keys.altKeypad("52").press(virtualKey::returnKey);
+  keys.altKeypad("52").press(virtualKey::returnKey);  // Alt+52 is "4"
   run("dim a = 0\n"
       "dim b = 0\n"
       "print \"one\"\n"
@@ -109,8 +109,7 @@ TEST_F(ConsoleScriptTest, EntriesOnTheBottomRowScrollTheConsole) {
       "print \"sum \"; a\n");
   EXPECT_EQ(value("a"), 1);
   EXPECT_EQ(value("b"), 22);
-  EXPECT_TRUE(
-      screenIs(device(), {"two", "three", "four", "a? 1", "b? 22", "c? 3", "d? 4", "sum 1"}));
+  EXPECT_TRUE(screenIs(device(), {"three", "four", "a? 1", "b? 22", "c? 3", "d? 4", "sum 1", ""}));
   EXPECT_EQ(device().cursor(), (CellPosition{0, 7}));
   EXPECT_EQ(device().pendingInputCount(), 0u);
 }
