@@ -1,6 +1,12 @@
 #include "runtime/input_source.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 #include <cstring>
 #include <limits>
@@ -11,6 +17,16 @@
 
 namespace zopl {
 namespace {
+
+#ifdef _WIN32
+int makePipe(int ends[2]) {
+  return _pipe(ends, 4096, _O_BINARY);
+}
+#else
+int makePipe(int ends[2]) {
+  return pipe(ends);
+}
+#endif
 
 const std::string twentyNines(20, '9');
 
@@ -219,6 +235,31 @@ TEST(InputSource, GiveBackRepeatsOneCharacter) {
   EXPECT_EQ(source.readChar(), 'b');
   source.setLine(Text("\xFF"));
   EXPECT_EQ(source.readChar(), 255);
+}
+
+// Stream mode without a stream of its own reads file descriptor 0, here the
+// read end of a pipe that holds one line.
+TEST(InputSource, StreamModeReadsTheStandardInput) {
+  int pipeEnds[2];
+  ASSERT_EQ(makePipe(pipeEnds), 0);
+  const std::string bytes = "1 2,3\n";
+  ASSERT_EQ(write(pipeEnds[1], bytes.data(), static_cast<unsigned>(bytes.size())),
+            static_cast<int>(bytes.size()));
+  close(pipeEnds[1]);
+  int savedInput = dup(0);
+  ASSERT_GE(savedInput, 0);
+  ASSERT_EQ(dup2(pipeEnds[0], 0), 0);
+  close(pipeEnds[0]);
+
+  std::vector<double> values;
+  InputSource source;
+  for (int i = 0; i < 4; ++i) {
+    source.useStream();
+    values.push_back(readInputNumber(source));
+  }
+  dup2(savedInput, 0);
+  close(savedInput);
+  EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 0}));
 }
 
 TEST(InputSource, ProcessWideSourceCanBeReset) {

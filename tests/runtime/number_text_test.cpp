@@ -387,6 +387,9 @@ TEST(TextToNumberProperty, RandomDecimalFormsAgreeWithStrtod) {
       point = point || c == '.';
       text += c;
     }
+    // Without a digit nothing is converted, and C libraries differ on the
+    // sign of that 0; the edge table covers those texts.
+    if (text.find_first_of("0123456789") == std::string::npos) text += '7';
     if (random() % 2) {
       text += "eEdD"[random() % 4];
       text += std::to_string(static_cast<int>(random() % 800) - 400);
