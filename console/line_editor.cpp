@@ -116,7 +116,13 @@ class LineEditor {
   // The line becomes its first p characters, the new ones and the rest; the
   // new characters and everything after them are drawn from the cursor.
   void insert(const std::string& characters) {
-    line_.insert(static_cast<size_t>(position_), characters);
+    // Built anew rather than with insert(), which g++ 12 at -O2 warns about
+    // wrongly (-Wrestrict).
+    const size_t at = static_cast<size_t>(position_);
+    std::string changed;
+    changed.reserve(line_.size() + characters.size());
+    changed.append(line_, 0, at).append(characters).append(line_, at);
+    line_ = std::move(changed);
     const int64_t count = static_cast<int64_t>(characters.size());
     redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
     position_ += count;
