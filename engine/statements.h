@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "runtime/text.h"
 
 namespace zopl {
@@ -14,6 +16,11 @@ void runPrint(Script& script, const TokenLine& tokens);
 void runInput(Script& script, const TokenLine& tokens);
 void runSleep(Script& script, const TokenLine& tokens);
 void runCls(Script& script, const TokenLine& tokens);
+
+// The codes "dim" writes into the Script's errorCode; the last write stays.
+constexpr int32_t dimErrorDigitFirst = 1;  // a name that starts with a digit
+constexpr int32_t dimErrorKeyword = 2;     // a name that is a statement word
+constexpr int32_t dimErrorRedeclared = 3;  // a name already declared, here or further out
 
 // The two name tests of "dim". An empty text does not start with a digit.
 bool startsWithDigit(const Text& text);

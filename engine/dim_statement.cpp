@@ -1,0 +1,68 @@
+#include <array>
+#include <string_view>
+
+#include "engine/script.h"
+#include "engine/statements.h"
+#include "engine/token_line.h"
+#include "runtime/number_text.h"
+
+namespace zopl {
+namespace {
+
+// The tests of a declared name, in their order; each hit overwrites the
+// code, and the declaration goes ahead whatever they find.
+void testName(Script& script, Text& name) {
+  if (startsWithDigit(name)) script.errorCode = dimErrorDigitFirst;
+  if (isKeyword(name)) script.errorCode = dimErrorKeyword;
+  if (script.currentScope->findVariable(name) != nullptr) script.errorCode = dimErrorRedeclared;
+}
+
+// A value token that starts with a digit is a number; any other names a variable.
+double declaredValue(Scope& scope, const Text& token) {
+  if (startsWithDigit(token)) return textToNumber(token);
+  Text name = textToLower(token);
+  return scope.getValue(name);
+}
+
+// The candidate at index `next` starts another declaration unless it is
+// missing, or it ends in a comma without a "," token after it.
+bool listGoesOn(const TokenLine& tokens, int32_t next) {
+  Text candidate = tokens.tokenText(next);
+  if (candidate.empty()) return false;
+  return candidate.at(candidate.length() - 1) != ',' || tokens.tokenText(next + 1).view() == ",";
+}
+
+}  // namespace
+
+bool startsWithDigit(const Text& text) {
+  return !text.empty() && text.at(0) >= '0' && text.at(0) <= '9';
+}
+
+bool isKeyword(const Text& text) {
+  // "input" is not among them.
+  constexpr std::array<std::string_view, 5> keywords{"dim", "cls", "end", "print", "sleep"};
+  Text lower = textToLower(text);
+  for (std::string_view keyword : keywords) {
+    if (lower.view() == keyword) return true;
+  }
+  return false;
+}
+
+void runDim(Script& script, const TokenLine& tokens) {
+  Scope& scope = *script.currentScope;
+  int32_t i = 1;
+  for (;;) {
+    Text name = tokens.tokenText(i);
+    testName(script, name);
+    double value = 0;
+    if (tokens.tokenText(i + 1).view() == "=") {
+      i += 2;
+      value = declaredValue(scope, tokens.tokenText(i));
+    }
+    scope.addVariable(name, value);
+    ++i;
+    if (!listGoesOn(tokens, i)) return;
+  }
+}
+
+}  // namespace zopl

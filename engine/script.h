@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/lock.h"
+#include "engine/scope.h"
+#include "runtime/text.h"
+
+namespace zopl {
+
+// One run of one script file, the object a host embeds: create it for a file
+// name, call step until `finished` is non-zero, then read variables with
+// lookupVariable. A file that cannot be opened is a run with no lines.
+class Script {
+ public:
+  explicit Script(const Text& name);
+  // Closes the file and releases the scopes; no other thread may be using the Script.
+  ~Script();
+  Script(const Script&) = delete;
+  Script& operator=(const Script&) = delete;
+
+  // Reads and executes the next line; sets `finished` at "end" or at the end of the file.
+  void step();
+  // The newest variable of that name, any case, in the global scope; none for an
+  // undeclared name. Valid until the next step.
+  Variable* lookupVariable(const Text& name);
+
+  int32_t finished = 0;   // -1 once the run is over
+  int32_t errorCode = 0;  // the last code a declaration wrote
+  Text fileName;
+  int32_t fileNumber = 0;
+  int32_t lineNumber = 0;  // the line the last step read, counted from 1
+  Scope* globalScope = nullptr;
+  Scope* currentScope = nullptr;
+  Lock lock;
+
+ private:
+  bool isFinished();
+  void finish();
+  void countLine();
+
+  int64_t linesRead_ = 0;
+};
+
+}  // namespace zopl

@@ -1,0 +1,206 @@
+#include "engine/script.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/file_table.h"
+
+namespace zopl {
+namespace {
+
+// Script files in a fresh directory of their own, removed afterwards.
+class ScriptFiles {
+ public:
+  ScriptFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-script-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~ScriptFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  Text write(const std::string& bytes) {
+    std::string path = (path_ / ("script" + std::to_string(++written_) + ".zopl")).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return Text(path);
+  }
+  Text missing() const { return Text((path_ / "missing.zopl").string()); }
+  Text directory() const { return Text(path_.string()); }
+
+ private:
+  std::filesystem::path path_;
+  int written_ = 0;
+};
+
+// Steps until the run is over; the number of calls it took.
+int runToTheEnd(Script& script) {
+  int calls = 0;
+  while (script.finished == 0 && calls < 1000) {
+    script.step();
+    ++calls;
+  }
+  return calls;
+}
+
+TEST(Script, MissingFileIsAnEmptyRun) {
+  ScriptFiles files;
+  Script script(files.missing());
+  EXPECT_EQ(script.finished, 0);
+  EXPECT_EQ(script.errorCode, 0);
+  EXPECT_EQ(script.lineNumber, 1);
+  EXPECT_EQ(script.fileName, files.missing());
+  EXPECT_EQ(script.globalScope, script.currentScope);
+  script.step();
+  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.lookupVariable("x"), nullptr);
+  EXPECT_EQ(script.lookupVariable(""), nullptr);
+}
+
+TEST(Script, DirectoryIsAnEmptyRun) {
+  ScriptFiles files;
+  Script script(files.directory());
+  script.step();
+  EXPECT_EQ(script.finished, -1);
+}
+
+TEST(Script, VariablesAreFoundInAnyCase) {
+  ScriptFiles files;
+  Script script(files.write("dim SomeVar = 3\n"));
+  EXPECT_EQ(runToTheEnd(script), 2);
+  EXPECT_EQ(script.finished, -1);
+  for (const char* name : {"someVar", "SOMEVAR", "SomeVar"}) {
+    SCOPED_TRACE(name);
+    Variable* found = script.lookupVariable(name);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->value, 3);
+    EXPECT_EQ(found->name, Text("somevar"));
+  }
+  EXPECT_EQ(script.lookupVariable("rnd"), nullptr);
+  EXPECT_EQ(script.lookupVariable("timer"), nullptr);
+  EXPECT_EQ(script.errorCode, 0);
+}
+
+TEST(Script, ThreeLinesWithoutEndFinishOnTheFourthCall) {
+  ScriptFiles files;
+  Script script(files.write("' a comment\n\ndim a\n"));
+  std::vector<int32_t> lineNumbers;
+  for (int call = 0; call < 3; ++call) {
+    script.step();
+    EXPECT_EQ(script.finished, 0);
+    lineNumbers.push_back(script.lineNumber);
+  }
+  EXPECT_EQ(lineNumbers, (std::vector<int32_t>{1, 2, 3}));
+  script.step();
+  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.lineNumber, 3);  // the last step read nothing
+  EXPECT_EQ(script.errorCode, 0);
+}
+
+TEST(Script, NothingIsReadAfterEnd) {
+  ScriptFiles files;
+  Script script(files.write("dim before = 1\nend\ndim after = 2\n"));
+  EXPECT_EQ(runToTheEnd(script), 2);
+  EXPECT_EQ(script.lineNumber, 2);
+  script.step();
+  script.step();
+  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.lineNumber, 2);
+  EXPECT_NE(script.lookupVariable("before"), nullptr);
+  EXPECT_EQ(script.lookupVariable("after"), nullptr);
+  // The file stays open until the Script is destroyed.
+  EXPECT_FALSE(atEndOfFile(script.fileNumber));
+}
+
+struct FirstLineCase {
+  std::string line;
+  bool finishes;
+};
+
+void PrintTo(const FirstLineCase& c, std::ostream* out) {
+  *out << '"' << c.line << '"';
+}
+
+class ScriptDispatch : public ::testing::TestWithParam<FirstLineCase> {};
+
+// The first line runs in one step; whether a second line runs shows whether it ended the run.
+TEST_P(ScriptDispatch, OneStepPerLine) {
+  ScriptFiles files;
+  Script script(files.write(GetParam().line + "\ndim after = 1\n"));
+  script.step();
+  EXPECT_EQ(script.lineNumber, 1);
+  EXPECT_EQ(script.finished, GetParam().finishes ? -1 : 0);
+  EXPECT_EQ(script.globalScope->count, 0u);
+  script.step();
+  EXPECT_EQ(script.lookupVariable("after") != nullptr, !GetParam().finishes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, ScriptDispatch,
+    ::testing::Values(FirstLineCase{"end", true}, FirstLineCase{"END", true},
+                      FirstLineCase{"End", true}, FirstLineCase{"end of story", true},
+                      FirstLineCase{"   end   ", true}, FirstLineCase{"end'here", true},
+                      FirstLineCase{"end\r",
+                                    true},  // with the line feed after it, a CR LF line end
+                      FirstLineCase{"ending", false}, FirstLineCase{"en", false},
+                      FirstLineCase{"'end", false}, FirstLineCase{"\"end\"", false},
+                      FirstLineCase{"", false}, FirstLineCase{"     ", false},
+                      FirstLineCase{"' dim x = 1", false}, FirstLineCase{"  ' just a note", false},
+                      FirstLineCase{"prin \"x\"", false}, FirstLineCase{"printer", false},
+                      FirstLineCase{"dimension x", false}, FirstLineCase{"rem dim x", false},
+                      FirstLineCase{"let x = 1", false}, FirstLineCase{"\tdim x", false}));
+
+TEST(Script, StatementWordsInAnyCase) {
+  ScriptFiles files;
+  Script script(files.write("DIM A = 1\nDim b = 2\ndIM c = 3\nEnD\n"));
+  runToTheEnd(script);
+  for (const char* name : {"a", "b", "c"}) EXPECT_NE(script.lookupVariable(name), nullptr) << name;
+  EXPECT_EQ(script.lineNumber, 4);
+}
+
+TEST(Script, TwoScriptsReadTheirOwnFiles) {
+  ScriptFiles files;
+  auto first = std::make_unique<Script>(files.write("dim one = 1\ndim two = 2\n"));
+  Script second(files.write("dim three = 3\ndim four = 4\n"));
+  EXPECT_NE(first->fileNumber, second.fileNumber);
+  first->step();
+  second.step();
+  first->step();
+  EXPECT_NE(first->lookupVariable("two"), nullptr);
+  EXPECT_EQ(first->lookupVariable("three"), nullptr);
+  EXPECT_NE(second.lookupVariable("three"), nullptr);
+  // Destroying a Script closes its own number and nobody else's.
+  int32_t number = first->fileNumber;
+  first.reset();
+  EXPECT_EQ(freeFileNumber(), number);
+  second.step();
+  EXPECT_NE(second.lookupVariable("four"), nullptr);
+}
+
+// With every number taken a Script gets number 0, which also stands for
+// "every file"; destroying it must leave the other files open.
+TEST(Script, WithoutANumberItClosesNothing) {
+  ScriptFiles files;
+  Text path = files.write("dim x\n");
+  std::vector<int> taken;
+  for (int number; (number = freeFileNumber()) != 0; taken.push_back(number)) {
+    ASSERT_EQ(openInputFile(path, number), 0);
+  }
+  {
+    Script script(path);
+    EXPECT_EQ(script.fileNumber, 0);
+    script.step();
+    EXPECT_EQ(script.finished, -1);
+  }
+  for (int number : taken) EXPECT_FALSE(atEndOfFile(number)) << number;
+  for (int number : taken) closeFile(number);
+}
+
+}  // namespace
+}  // namespace zopl
