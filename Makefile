@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST = ctest --preset
 QUIET = > /dev/null
 
-.PHONY: all build test test-debug test-asan test-tsan bench fuzz demo format clean
+.PHONY: all build test test-debug test-asan test-tsan bench fuzz demo format clean windows
 
 all: build
 
@@ -38,6 +38,13 @@ fuzz:
 	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZOPL_FUZZ=ON -DZOPL_TESTS=OFF $(QUIET)
 	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
 	@for f in build/fuzz/bin/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) 2>&1 | tail -n 1 || exit 1; done
+
+# Cross build for Windows with MinGW-w64: the library, zopl-demo.exe and the
+# test programs in build/windows/bin (run them with wine; see docs/windows.md).
+windows:
+	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+		-DCMAKE_BUILD_TYPE=Debug -DZOPL_BENCH=OFF $(QUIET)
+	@cmake --build build/windows -j $(JOBS) $(QUIET)
 
 demo: build
 	@cd examples && ../build/bin/zopl-demo

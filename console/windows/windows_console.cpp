@@ -1,0 +1,273 @@
+#include "console/windows/windows_console.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+namespace zopl {
+
+namespace {
+
+// Raw bytes are gathered and written in pieces of this size.
+constexpr std::size_t rawPiece = 1 << 16;
+// Cells placed with one WriteConsoleOutputA call; longer rows take several.
+constexpr std::size_t cellPiece = 1024;
+
+HANDLE handle(void* raw) {
+  return static_cast<HANDLE>(raw);
+}
+
+COORD coordOf(CellPosition position) {
+  return COORD{position.column, position.row};
+}
+
+SMALL_RECT rectOf(CellRect rect) {
+  return SMALL_RECT{rect.left, rect.top, rect.right, rect.bottom};
+}
+
+KeyEvent keyEventOf(const KEY_EVENT_RECORD& key) {
+  KeyEvent event;
+  event.keyDown = key.bKeyDown != FALSE;
+  event.repeatCount = key.wRepeatCount;
+  event.virtualKey = key.wVirtualKeyCode;
+  event.scanCode = key.wVirtualScanCode;
+  event.character = static_cast<uint8_t>(key.uChar.AsciiChar);
+  event.modifiers = key.dwControlKeyState;
+  return event;
+}
+
+}  // namespace
+
+// The system calls the control handler on a thread of its own, with a plain
+// function. The route keeps the one device that listens, under a lock that
+// needs no construction or destruction, so the handler stays safe to call
+// while the program is ending. Nothing is left installed at exit.
+class ControlRoute {
+ public:
+  static void listen(WindowsConsole* device, WindowsConsole::ControlHandler handler) {
+    static const bool removalArranged = std::atexit(stopListening) == 0;
+    (void)removalArranged;
+    AcquireSRWLockExclusive(&lock_);
+    device->handler_ = std::move(handler);
+    listener_ = device;
+    ReleaseSRWLockExclusive(&lock_);
+    if (!installed_) installed_ = SetConsoleCtrlHandler(onControl, TRUE) != FALSE;
+  }
+
+  // Once this returns, no call of the device's handler runs or starts.
+  static void forget(WindowsConsole* device) {
+    AcquireSRWLockExclusive(&lock_);
+    const bool wasListening = listener_ == device;
+    device->handler_ = nullptr;
+    ReleaseSRWLockExclusive(&lock_);
+    if (wasListening) stopListening();
+  }
+
+ private:
+  static void stopListening() {
+    if (installed_) SetConsoleCtrlHandler(onControl, FALSE);
+    installed_ = false;
+    // Waits for a call that is already running.
+    AcquireSRWLockExclusive(&lock_);
+    listener_ = nullptr;
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+  static BOOL WINAPI onControl(DWORD event) {
+    AcquireSRWLockExclusive(&lock_);
+    const bool handled =
+        listener_ != nullptr && listener_->handler_ && listener_->handler_(static_cast<int>(event));
+    ReleaseSRWLockExclusive(&lock_);
+    return handled ? TRUE : FALSE;
+  }
+
+  static inline SRWLOCK lock_ = SRWLOCK_INIT;
+  static inline WindowsConsole* listener_ = nullptr;
+  static inline bool installed_ = false;  // changed on the main thread only
+};
+
+WindowsConsole::WindowsConsole()
+    : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+  DWORD mode = 0;
+  if (input_ != nullptr && input_ != INVALID_HANDLE_VALUE &&
+      GetConsoleMode(handle(input_), &mode)) {
+    SetConsoleMode(handle(input_), mode | ENABLE_PROCESSED_INPUT);
+  }
+}
+
+WindowsConsole::~WindowsConsole() {
+  flush();
+  setControlHandler(nullptr);
+}
+
+bool WindowsConsole::queryScreen(ScreenInfo& info) {
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(handle(output_), &screen)) return false;
+  info.width = screen.dwSize.X;
+  info.height = screen.dwSize.Y;
+  info.cursor = {screen.dwCursorPosition.X, screen.dwCursorPosition.Y};
+  info.attribute = screen.wAttributes;
+  info.window = {screen.srWindow.Left, screen.srWindow.Top, screen.srWindow.Right,
+                 screen.srWindow.Bottom};
+  return true;
+}
+
+bool WindowsConsole::isInputConsole() {
+  DWORD mode = 0;
+  return GetConsoleMode(handle(input_), &mode) != FALSE;
+}
+
+void WindowsConsole::setCursorPosition(CellPosition position) {
+  SetConsoleCursorPosition(handle(output_), coordOf(position));
+}
+
+bool WindowsConsole::cursorVisible() {
+  CONSOLE_CURSOR_INFO cursor;
+  // A console that cannot say shows its cursor, as consoles start out.
+  if (!GetConsoleCursorInfo(handle(output_), &cursor)) return true;
+  return cursor.bVisible != FALSE;
+}
+
+void WindowsConsole::setCursorVisible(bool visible) {
+  CONSOLE_CURSOR_INFO cursor;
+  // The size must stay within 1 to 100 percent of a cell or the call fails.
+  if (!GetConsoleCursorInfo(handle(output_), &cursor)) cursor.dwSize = 25;
+  cursor.bVisible = visible ? TRUE : FALSE;
+  SetConsoleCursorInfo(handle(output_), &cursor);
+}
+
+void WindowsConsole::writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) {
+  std::array<CHAR_INFO, cellPiece> cells;
+  int32_t column = at.column;
+  while (!bytes.empty() && column >= 0 && column <= SHRT_MAX) {
+    const std::size_t count =
+        std::min({bytes.size(), cells.size(), static_cast<std::size_t>(SHRT_MAX - column + 1)});
+    for (std::size_t i = 0; i < count; ++i) {
+      cells[i].Char.AsciiChar = bytes[i];
+      cells[i].Attributes = attribute;
+    }
+    const SHORT last = static_cast<SHORT>(column + static_cast<int32_t>(count) - 1);
+    SMALL_RECT region{static_cast<SHORT>(column), at.row, last, at.row};
+    WriteConsoleOutputA(handle(output_), cells.data(), COORD{static_cast<SHORT>(count), 1},
+                        COORD{0, 0}, &region);
+    bytes.remove_prefix(count);
+    column += static_cast<int32_t>(count);
+  }
+}
+
+void WindowsConsole::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
+  if (rows <= 0 || area.left > area.right || area.top > area.bottom) return;
+  const int height = area.bottom - area.top + 1;
+  if (rows >= height) {
+    // Everything moves out: the area is blank.
+    const int width = area.right - area.left + 1;
+    for (int32_t row = area.top; row <= area.bottom; ++row) {
+      const CellPosition start{area.left, static_cast<int16_t>(row)};
+      fillCharacters(start, width, ' ');
+      fillAttributes(start, width, fillAttribute);
+    }
+    return;
+  }
+  // The rows below the first `rows` move to the top of the area; the clip
+  // keeps everything inside it, and the cells they leave get the fill.
+  const SMALL_RECT source{area.left, static_cast<SHORT>(area.top + rows), area.right, area.bottom};
+  const SMALL_RECT clip = rectOf(area);
+  CHAR_INFO fill;
+  fill.Char.AsciiChar = ' ';
+  fill.Attributes = fillAttribute;
+  ScrollConsoleScreenBufferA(handle(output_), &source, &clip, COORD{area.left, area.top}, &fill);
+}
+
+void WindowsConsole::fillCharacters(CellPosition at, int count, char character) {
+  if (count <= 0) return;
+  DWORD written = 0;
+  FillConsoleOutputCharacterA(handle(output_), character, static_cast<DWORD>(count), coordOf(at),
+                              &written);
+}
+
+void WindowsConsole::fillAttributes(CellPosition at, int count, uint16_t attribute) {
+  if (count <= 0) return;
+  DWORD written = 0;
+  FillConsoleOutputAttribute(handle(output_), attribute, static_cast<DWORD>(count), coordOf(at),
+                             &written);
+}
+
+void WindowsConsole::setWindow(CellRect window) {
+  const SMALL_RECT rect = rectOf(window);
+  SetConsoleWindowInfo(handle(output_), TRUE, &rect);
+}
+
+bool WindowsConsole::writeRaw(std::string_view bytes) {
+  if (failed_) return false;
+  pending_.append(bytes);
+  if (pending_.size() >= rawPiece) flush();
+  return !failed_;
+}
+
+void WindowsConsole::flush() {
+  if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
+  pending_.clear();
+}
+
+bool WindowsConsole::writeAll(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), rawPiece));
+    DWORD written = 0;
+    if (!WriteFile(handle(output_), bytes.data(), wanted, &written, nullptr) || written == 0) {
+      return false;
+    }
+    bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));
+  }
+  return true;
+}
+
+void WindowsConsole::beep(int frequency, int milliseconds) {
+  if (milliseconds <= 0) return;
+  Beep(static_cast<DWORD>(frequency), static_cast<DWORD>(milliseconds));
+}
+
+void WindowsConsole::sleep(int milliseconds) {
+  if (milliseconds < 0) return;
+  Sleep(static_cast<DWORD>(milliseconds));
+}
+
+bool WindowsConsole::nextInputEvent(InputEvent& event) {
+  INPUT_RECORD record;
+  DWORD count = 0;
+  // ReadConsoleInputA waits when the queue is empty; the peek keeps a poll
+  // from blocking.
+  if (!PeekConsoleInputA(handle(input_), &record, 1, &count) || count == 0) return false;
+  if (!ReadConsoleInputA(handle(input_), &record, 1, &count) || count == 0) return false;
+  event = InputEvent{};
+  switch (record.EventType) {
+    case KEY_EVENT:
+      event.kind = InputEvent::Kind::key;
+      event.key = keyEventOf(record.Event.KeyEvent);
+      break;
+    case MOUSE_EVENT:
+      event.kind = InputEvent::Kind::mouse;
+      break;
+    default:
+      event.kind = InputEvent::Kind::other;
+      break;
+  }
+  return true;
+}
+
+void WindowsConsole::setControlHandler(ControlHandler handler) {
+  if (handler) {
+    ControlRoute::listen(this, std::move(handler));
+  } else {
+    ControlRoute::forget(this);
+  }
+}
+
+}  // namespace zopl

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "console/console_device.h"
+
+namespace zopl {
+
+// The Windows console behind the process's standard handles, driven through
+// kernel32. Output that is not a console (a file, a pipe) goes out as raw
+// bytes with WriteFile; every screen call then fails quietly, as the writer
+// expects once queryScreen has said no.
+class WindowsConsole final : public ConsoleDevice {
+ public:
+  // Takes the standard handles and lets the system handle Ctrl+C on a
+  // console input. The input mode is left changed at exit.
+  WindowsConsole();
+  // Pushes out the raw bytes still held and removes the control handler.
+  ~WindowsConsole() override;
+  WindowsConsole(const WindowsConsole&) = delete;
+  WindowsConsole& operator=(const WindowsConsole&) = delete;
+
+  bool queryScreen(ScreenInfo& info) override;
+  bool isInputConsole() override;
+
+  void setCursorPosition(CellPosition position) override;
+  bool cursorVisible() override;
+  void setCursorVisible(bool visible) override;
+
+  void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) override;
+  void scrollUp(CellRect area, int rows, uint16_t fillAttribute) override;
+  void fillCharacters(CellPosition at, int count, char character) override;
+  void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
+  void setWindow(CellRect window) override;
+
+  bool writeRaw(std::string_view bytes) override;
+  void flush() override;
+
+  void beep(int frequency, int milliseconds) override;
+  void sleep(int milliseconds) override;
+
+  bool nextInputEvent(InputEvent& event) override;
+  void setControlHandler(ControlHandler handler) override;
+
+ private:
+  // The system's control thread reaches the handler through it.
+  friend class ControlRoute;
+
+  // Writes every byte to the output handle; false when a write fails.
+  bool writeAll(std::string_view bytes);
+
+  void* input_;             // HANDLE, kept as void* so that this header needs no windows.h
+  void* output_;            // HANDLE
+  std::string pending_;     // raw bytes not yet written
+  bool failed_ = false;     // a raw write failed: later raw output is dropped
+  ControlHandler handler_;  // guarded by the control lock of the .cpp
+};
+
+}  // namespace zopl
