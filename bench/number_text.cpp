@@ -170,6 +170,8 @@ BENCHMARK(strtodReader)->Unit(benchmark::kMillisecond);
 // The console report, then how many times faster ours is.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain text, so that the figures read well in logs.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
     ConsoleReporter::ReportRuns(runs);

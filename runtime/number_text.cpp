@@ -252,6 +252,19 @@ double convertUnsignedDecimal(std::string_view number, std::size_t exponentAt) {
   return done.ec == std::errc() ? value : 0.0;
 }
 
+// From a digit or a point on, from_chars reads the same form as ours as
+// long as the exponent letter is "e" or "E", so most texts need no scan of
+// their own. False when the scan has to decide: no digit at all, a "d" or
+// "D" behind the digits, or a magnitude out of range.
+bool quickUnsignedDecimal(std::string_view text, double& magnitude) {
+  if (text.empty() || !(isDigit(text[0]) || text[0] == '.')) return false;
+  const char* end = text.data() + text.size();
+  std::from_chars_result done =
+      std::from_chars(text.data(), end, magnitude, std::chars_format::general);
+  if (done.ec != std::errc()) return false;
+  return done.ptr == end || !(*done.ptr == 'd' || *done.ptr == 'D');
+}
+
 // Optional white space, an optional sign, decimal digits up to the first
 // other character; beyond 64 bits the nearer limit.
 int64_t readWholeDecimal(std::string_view text) {
@@ -304,18 +317,19 @@ Text numberToText(double value) {
 }
 
 double decimalFormToNumber(std::string_view text) {
-  std::size_t zero = text.find('\0');
-  if (zero != std::string_view::npos) text = text.substr(0, zero);
   text = skipWhiteSpace(text);
   bool negative = false;
   if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  std::size_t exponentAt;
-  std::size_t length = scanUnsignedDecimal(text, exponentAt);
-  if (length == 0) return 0;
-  double magnitude = convertUnsignedDecimal(text.substr(0, length), exponentAt);
+  double magnitude = 0;
+  if (!quickUnsignedDecimal(text, magnitude)) {
+    std::size_t exponentAt;
+    std::size_t length = scanUnsignedDecimal(text, exponentAt);
+    if (length == 0) return 0;
+    magnitude = convertUnsignedDecimal(text.substr(0, length), exponentAt);
+  }
   return negative ? -magnitude : magnitude;
 }
 
