@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/console_device.h"
+#include "console/emulated_console.h"
+#include "console/terminal_charset.h"
+
+namespace zopl {
+
+// One row of screen cells, left to right.
+using ScreenRow = std::vector<ScreenCell>;
+
+// What the terminal is to show: the cells of the console window, the cursor
+// and whether it is visible.
+struct TerminalScreen {
+  int16_t width = 0;
+  int16_t height = 0;
+  std::vector<ScreenCell> cells;  // row after row
+  CellPosition cursor;
+  bool cursorVisible = true;
+
+  // A screen of blanks in the console's default colours.
+  static TerminalScreen blank(int16_t width, int16_t height);
+  ScreenCell& at(int column, int row) { return cells[static_cast<size_t>(row) * width + column]; }
+  const ScreenCell& at(int column, int row) const {
+    return cells[static_cast<size_t>(row) * width + column];
+  }
+};
+
+// The SGR sequence that selects a console attribute: foreground bits 0-3
+// (blue 1, green 2, red 4, intensity 8), background bits 4-7, reverse video
+// 0x4000, underscore 0x8000. Grey on black, the console's default, is the
+// terminal's own default colours.
+std::string sgrFor(uint16_t attribute);
+
+// Turns the screen model into the VT bytes that bring a terminal up to date.
+// It remembers what it last sent, so each render carries only the cells that
+// changed; the caller writes the result in one piece. The terminal is driven
+// with autowrap off, so writing the last column never scrolls it.
+class VtRenderer {
+ public:
+  explicit VtRenderer(TerminalCharset charset = TerminalCharset::utf8);
+
+  // Takes the terminal over: what it showed scrolls up into its scroll-back,
+  // and it shows a blank screen in the default colours.
+  std::string start(int16_t width, int16_t height);
+  // The bytes from what the terminal shows to `screen`. `scrolledOff` are the
+  // rows that left the top of the screen since the last render, oldest
+  // first: they pass through the terminal's top row and scroll up into its
+  // scroll-back, as if the output had been shown line by line.
+  std::string render(const TerminalScreen& screen, const std::vector<ScreenRow>& scrolledOff = {});
+  // The terminal no longer shows what was sent (it was resized, or something
+  // else wrote to it): the next render clears it and draws everything.
+  void invalidate();
+  // Hands the terminal back: default colours, autowrap on, the cursor
+  // visible, and on a fresh line so that what follows does not overwrite.
+  std::string finish() const;
+
+ private:
+  void clearTerminal(std::string& out, int16_t width, int16_t height);
+  void drawRow(std::string& out, int row, const ScreenRow& cells);
+  void drawCells(std::string& out, int row, const ScreenRow& cells, int from, int to);
+  void scrollTerminal(std::string& out);
+  void moveTo(std::string& out, int column, int row);
+  void selectAttribute(std::string& out, uint16_t attribute);
+  void showCursor(std::string& out, bool visible);
+
+  TerminalCharset charset_;
+  bool known_ = false;  // whether shown_ holds what the terminal shows
+  int16_t width_ = 0;
+  int16_t height_ = 0;
+  std::vector<ScreenRow> shown_;
+  // Where the terminal's cursor stands, -1 where that is not known.
+  int cursorColumn_ = -1;
+  int cursorRow_ = -1;
+  std::optional<uint16_t> attribute_;
+  std::optional<bool> cursorShown_;
+};
+
+}  // namespace zopl

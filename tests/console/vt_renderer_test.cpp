@@ -1,0 +1,439 @@
+#include "console/vt_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zopl {
+namespace {
+
+// A small VT terminal to render into: it knows only the sequences a renderer
+// may send and fails the test on anything else, a raw control byte above
+// all. Rows come back as text, glyphs in UTF-8.
+class MiniTerminal {
+ public:
+  struct Cell {
+    std::string glyph = " ";
+    std::string sgr = "0";
+  };
+
+  MiniTerminal(int width, int height)
+      : width_(width), height_(height), cells_(height, std::vector<Cell>(width)) {}
+
+  void feed(std::string_view bytes) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto byte = static_cast<uint8_t>(bytes[i]);
+      if (byte == 0x1B) {
+        i = sequence(bytes, i);
+      } else if (byte == '\n') {
+        lineFeed();
+      } else if (byte == '\r') {
+        column = 0;
+      } else if (byte == '\a') {
+        ++bells;
+      } else if (byte < 0x20 || byte == 0x7F) {
+        ADD_FAILURE() << "raw control byte " << int{byte} << " at " << i;
+      } else if (byte >= 0x80) {
+        const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        EXPECT_GE(byte, 0xC0) << "a stray UTF-8 continuation byte at " << i;
+        put(std::string(bytes.substr(i, length)));
+        i += length - 1;
+      } else {
+        put(std::string(1, static_cast<char>(byte)));
+      }
+    }
+  }
+
+  std::vector<std::string> rows() const {
+    std::vector<std::string> result;
+    for (int row = 0; row < height_; ++row) result.push_back(rowText(row));
+    return result;
+  }
+
+  const Cell& cell(int column, int row) const { return cells_[row][column]; }
+
+  // Prints text as a shell would before the program starts.
+  void preset(int row, const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) cells_[row][i].glyph = std::string(1, text[i]);
+  }
+
+  int column = 0;
+  int row = 0;
+  bool cursorVisible = true;
+  bool autowrap = true;
+  int bells = 0;
+  std::string sgr = "0";
+  std::vector<std::string> scrollback;
+
+ private:
+  std::string rowText(int row) const {
+    std::string text;
+    for (const Cell& cell : cells_[row]) text += cell.glyph;
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  void lineFeed() {
+    if (row < height_ - 1) {
+      ++row;
+      return;
+    }
+    scrollback.push_back(rowText(0));
+    cells_.erase(cells_.begin());
+    cells_.emplace_back(width_, Cell{" ", sgr});
+  }
+
+  void put(const std::string& glyph) {
+    if (column >= width_) {
+      column = 0;
+      lineFeed();
+    }
+    cells_[row][column] = {glyph, sgr};
+    ++column;
+    if (column == width_ && !autowrap) column = width_ - 1;
+  }
+
+  size_t sequence(std::string_view bytes, size_t at) {
+    if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+      ADD_FAILURE() << "an ESC that starts no CSI sequence at " << at;
+      return at;
+    }
+    size_t end = at + 2;
+    while (end < bytes.size() && bytes[end] >= 0x30 && bytes[end] <= 0x3F) ++end;
+    if (end >= bytes.size()) {
+      ADD_FAILURE() << "a sequence cut off at " << at;
+      return bytes.size();
+    }
+    const std::string parameters(bytes.substr(at + 2, end - at - 2));
+    act(parameters, bytes[end]);
+    return end;
+  }
+
+  void act(const std::string& parameters, char final) {
+    if (final == 'H') {
+      int first = 1, second = 1;
+      if (!parameters.empty()) sscanf(parameters.c_str(), "%d;%d", &first, &second);
+      row = std::clamp(first - 1, 0, height_ - 1);
+      column = std::clamp(second - 1, 0, width_ - 1);
+    } else if (final == 'K' && parameters.empty()) {
+      for (int c = std::min(column, width_ - 1); c < width_; ++c) cells_[row][c] = {" ", sgr};
+    } else if (final == 'J' && parameters == "2") {
+      for (auto& cells : cells_) std::fill(cells.begin(), cells.end(), Cell{" ", sgr});
+    } else if (final == 'm') {
+      sgr = parameters.empty() ? "0" : parameters;
+    } else if (final == 'h' || final == 'l') {
+      if (parameters == "?25") {
+        cursorVisible = final == 'h';
+      } else if (parameters == "?7") {
+        autowrap = final == 'h';
+      } else {
+        ADD_FAILURE() << "unexpected mode " << parameters;
+      }
+    } else {
+      ADD_FAILURE() << "unexpected sequence " << parameters << final;
+    }
+  }
+
+  int width_;
+  int height_;
+  std::vector<std::vector<Cell>> cells_;
+};
+
+TerminalScreen screenOf(int16_t width, int16_t height, const std::vector<std::string>& rows) {
+  TerminalScreen screen = TerminalScreen::blank(width, height);
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      screen.at(static_cast<int>(column), static_cast<int>(row)).byte = rows[row][column];
+    }
+  }
+  return screen;
+}
+
+ScreenRow rowOf(const std::string& text) {
+  ScreenRow row;
+  for (char byte : text) row.push_back({byte, 7});
+  return row;
+}
+
+std::string sgrParameters(uint16_t attribute) {
+  const std::string sgr = sgrFor(attribute);
+  return sgr.substr(2, sgr.size() - 3);
+}
+
+TEST(VtRenderer, FramesInTurnShowAsTheirRows) {
+  const std::vector<std::vector<std::string>> frames = {
+      {"hello", "", "? 12"},
+      {"hello", "world", "? 12"},
+      {"", "", ""},
+      {"a\tb", "  indented", "last row, last column!!!"},
+      {"a\tb", "  indent", "last row, last column!!!"},
+  };
+  VtRenderer renderer;
+  MiniTerminal terminal(24, 3);
+  terminal.feed(renderer.start(24, 3));
+  for (const auto& frame : frames) {
+    terminal.feed(renderer.render(screenOf(24, 3, frame)));
+    std::vector<std::string> expected = frame;
+    for (std::string& row : expected) {
+      if (row.find('\t') != std::string::npos) row.replace(row.find('\t'), 1, "\u25CB");
+    }
+    EXPECT_EQ(terminal.rows(), expected);
+  }
+  EXPECT_FALSE(terminal.autowrap);
+}
+
+TEST(VtRenderer, SendsOnlyWhatChanged) {
+  VtRenderer renderer;
+  TerminalScreen screen = screenOf(80, 25, {"first row", "second row"});
+  renderer.start(80, 25);
+  const std::string full = renderer.render(screen);
+  EXPECT_EQ(renderer.render(screen), "");
+
+  screen.at(3, 1).byte = 'X';
+  const std::string one = renderer.render(screen);
+  EXPECT_NE(one.find("\x1b[2;4HX"), std::string::npos) << one;
+  EXPECT_LT(one.size(), 40u) << one;
+  EXPECT_EQ(one.find("first"), std::string::npos);
+
+  // Changes close together go out as one run, not a jump per cell.
+  screen.at(0, 0).byte = 'F';
+  screen.at(2, 0).byte = 'R';
+  const std::string two = renderer.render(screen);
+  EXPECT_NE(two.find("FiR"), std::string::npos) << two;
+  EXPECT_EQ(two.find("second"), std::string::npos) << two;
+}
+
+TEST(VtRenderer, CursorPositionAndVisibilityFollowTheModel) {
+  VtRenderer renderer;
+  MiniTerminal terminal(10, 4);
+  terminal.feed(renderer.start(10, 4));
+  TerminalScreen screen = screenOf(10, 4, {"? 5"});
+  screen.cursor = {3, 0};
+  terminal.feed(renderer.render(screen));
+  EXPECT_EQ(terminal.column, 3);
+  EXPECT_EQ(terminal.row, 0);
+  EXPECT_TRUE(terminal.cursorVisible);
+
+  screen.cursorVisible = false;
+  screen.cursor = {9, 3};
+  const std::string moved = renderer.render(screen);
+  terminal.feed(moved);
+  EXPECT_EQ(moved, "\x1b[4;10H\x1b[?25l");
+  EXPECT_FALSE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.column, 9);
+  EXPECT_EQ(terminal.row, 3);
+}
+
+TEST(VtRenderer, BytesThatAreNotTextShowAsGlyphs) {
+  struct Case {
+    char byte;
+    const char* utf8;
+  };
+  const Case cases[] = {
+      {'\x1b', "\u2190"}, {'\x07', "\u2022"}, {'\x00', " "},      {'\x0d', "\u266A"},
+      {'\x7f', "\u2302"}, {'\x9b', "\u00A2"}, {'\x82', "\u00E9"}, {'\xff', "\u00A0"},
+      {'\xdb', "\u2588"}, {'\x84', "\u00E4"},
+  };
+  for (const Case& test : cases) {
+    for (TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::ascii}) {
+      VtRenderer renderer(charset);
+      MiniTerminal terminal(4, 2);
+      TerminalScreen screen = TerminalScreen::blank(4, 2);
+      screen.at(1, 0).byte = test.byte;
+      terminal.feed(renderer.start(4, 2));
+      terminal.feed(renderer.render(screen));
+      const std::string expected = charset == TerminalCharset::utf8 ? test.utf8
+                                   : test.byte == 0                 ? " "
+                                                                    : "?";
+      EXPECT_EQ(terminal.cell(1, 0).glyph, expected) << "byte " << int{uint8_t(test.byte)};
+    }
+  }
+}
+
+TEST(VtRenderer, EscapeSequencesInTheModelNeverReachTheTerminal) {
+  // A script printing its own sequence: clear screen, set a title, ring.
+  const std::string hostile =
+      "\x1b[2J\x1b]0;owned\x07\x1b[?1049h\x9b"
+      "31m\r\n";
+  VtRenderer renderer;
+  TerminalScreen screen = TerminalScreen::blank(40, 2);
+  for (size_t i = 0; i < hostile.size(); ++i) screen.at(static_cast<int>(i), 0).byte = hostile[i];
+  MiniTerminal terminal(40, 2);
+  terminal.feed(renderer.start(40, 2));
+  const std::string bytes = renderer.render(screen);
+  terminal.feed(bytes);  // fails on any control byte or unknown sequence
+  EXPECT_EQ(bytes.find('\x07'), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(bytes.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(terminal.bells, 0);
+}
+
+TEST(VtRenderer, AttributesAsSgr) {
+  struct Case {
+    uint16_t attribute;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, "\x1b[0m"},           // grey on black: the terminal's defaults
+      {0x1F, "\x1b[0;97;44m"},     // bright white on blue
+      {0x4C, "\x1b[0;91;41m"},     // bright red on red
+      {0x70, "\x1b[0;30;47m"},     // black on grey
+      {0x8E, "\x1b[0;93;100m"},    // yellow on dark grey
+      {0x02, "\x1b[0;32;40m"},     // green on black
+      {0x35, "\x1b[0;35;46m"},     // magenta on cyan
+      {0x4007, "\x1b[0;7m"},       // reverse video
+      {0x8001, "\x1b[0;34;40;4m"}  // blue, underscored
+  };
+  for (const Case& test : cases) EXPECT_EQ(sgrFor(test.attribute), test.sgr) << test.attribute;
+}
+
+TEST(VtRenderer, CellsTakeTheirColours) {
+  VtRenderer renderer;
+  MiniTerminal terminal(8, 2);
+  TerminalScreen screen = screenOf(8, 2, {"ab  cd"});
+  screen.at(1, 0).attribute = 0x1E;
+  screen.at(2, 0).attribute = 0x1E;  // a blank on blue is not blank
+  terminal.feed(renderer.start(8, 2));
+  terminal.feed(renderer.render(screen));
+  EXPECT_EQ(terminal.cell(0, 0).sgr, "0");
+  EXPECT_EQ(terminal.cell(1, 0).sgr, "0;93;44");
+  EXPECT_EQ(terminal.cell(2, 0).sgr, "0;93;44");
+  EXPECT_EQ(terminal.cell(3, 0).sgr, "0");
+  EXPECT_EQ(terminal.cell(4, 0).sgr, "0");
+  // Bits that do not change the look change nothing.
+  screen.at(0, 0).attribute = 0x0107;
+  EXPECT_EQ(renderer.render(screen), "");
+}
+
+TEST(VtRenderer, RowsThatScrolledOffPassIntoTheScrollBack) {
+  VtRenderer renderer;
+  MiniTerminal terminal(10, 4);
+  terminal.feed(renderer.start(10, 4));
+  terminal.feed(renderer.render(screenOf(10, 4, {"one", "two", "three", "four"})));
+  ASSERT_EQ(terminal.rows(), (std::vector<std::string>{"one", "two", "three", "four"}));
+  const size_t before = terminal.scrollback.size();
+
+  const std::string scrolled = renderer.render(screenOf(10, 4, {"three", "four", "five", "six"}),
+                                               {rowOf("one"), rowOf("two")});
+  terminal.feed(scrolled);
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"three", "four", "five", "six"}));
+  ASSERT_EQ(terminal.scrollback.size(), before + 2);
+  EXPECT_EQ(terminal.scrollback[before], "one");
+  EXPECT_EQ(terminal.scrollback[before + 1], "two");
+  // The terminal moved the rows itself: only the new ones were written.
+  EXPECT_EQ(scrolled.find("three"), std::string::npos) << scrolled;
+
+  // Rows written and scrolled off between two renders are kept too.
+  terminal.feed(renderer.render(
+      screenOf(10, 4, {"c", "d", "e", "f"}),
+      {rowOf("three"), rowOf("four"), rowOf("five"), rowOf("six"), rowOf("a"), rowOf("b")}));
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"c", "d", "e", "f"}));
+  EXPECT_EQ(std::vector<std::string>(terminal.scrollback.end() - 6, terminal.scrollback.end()),
+            (std::vector<std::string>{"three", "four", "five", "six", "a", "b"}));
+}
+
+TEST(VtRenderer, StartKeepsWhatTheTerminalShowedInItsScrollBack) {
+  VtRenderer renderer;
+  MiniTerminal terminal(20, 3);
+  terminal.preset(0, "$ ./zopl-demo");
+  terminal.feed(renderer.start(20, 3));
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"", "", ""}));
+  ASSERT_FALSE(terminal.scrollback.empty());
+  EXPECT_EQ(terminal.scrollback.front(), "$ ./zopl-demo");
+  EXPECT_EQ(terminal.column, 0);
+  EXPECT_EQ(terminal.row, 0);
+}
+
+TEST(VtRenderer, AfterInvalidateOrResizeEverythingIsDrawnAgain) {
+  VtRenderer renderer;
+  MiniTerminal terminal(10, 3);
+  const TerminalScreen screen = screenOf(10, 3, {"keep", "this"});
+  terminal.feed(renderer.start(10, 3));
+  terminal.feed(renderer.render(screen));
+  terminal.preset(0, "garbage!!");
+  renderer.invalidate();
+  terminal.feed(renderer.render(screen));
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"keep", "this", ""}));
+
+  MiniTerminal wider(14, 2);
+  wider.preset(1, "reflowed text");
+  wider.feed(renderer.render(screenOf(14, 2, {"now wider"})));
+  EXPECT_EQ(wider.rows(), (std::vector<std::string>{"now wider", ""}));
+}
+
+TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
+  VtRenderer renderer;
+  MiniTerminal terminal(10, 3);
+  TerminalScreen screen = screenOf(10, 3, {"? 12"});
+  screen.cursor = {4, 0};
+  screen.cursorVisible = false;
+  terminal.feed(renderer.start(10, 3));
+  terminal.feed(renderer.render(screen));
+  terminal.feed(renderer.finish());
+  EXPECT_TRUE(terminal.autowrap);
+  EXPECT_TRUE(terminal.cursorVisible);
+  EXPECT_EQ(terminal.sgr, "0");
+  EXPECT_EQ(terminal.column, 0);
+  EXPECT_EQ(terminal.row, 1);
+
+  screen.cursor = {0, 2};
+  VtRenderer atLineStart;
+  atLineStart.start(10, 3);
+  atLineStart.render(screen);
+  EXPECT_EQ(atLineStart.finish(), "\x1b[0m\x1b[?7h\x1b[?25h");
+}
+
+// Random screens one after the other: the terminal always shows the model,
+// glyph and colour, and never receives a raw control byte.
+TEST(VtRenderer, RandomFramesAlwaysMatchTheModel) {
+  std::mt19937 random(20240611);
+  for (TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::ascii}) {
+    VtRenderer renderer(charset);
+    MiniTerminal terminal(16, 6);
+    terminal.feed(renderer.start(16, 6));
+    TerminalScreen screen = TerminalScreen::blank(16, 6);
+    for (int frame = 0; frame < 300; ++frame) {
+      const int changes = static_cast<int>(random() % 20);
+      for (int i = 0; i < changes; ++i) {
+        ScreenCell& cell =
+            screen.at(static_cast<int>(random() % 16), static_cast<int>(random() % 6));
+        cell.byte = static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ' + random() % 95);
+        cell.attribute = random() % 3 == 0 ? static_cast<uint16_t>(random() % 256) : 7;
+      }
+      std::vector<ScreenRow> scrolledOff;
+      if (random() % 10 == 0) {
+        for (int row = 0; row < 2; ++row) {
+          scrolledOff.emplace_back(screen.cells.begin() + row * 16,
+                                   screen.cells.begin() + (row + 1) * 16);
+        }
+        screen.cells.erase(screen.cells.begin(), screen.cells.begin() + 32);
+        screen.cells.resize(16 * 6, ScreenCell{});
+      }
+      screen.cursor = {static_cast<int16_t>(random() % 16), static_cast<int16_t>(random() % 6)};
+      screen.cursorVisible = random() % 2 == 0;
+      terminal.feed(renderer.render(screen, scrolledOff));
+      for (int row = 0; row < 6; ++row) {
+        for (int column = 0; column < 16; ++column) {
+          const ScreenCell& cell = screen.at(column, row);
+          std::string glyph;
+          appendGlyph(glyph, static_cast<uint8_t>(cell.byte), charset);
+          ASSERT_EQ(terminal.cell(column, row).glyph, glyph)
+              << frame << " " << column << "," << row;
+          const bool blank = cell.byte == ' ' && cell.attribute == 7;
+          if (!blank) {
+            ASSERT_EQ(terminal.cell(column, row).sgr, sgrParameters(cell.attribute)) << frame;
+          }
+        }
+      }
+      ASSERT_EQ(terminal.column, screen.cursor.column);
+      ASSERT_EQ(terminal.row, screen.cursor.row);
+      ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zopl
