@@ -1,0 +1,189 @@
+// "sleep" and "cls" run by Script::step on an emulated console, whose
+// virtual clock shows how long each wait took.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/emulated_console.h"
+#include "engine/script.h"
+#include "runtime/input_source.h"
+#include "support/emulated_screen.h"
+#include "support/key_script.h"
+
+namespace zopl {
+namespace {
+
+// A script run in a fresh directory on an installed emulated console.
+class ScriptOnConsole {
+ public:
+  explicit ScriptOnConsole(bool isConsole) {
+    auto owned = std::make_unique<EmulatedConsole>(20, 4);
+    owned->setOutputConsole(isConsole);
+    owned->setInputConsole(isConsole);
+    device_ = owned.get();
+    installConsole(std::move(owned));
+    inputSource().reset();
+    inputSource().setStream(std::make_unique<TextByteStream>(""));
+    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-sleep-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    folder_ = pattern;
+  }
+  ~ScriptOnConsole() {
+    script_.reset();
+    resetConsole();
+    inputSource().reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+
+  Script& run(const std::string& source) {
+    const std::filesystem::path path = folder_ / "test.zopl";
+    std::ofstream(path, std::ios::binary) << source;
+    script_ = std::make_unique<Script>(Text(path.string()));
+    for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
+    return *script_;
+  }
+  double value(const char* name) {
+    Variable* variable = script_->lookupVariable(Text(name));
+    return variable ? variable->value : -999;
+  }
+
+  EmulatedConsole& device() { return *device_; }
+  KeyScript keys() { return KeyScript(*device_); }
+
+ private:
+  EmulatedConsole* device_;
+  std::filesystem::path folder_;
+  std::unique_ptr<Script> script_;
+};
+
+struct SleepCase {
+  const char* name;
+  const char* line;
+  int64_t keyAt;  // -1: nobody types
+  int64_t endsAt;
+};
+
+void PrintTo(const SleepCase& c, std::ostream* out) {
+  *out << c.line;
+}
+
+class SleepForms : public testing::TestWithParam<SleepCase> {};
+
+TEST_P(SleepForms, WaitTheWrittenTime) {
+  ScriptOnConsole console(true);
+  if (GetParam().keyAt >= 0) console.keys().at(GetParam().keyAt).type("k");
+  console.run(std::string(GetParam().line) + "\n");
+  EXPECT_EQ(console.device().now(), GetParam().endsAt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SleepForms,
+    testing::Values(SleepCase{"UntilKey", "sleep", 120, 150},
+                    SleepCase{"UntilKeyAlreadyPressed", "sleep", 0, 0},
+                    SleepCase{"Time", "sleep 1000", -1, 1000},
+                    SleepCase{"TimeEndedByKey", "sleep 1000", 120, 150},
+                    SleepCase{"ShortTimeIgnoresKeys", "sleep 99", 0, 99},
+                    SleepCase{"FlagZero", "sleep 1000, 0", 120, 150},
+                    SleepCase{"FlagOneIgnoresKeys", "sleep 1000, 1", 10, 1000},
+                    SleepCase{"FlagWithoutComma", "sleep 1000 1", 10, 1000},
+                    SleepCase{"CommasTrimmed", "sleep 1000,, 1", 10, 1000},
+                    SleepCase{"OtherFlag", "sleep 1000, 7", -1, 0},
+                    SleepCase{"CommaIsNotGrouping", "sleep 1,000", -1, 1},
+                    SleepCase{"FourTokensDoNothing", "sleep 1 2 3", -1, 0},
+                    SleepCase{"HalfToEvenDown", "sleep 2.5", -1, 2},
+                    SleepCase{"HalfToEvenUp", "sleep 3.5", -1, 4},
+                    SleepCase{"Exponent", "sleep 1e3", -1, 1000},
+                    SleepCase{"Radix", "sleep &H64", -1, 100},
+                    SleepCase{"NameIsNotLookedUp", "dim x = 500\nsleep x", -1, 0},
+                    SleepCase{"NegativeReturns", "sleep -5", -1, 0},
+                    SleepCase{"NegativeFullSleepReturns", "sleep -300, 1", -1, 0},
+                    SleepCase{"OutOfRangeReturns", "sleep 3000000000", -1, 0},
+                    SleepCase{"KeywordAnyCase", "SLEEP 40", -1, 40},
+                    SleepCase{"CommentAfterTime", "sleep 40 ' a pause", -1, 40}),
+    [](const testing::TestParamInfo<SleepCase>& info) { return info.param.name; });
+
+TEST(Sleep, KeyThatEndsTheWaitIsTheNextEntrysFirstKey) {
+  ScriptOnConsole console(true);
+  console.keys().at(60).type("7\r");
+  console.run("dim a\nsleep\ninput a\n");
+  EXPECT_EQ(console.value("a"), 7);
+  EXPECT_TRUE(screenIs(console.device(), {"? 7", "", "", ""}));
+}
+
+TEST(Sleep, EnterThatEndsTheWaitEndsTheNextEntry) {
+  ScriptOnConsole console(true);
+  console.keys().type("\r5\r");
+  console.run("dim a = 1\nsleep\ninput a\n");
+  EXPECT_EQ(console.value("a"), 0);
+}
+
+TEST(Sleep, NothingToWaitForOnStreamInput) {
+  ScriptOnConsole console(false);
+  console.run("sleep\nsleep 200\nsleep\n");
+  EXPECT_EQ(console.device().now(), 200);
+  EXPECT_EQ(console.device().rawOutput(), "");
+}
+
+struct ClsCase {
+  const char* name;
+  const char* line;
+};
+
+void PrintTo(const ClsCase& c, std::ostream* out) {
+  *out << c.line;
+}
+
+class ClsForms : public testing::TestWithParam<ClsCase> {};
+
+TEST_P(ClsForms, BlankTheWindowAndHomeTheCursor) {
+  ScriptOnConsole console(true);
+  console.run(std::string("print \"one\"\nprint \"two\";\n") + GetParam().line +
+              "\nprint \"x\";\n");
+  EXPECT_TRUE(screenIs(console.device(), {"x", "", "", ""}));
+  EXPECT_EQ(console.device().cursor(), (CellPosition{1, 0}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, ClsForms,
+                         testing::Values(ClsCase{"Lower", "cls"}, ClsCase{"Upper", "CLS"},
+                                         ClsCase{"Mixed", "Cls"},
+                                         ClsCase{"ExtraWords", "cls extra words"}),
+                         [](const testing::TestParamInfo<ClsCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(Cls, WritesNothingToAStream) {
+  ScriptOnConsole console(false);
+  console.run("print \"a\";\ncls\nprint \"b\"\n");
+  EXPECT_EQ(console.device().rawOutput(), "ab\r\n");
+}
+
+TEST(Cls, KeepsRowsAboveTheWindow) {
+  auto owned = std::make_unique<EmulatedConsole>(20, 6, CellRect{0, 2, 19, 5});
+  EmulatedConsole& device = *owned;
+  device.preset({0, 0}, "history");
+  device.setCursorPosition({0, 2});
+  installConsole(std::move(owned));
+  std::string pattern = (std::filesystem::temp_directory_path() / "zopl-cls-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const std::filesystem::path path = std::filesystem::path(pattern) / "test.zopl";
+  std::ofstream(path, std::ios::binary) << "print \"shown\"\ncls\n";
+  {
+    Script script{Text(path.string())};
+    while (script.finished == 0) script.step();
+  }
+  EXPECT_TRUE(screenIs(device, {"history", "", "", "", "", ""}, ScreenPart::buffer));
+  EXPECT_EQ(device.cursor(), (CellPosition{0, 2}));
+  resetConsole();
+  std::filesystem::remove_all(pattern);
+}
+
+}  // namespace
+}  // namespace zopl
