@@ -1,5 +1,7 @@
 #include "console/standard_console.h"
 
+#include "console/posix/terminal_device.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -90,6 +92,9 @@ class StandardConsole final : public ConsoleDevice {
 }  // namespace
 
 std::unique_ptr<ConsoleDevice> openStandardConsole() {
+  // A terminal gets a console of its own, drawn from a screen model; files,
+  // pipes and dumb terminals get the bytes as they are.
+  if (isDrawableTerminal()) return std::make_unique<PosixTerminal>();
   return std::make_unique<StandardConsole>();
 }
 
