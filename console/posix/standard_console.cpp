@@ -15,9 +15,9 @@ namespace zopl {
 
 namespace {
 
-// Standard output as a plain byte stream, whatever it is connected to: a
-// terminal is treated like a file or a pipe until a terminal backend exists.
-// Bytes are gathered and written to file descriptor 1 in large pieces.
+// Standard output as a plain byte stream (a file, a pipe, a dumb terminal),
+// with an input that is not a console. Bytes are gathered and written to
+// file descriptor 1 in large pieces.
 class StandardConsole final : public ConsoleDevice {
  public:
   StandardConsole() {
