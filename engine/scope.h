@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/lock.h"
+#include "runtime/text.h"
+
+namespace zopl {
+
+struct Variable {
+  double value = 0;
+  Text name;  // always lower case
+};
+
+// A table of script variables: entries in the order of declaration, a link to
+// the enclosing scope and a lock of its own. The newest entry of a name wins,
+// scope by scope outwards; "rnd" and "timer" are built in. Each operation
+// lower-cases the caller's own name text. Create with `new Scope(parent)`; a
+// chain is taken down with destroyAncestors, then `delete` on the innermost.
+class Scope {
+ public:
+  explicit Scope(Scope* parent) : parent(parent) {}
+  // Waits for an operation in progress to end; the parent is not touched.
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+  void addVariable(Text& name, double value);
+  double getValue(Text& name);
+  void setValue(Text& name, double value);
+  // The entry stays valid until the next addVariable on its scope.
+  Variable* findVariable(Text& name);
+  // Destroys and frees every ancestor, the farthest first and the parent last.
+  void destroyAncestors();
+
+  std::vector<Variable> variables;
+  uint32_t count = 0;
+  Scope* const parent;
+  Lock lock;
+
+ private:
+  uint32_t entryCount();
+  Variable* newestEntry(const Text& name);
+  template <typename Use>
+  void useNewestEntry(const Text& name, Use use);
+
+  // Each name's newest entry in `variables`, so that a lookup gives what a
+  // full scan would without costing one.
+  std::unordered_map<std::string, uint32_t> newest_;
+};
+
+}  // namespace zopl

@@ -1,0 +1,409 @@
+#include "engine/scope.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "runtime/clock.h"
+#include "runtime/random.h"
+
+namespace zopl {
+namespace {
+
+// Which of the watched scopes are freed on this thread, in order. Fixed
+// arrays, because growing a vector here would itself free memory.
+struct FreedScopes {
+  std::array<const void*, 8> watched{};
+  std::array<const void*, 8> addresses{};
+  std::size_t count = 0;
+
+  void note(const void* memory) {
+    for (const void* scope : watched) {
+      if (scope != nullptr && scope == memory && count < addresses.size()) {
+        addresses[count++] = memory;
+      }
+    }
+  }
+};
+thread_local FreedScopes* freedScopes = nullptr;
+
+}  // namespace
+}  // namespace zopl
+
+// The sized form is what `delete` on a Scope calls; everything passes on to
+// the library's own unsized form, which is therefore not replaced.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wsized-deallocation"
+void operator delete(void* memory, std::size_t size) noexcept {
+  if (zopl::freedScopes != nullptr && size == sizeof(zopl::Scope)) zopl::freedScopes->note(memory);
+  ::operator delete(memory);
+}
+#pragma GCC diagnostic pop
+
+namespace zopl {
+namespace {
+
+constexpr double clockReading = 4242.125;
+
+class FixedClock final : public ClockSource {
+ public:
+  double seconds() override { return clockReading; }
+};
+
+// The first numbers of a run that never reseeds, and of a reseed with 9.
+double firstDrawAfterSeed(double seed) {
+  RandomService service;
+  service.reseedRandom(seed, 0);
+  return service.nextRandom(1.0f);
+}
+const double firstDrawOfARun = 1417766733 * 0x1p-32;
+
+class ScopeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    randomService().reset();
+    processClock().useSource(std::make_unique<FixedClock>());
+  }
+  void TearDown() override {
+    randomService().reset();
+    processClock().reset();
+  }
+
+  static void add(Scope& scope, const char* name, double value) {
+    Text text(name);
+    scope.addVariable(text, value);
+  }
+  static double get(Scope& scope, const char* name) {
+    Text text(name);
+    return scope.getValue(text);
+  }
+  static void set(Scope& scope, const char* name, double value) {
+    Text text(name);
+    scope.setValue(text, value);
+  }
+  static Variable* find(Scope& scope, const char* name) {
+    Text text(name);
+    return scope.findVariable(text);
+  }
+  static std::vector<double> values(const Scope& scope) {
+    std::vector<double> result;
+    for (const Variable& entry : scope.variables) result.push_back(entry.value);
+    return result;
+  }
+};
+
+TEST_F(ScopeTest, CreatedEmptyWithItsParent) {
+  Scope outer(nullptr);
+  Scope inner(&outer);
+  EXPECT_EQ(outer.count, 0u);
+  EXPECT_TRUE(outer.variables.empty());
+  EXPECT_EQ(outer.parent, nullptr);
+  EXPECT_EQ(inner.parent, &outer);
+}
+
+// An empty scope answers at once: built-ins read 0, "rnd" is not reseeded,
+// the parent is not asked and the caller's text stays as it was.
+TEST_F(ScopeTest, EmptyScopeAnswersNothingAndLeavesTheNameAlone) {
+  struct Case {
+    const char* name;
+  };
+  const Case cases[] = {{"rnd"}, {"RND"}, {"timer"}, {"Timer"}, {"X"}, {"y"}};
+  Scope parent(nullptr);
+  add(parent, "x", 1);
+  add(parent, "y", 2);
+  Scope empty(&parent);
+  for (const Case& c : cases) {
+    Text name(c.name);
+    EXPECT_EQ(empty.getValue(name), 0.0) << c.name;
+    EXPECT_EQ(name, Text(c.name));
+    empty.setValue(name, 5);
+    EXPECT_EQ(name, Text(c.name));
+    EXPECT_EQ(empty.findVariable(name), nullptr) << c.name;
+    EXPECT_EQ(name, Text(c.name));
+  }
+  EXPECT_EQ(values(parent), (std::vector<double>{1, 2}));
+  EXPECT_EQ(empty.count, 0u);
+  // No draw and no reseed happened: the run's first number is still to come.
+  EXPECT_EQ(randomService().lastRandom(), 0.0);
+  EXPECT_EQ(nextRandom(1.0f), firstDrawOfARun);
+}
+
+TEST_F(ScopeTest, CallersTextIsLowerCasedExactlyWhenTheScopeIsSearched) {
+  enum class Operation { add, get, set, find };
+  struct Case {
+    Operation operation;
+    bool scopeHasEntries;
+    const char* name;
+    const char* after;
+  };
+  const Case cases[] = {
+      {Operation::add, false, "SomeVar", "somevar"},
+      {Operation::add, true, "SomeVar", "somevar"},
+      {Operation::get, false, "SomeVar", "SomeVar"},
+      {Operation::get, true, "SomeVar", "somevar"},
+      {Operation::get, true, "UNKNOWN", "unknown"},
+      {Operation::get, true, "RND", "rnd"},
+      {Operation::set, false, "SomeVar", "SomeVar"},
+      {Operation::set, true, "SomeVar", "somevar"},
+      {Operation::set, true, "TIMER", "timer"},
+      {Operation::find, false, "SomeVar", "SomeVar"},
+      {Operation::find, true, "SomeVar", "somevar"},
+      {Operation::find, true, "X;\xC4Z", "x;\xC4z"},  // only A to Z change
+  };
+  for (const Case& c : cases) {
+    Scope scope(nullptr);
+    if (c.scopeHasEntries) add(scope, "other", 1);
+    Text name(c.name);
+    switch (c.operation) {
+      case Operation::add:
+        scope.addVariable(name, 3);
+        break;
+      case Operation::get:
+        scope.getValue(name);
+        break;
+      case Operation::set:
+        scope.setValue(name, 3);
+        break;
+      case Operation::find:
+        scope.findVariable(name);
+        break;
+    }
+    EXPECT_EQ(name, Text(c.after)) << static_cast<int>(c.operation) << " " << c.name;
+  }
+}
+
+TEST_F(ScopeTest, AddKeepsTheLowerCasedNameAndGrowsByOne) {
+  Scope scope(nullptr);
+  add(scope, "SomeVar", 1.5);
+  add(scope, "rnd", 2);
+  add(scope, "", 3);
+  ASSERT_EQ(scope.count, 3u);
+  ASSERT_EQ(scope.variables.size(), 3u);
+  EXPECT_EQ(scope.variables[0].name, Text("somevar"));
+  EXPECT_EQ(scope.variables[0].value, 1.5);
+  EXPECT_EQ(scope.variables[1].name, Text("rnd"));
+  EXPECT_EQ(scope.variables[2].name, Text(""));
+  EXPECT_EQ(get(scope, ""), 3.0);
+}
+
+TEST_F(ScopeTest, BuiltInsInAnyCaseOnceTheScopeHasAnEntry) {
+  Scope scope(nullptr);
+  add(scope, "x", 1);
+  EXPECT_EQ(get(scope, "RND"), firstDrawOfARun);
+  EXPECT_EQ(get(scope, "Rnd"), 1413209507 * 0x1p-32);
+  EXPECT_EQ(get(scope, "rnd"), 2286996103 * 0x1p-32);
+  EXPECT_EQ(get(scope, "TIMER"), clockReading);
+  EXPECT_EQ(get(scope, "Timer"), clockReading);
+  EXPECT_EQ(find(scope, "RND"), nullptr);
+  EXPECT_EQ(find(scope, "timer"), nullptr);
+}
+
+TEST_F(ScopeTest, AssigningRndReseeds) {
+  Scope scope(nullptr);
+  add(scope, "x", 1);
+  set(scope, "RND", 9);
+  EXPECT_EQ(get(scope, "rnd"), firstDrawAfterSeed(9));
+  EXPECT_EQ(values(scope), (std::vector<double>{1}));
+}
+
+// Reads and writes reach the newest entry of a name; older ones keep their value.
+TEST_F(ScopeTest, DuplicatesTheNewestEntryWins) {
+  Scope scope(nullptr);
+  add(scope, "X", 1);
+  add(scope, "y", 5);
+  add(scope, "x", 2);
+  ASSERT_EQ(scope.count, 3u);
+  EXPECT_EQ(scope.variables[0].name, Text("x"));
+  EXPECT_EQ(scope.variables[2].name, Text("x"));
+  EXPECT_EQ(get(scope, "x"), 2.0);
+  set(scope, "x", 7);
+  EXPECT_EQ(values(scope), (std::vector<double>{1, 5, 7}));
+  EXPECT_EQ(get(scope, "X"), 7.0);
+  EXPECT_EQ(find(scope, "X"), &scope.variables[2]);
+  add(scope, "x", 8);
+  EXPECT_EQ(find(scope, "x"), &scope.variables[3]);
+  EXPECT_EQ(get(scope, "x"), 8.0);
+}
+
+TEST_F(ScopeTest, DeclaredBuiltInNames) {
+  Scope scope(nullptr);
+  add(scope, "rnd", 5);
+  add(scope, "timer", 6);
+  // Reading still gives the built-ins.
+  EXPECT_EQ(get(scope, "rnd"), firstDrawOfARun);
+  EXPECT_EQ(get(scope, "timer"), clockReading);
+  // Writing "rnd" reseeds and also sets the declared variable; "timer" is plain.
+  set(scope, "rnd", 9);
+  set(scope, "timer", 3);
+  EXPECT_EQ(values(scope), (std::vector<double>{9, 3}));
+  EXPECT_EQ(get(scope, "rnd"), firstDrawAfterSeed(9));
+  EXPECT_EQ(get(scope, "timer"), clockReading);
+  EXPECT_EQ(find(scope, "rnd"), &scope.variables[0]);
+  EXPECT_EQ(find(scope, "TIMER"), &scope.variables[1]);
+}
+
+TEST_F(ScopeTest, UndeclaredNamesAndWholeNameComparison) {
+  Scope scope(nullptr);
+  add(scope, "x;", 1);
+  add(scope, "\"y\"", 2);
+  const char* undeclared[] = {"x", "x; ", " x;", "y", "\"y", "z"};
+  for (const char* name : undeclared) {
+    EXPECT_EQ(get(scope, name), 0.0) << name;
+    EXPECT_EQ(find(scope, name), nullptr) << name;
+    set(scope, name, 9);
+  }
+  EXPECT_EQ(values(scope), (std::vector<double>{1, 2}));
+  EXPECT_EQ(get(scope, "X;"), 1.0);
+  EXPECT_EQ(get(scope, "\"Y\""), 2.0);
+}
+
+// Searching goes outwards and stops at the first scope without entries.
+TEST_F(ScopeTest, ChainsOfScopes) {
+  struct Case {
+    const char* description;
+    std::vector<std::vector<const char*>> names;  // innermost scope first
+    const char* probe;
+    int owner;  // index of the scope whose entry answers, or -1
+  };
+  const Case cases[] = {
+      {"child with entries reaches the parent", {{"a"}, {"y"}}, "y", 1},
+      {"child's own entry shadows the parent's", {{"y"}, {"y"}}, "Y", 0},
+      {"child without entries hides the parent", {{}, {"y"}}, "y", -1},
+      {"reaches the grandparent", {{"a"}, {"b"}, {"y"}}, "y", 2},
+      {"an empty middle scope hides the grandparent", {{"a"}, {}, {"y"}}, "y", -1},
+      {"nearest ancestor wins", {{"a"}, {"y"}, {"y"}}, "y", 1},
+      {"nobody has it", {{"a"}, {"b"}}, "y", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.description);
+    std::vector<std::unique_ptr<Scope>> chain(c.names.size());
+    for (std::size_t i = c.names.size(); i-- > 0;) {
+      chain[i] = std::make_unique<Scope>(i + 1 < chain.size() ? chain[i + 1].get() : nullptr);
+      for (const char* name : c.names[i]) add(*chain[i], name, 10.0 + static_cast<double>(i));
+    }
+    Scope& inner = *chain[0];
+    Variable* expected = nullptr;
+    if (c.owner >= 0) {
+      std::vector<Variable>& owner = chain[c.owner]->variables;
+      expected = &owner.back();
+    }
+    EXPECT_EQ(find(inner, c.probe), expected);
+    EXPECT_EQ(get(inner, c.probe), c.owner >= 0 ? 10.0 + c.owner : 0.0);
+    set(inner, c.probe, 4);
+    if (expected != nullptr) {
+      EXPECT_EQ(expected->value, 4.0);
+    }
+    EXPECT_EQ(get(inner, c.probe), c.owner >= 0 ? 4.0 : 0.0);
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      for (const Variable& entry : chain[i]->variables) {
+        if (&entry != expected) {
+          EXPECT_EQ(entry.value, 10.0 + static_cast<double>(i));
+        }
+      }
+    }
+  }
+}
+
+// What the lookups must agree with: every entry visited from first to last,
+// the last match kept, then the parent, stopping at an empty scope.
+const Variable* fullScan(const Scope& scope, const Text& lowerName) {
+  for (const Scope* s = &scope; s != nullptr && s->count != 0; s = s->parent) {
+    const Variable* match = nullptr;
+    for (const Variable& entry : s->variables) {
+      if (textCompare(entry.name, lowerName) == 0) match = &entry;
+    }
+    if (match != nullptr) return match;
+  }
+  return nullptr;
+}
+
+TEST_F(ScopeTest, LookupsAgreeWithAFullScan) {
+  std::mt19937 random(7);
+  Scope outer(nullptr);
+  Scope inner(&outer);
+  const char* names[] = {"a", "B", "c", "D", "e", "rnd", "Timer", "f;", "g"};
+  auto pickName = [&] { return Text(names[random() % std::size(names)]); };
+  for (int step = 0; step < 3000; ++step) {
+    Scope& scope = random() % 3 == 0 ? outer : inner;
+    Text name = pickName();
+    const double value = step;
+    switch (random() % 4) {
+      case 0:
+        scope.addVariable(name, value);
+        break;
+      case 1: {
+        Text lower = textToLower(name);
+        const Variable* expected = fullScan(scope, lower);
+        EXPECT_EQ(scope.findVariable(name), expected) << lower.view();
+        break;
+      }
+      case 2: {
+        Text lower = textToLower(name);
+        const Variable* expected = fullScan(scope, lower);
+        double got = scope.getValue(name);
+        if (lower.view() != "rnd" && lower.view() != "timer") {
+          EXPECT_EQ(got, expected != nullptr ? expected->value : 0.0) << lower.view();
+        }
+        break;
+      }
+      case 3: {
+        Text lower = textToLower(name);
+        Variable* expected = const_cast<Variable*>(fullScan(scope, lower));
+        scope.setValue(name, value);
+        if (expected != nullptr) {
+          EXPECT_EQ(expected->value, value);
+        }
+        break;
+      }
+    }
+  }
+  EXPECT_EQ(outer.count, outer.variables.size());
+  EXPECT_EQ(inner.count, inner.variables.size());
+}
+
+TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
+  Scope* scope = new Scope(nullptr);
+  add(*scope, "x", 1);
+  FreedScopes freed;
+  freed.watched[0] = scope;
+  freedScopes = &freed;
+  scope->destroyAncestors();
+  freedScopes = nullptr;
+  EXPECT_EQ(freed.count, 0u);
+  EXPECT_EQ(get(*scope, "x"), 1.0);
+  delete scope;
+}
+
+// The farthest ancestor goes first and the direct parent last; the scope
+// itself is left for the caller.
+TEST_F(ScopeTest, DestroyAncestorsFreesTheFarthestFirst) {
+  struct Case {
+    int chainLength;
+  };
+  for (Case c : {Case{2}, Case{3}, Case{5}}) {
+    std::vector<Scope*> chain;  // outermost first
+    for (int i = 0; i < c.chainLength; ++i) {
+      chain.push_back(new Scope(chain.empty() ? nullptr : chain.back()));
+      add(*chain.back(), "x", i);
+    }
+    Scope* innermost = chain.back();
+    FreedScopes freed;
+    std::copy(chain.begin(), chain.end(), freed.watched.begin());
+    freedScopes = &freed;
+    innermost->destroyAncestors();
+    freedScopes = nullptr;
+    ASSERT_EQ(freed.count, static_cast<std::size_t>(c.chainLength - 1));
+    for (int i = 0; i + 1 < c.chainLength; ++i) EXPECT_EQ(freed.addresses[i], chain[i]) << i;
+    EXPECT_EQ(innermost->variables.size(), 1u);
+    delete innermost;
+  }
+}
+
+}  // namespace
+}  // namespace zopl
