@@ -56,7 +56,7 @@ class FixedClock final : public ClockSource {
   double seconds() override { return clockReading; }
 };
 
-// The first numbers of a run that never reseeds, and of a reseed with 9.
+// The first number after a reseed, drawn on a service of its own.
 double firstDrawAfterSeed(double seed) {
   RandomService service;
   service.reseedRandom(seed, 0);
@@ -110,22 +110,19 @@ TEST_F(ScopeTest, CreatedEmptyWithItsParent) {
 // An empty scope answers at once: built-ins read 0, "rnd" is not reseeded,
 // the parent is not asked and the caller's text stays as it was.
 TEST_F(ScopeTest, EmptyScopeAnswersNothingAndLeavesTheNameAlone) {
-  struct Case {
-    const char* name;
-  };
-  const Case cases[] = {{"rnd"}, {"RND"}, {"timer"}, {"Timer"}, {"X"}, {"y"}};
+  const char* names[] = {"rnd", "RND", "timer", "Timer", "X", "y"};
   Scope parent(nullptr);
   add(parent, "x", 1);
   add(parent, "y", 2);
   Scope empty(&parent);
-  for (const Case& c : cases) {
-    Text name(c.name);
-    EXPECT_EQ(empty.getValue(name), 0.0) << c.name;
-    EXPECT_EQ(name, Text(c.name));
+  for (const char* original : names) {
+    Text name(original);
+    EXPECT_EQ(empty.getValue(name), 0.0) << original;
+    EXPECT_EQ(name, Text(original));
     empty.setValue(name, 5);
-    EXPECT_EQ(name, Text(c.name));
-    EXPECT_EQ(empty.findVariable(name), nullptr) << c.name;
-    EXPECT_EQ(name, Text(c.name));
+    EXPECT_EQ(name, Text(original));
+    EXPECT_EQ(empty.findVariable(name), nullptr) << original;
+    EXPECT_EQ(name, Text(original));
   }
   EXPECT_EQ(values(parent), (std::vector<double>{1, 2}));
   EXPECT_EQ(empty.count, 0u);
