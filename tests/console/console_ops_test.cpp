@@ -413,6 +413,7 @@ class CapturedStandardOutput {
 };
 
 TEST(StandardConsole, IsAStreamForBothDirections) {
+  CapturedStandardOutput output;  // standard output a file, also when run from a terminal
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
   ScreenInfo info;
   info.width = 123;
