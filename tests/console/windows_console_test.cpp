@@ -1,0 +1,312 @@
+// The Windows console device against the real kernel32 calls. Built only for
+// Windows; the tests that draw need a console and skip without one (under
+// wine, run them inside a terminal: see docs/windows.md).
+#ifdef _WIN32
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/console.h"
+#include "console/windows/windows_console.h"
+
+namespace zopl {
+namespace {
+
+// A fresh folder under the temporary directory, removed with the object.
+class TempFolder {
+ public:
+  TempFolder() {
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (unsigned attempt = 0;; ++attempt) {
+      path_ = base / ("zopl-windows-" + std::to_string(GetCurrentProcessId()) + "-" +
+                      std::to_string(GetTickCount()) + "-" + std::to_string(attempt));
+      if (std::filesystem::create_directory(path_)) break;
+    }
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  std::string file(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::string contentsOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Points a standard handle at a file for the life of the object.
+class RedirectedHandle {
+ public:
+  RedirectedHandle(DWORD which, const std::string& path, DWORD access)
+      : which_(which), saved_(GetStdHandle(which)) {
+    file_ = CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    SetStdHandle(which_, file_);
+  }
+  ~RedirectedHandle() {
+    SetStdHandle(which_, saved_);
+    if (file_ != INVALID_HANDLE_VALUE) CloseHandle(file_);
+  }
+  bool opened() const { return file_ != INVALID_HANDLE_VALUE; }
+
+ private:
+  DWORD which_;
+  HANDLE saved_;
+  HANDLE file_;
+};
+
+TEST(WindowsConsoleRedirected, OutputToAFileIsRawAndHeldUntilFlushed) {
+  TempFolder folder;
+  const std::string path = folder.file("out");
+  RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
+  ASSERT_TRUE(output.opened());
+  WindowsConsole device;
+  ScreenInfo info;
+  EXPECT_FALSE(device.queryScreen(info));
+  EXPECT_TRUE(device.writeRaw(std::string_view("a\a\tb\r\n\0z", 8)));
+  EXPECT_EQ(contentsOf(path), "");
+  device.flush();
+  EXPECT_EQ(contentsOf(path), std::string("a\a\tb\r\n\0z", 8));
+}
+
+TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
+  TempFolder folder;
+  const std::string path = folder.file("out");
+  {
+    RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
+    ASSERT_TRUE(output.opened());
+    Console console(std::make_unique<WindowsConsole>());
+    console.printText(Text("abc\a"), 1);
+    console.clearScreen(clearDefaultMode);
+    console.printText(Text(""), 1);
+  }
+  EXPECT_EQ(contentsOf(path), "abc\a\r\n\r\n");
+}
+
+TEST(WindowsConsoleRedirected, LargeOutputGoesOutWithoutAFlush) {
+  TempFolder folder;
+  const std::string path = folder.file("out");
+  RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
+  ASSERT_TRUE(output.opened());
+  WindowsConsole device;
+  const std::string block(300000, 'x');
+  EXPECT_TRUE(device.writeRaw(block));
+  EXPECT_EQ(contentsOf(path), block);
+}
+
+TEST(WindowsConsoleRedirected, AFailedWriteDropsTheRest) {
+  TempFolder folder;
+  const std::string path = folder.file("out");
+  { std::ofstream(path) << ""; }
+  // A handle without write access refuses every WriteFile.
+  RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_READ);
+  ASSERT_TRUE(output.opened());
+  WindowsConsole device;
+  device.writeRaw("lost");
+  device.flush();
+  EXPECT_FALSE(device.writeRaw("later"));
+  device.flush();
+  EXPECT_EQ(contentsOf(path), "");
+}
+
+TEST(WindowsConsoleRedirected, InputFromAFileIsNoConsole) {
+  TempFolder folder;
+  const std::string path = folder.file("in");
+  { std::ofstream(path) << "12\r\n"; }
+  RedirectedHandle input(STD_INPUT_HANDLE, path, GENERIC_READ);
+  ASSERT_TRUE(input.opened());
+  WindowsConsole device;
+  EXPECT_FALSE(device.isInputConsole());
+  InputEvent event;
+  EXPECT_FALSE(device.nextInputEvent(event));
+}
+
+// The process's own console; the tests skip when there is none.
+class WindowsConsoleScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!device_.queryScreen(info_) || info_.width < 20 || info_.height < 4) {
+      GTEST_SKIP() << "no console on the standard output";
+    }
+    output_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    row_ = info_.window.top;
+  }
+
+  std::string characters(CellPosition at, int count) {
+    std::string text(static_cast<std::size_t>(count), '\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterA(output_, text.data(), static_cast<DWORD>(count),
+                                COORD{at.column, at.row}, &read);
+    text.resize(read);
+    return text;
+  }
+
+  WORD attributeAt(CellPosition at) {
+    WORD attribute = 0;
+    DWORD read = 0;
+    ReadConsoleOutputAttribute(output_, &attribute, 1, COORD{at.column, at.row}, &read);
+    return attribute;
+  }
+
+  WindowsConsole device_;
+  ScreenInfo info_;
+  HANDLE output_ = nullptr;
+  int16_t row_ = 0;
+};
+
+TEST_F(WindowsConsoleScreen, CellsLandWithTheirAttribute) {
+  device_.fillCharacters({0, row_}, info_.width, ' ');
+  device_.writeCells({3, row_}, "a\tb\x07\xE9", 0x1E);
+  EXPECT_EQ(characters({0, row_}, 9), "   a\tb\x07\xE9 ");
+  EXPECT_EQ(attributeAt({3, row_}), 0x1E);
+  EXPECT_EQ(attributeAt({7, row_}), 0x1E);
+}
+
+TEST_F(WindowsConsoleScreen, FillsContinueOnTheNextRow) {
+  const int16_t last = static_cast<int16_t>(info_.width - 2);
+  device_.fillCharacters({0, row_}, info_.width * 2, '.');
+  device_.fillAttributes({0, row_}, info_.width * 2, 7);
+  device_.fillCharacters({last, row_}, 4, '#');
+  device_.fillAttributes({last, row_}, 4, 0x2F);
+  EXPECT_EQ(characters({last, row_}, 5), "####.");
+  EXPECT_EQ(attributeAt({0, static_cast<int16_t>(row_ + 1)}), 0x2F);
+  EXPECT_EQ(attributeAt({2, static_cast<int16_t>(row_ + 1)}), 7);
+}
+
+TEST_F(WindowsConsoleScreen, ScrollingMovesRowsUpAndBlanksTheFreedOnes) {
+  const int16_t right = static_cast<int16_t>(info_.width - 1);
+  const std::string rows[] = {"one", "two", "three"};
+  for (int16_t i = 0; i < 3; ++i) {
+    device_.fillCharacters({0, static_cast<int16_t>(row_ + i)}, info_.width, ' ');
+    device_.writeCells({0, static_cast<int16_t>(row_ + i)}, rows[i], 7);
+  }
+  device_.scrollUp({0, row_, right, static_cast<int16_t>(row_ + 2)}, 1, 0x47);
+  EXPECT_EQ(characters({0, row_}, 3), "two");
+  EXPECT_EQ(characters({0, static_cast<int16_t>(row_ + 1)}, 5), "three");
+  EXPECT_EQ(characters({0, static_cast<int16_t>(row_ + 2)}, 5), "     ");
+  EXPECT_EQ(attributeAt({0, static_cast<int16_t>(row_ + 2)}), 0x47);
+
+  // More rows than the area holds: everything in it is blank.
+  device_.scrollUp({0, row_, right, static_cast<int16_t>(row_ + 1)}, 5, 7);
+  EXPECT_EQ(characters({0, row_}, 5), "     ");
+  EXPECT_EQ(characters({0, static_cast<int16_t>(row_ + 1)}, 5), "     ");
+}
+
+TEST_F(WindowsConsoleScreen, CursorPlacementAndVisibility) {
+  const bool wasVisible = device_.cursorVisible();
+  device_.setCursorPosition({5, row_});
+  ScreenInfo after;
+  ASSERT_TRUE(device_.queryScreen(after));
+  EXPECT_EQ(after.cursor, (CellPosition{5, row_}));
+  device_.setCursorVisible(false);
+  EXPECT_FALSE(device_.cursorVisible());
+  device_.setCursorVisible(true);
+  EXPECT_TRUE(device_.cursorVisible());
+  device_.setCursorVisible(wasVisible);
+}
+
+// The console's input queue, fed with WriteConsoleInputA.
+class WindowsConsoleInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    input_ = GetStdHandle(STD_INPUT_HANDLE);
+    if (!device_.isInputConsole()) GTEST_SKIP() << "no console on the standard input";
+    FlushConsoleInputBuffer(input_);
+  }
+  void TearDown() override {
+    if (device_.isInputConsole()) FlushConsoleInputBuffer(input_);
+  }
+
+  void push(const INPUT_RECORD& record) {
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputA(input_, &record, 1, &written));
+    ASSERT_EQ(written, 1u);
+  }
+
+  WindowsConsole device_;
+  HANDLE input_ = nullptr;
+};
+
+TEST_F(WindowsConsoleInput, SetUpLetsTheSystemHandleCtrlC) {
+  DWORD mode = 0;
+  ASSERT_TRUE(GetConsoleMode(input_, &mode));
+  EXPECT_NE(mode & ENABLE_PROCESSED_INPUT, 0u);
+}
+
+TEST_F(WindowsConsoleInput, KeyEventsComeThroughOneAtATime) {
+  INPUT_RECORD key{};
+  key.EventType = KEY_EVENT;
+  key.Event.KeyEvent.bKeyDown = TRUE;
+  key.Event.KeyEvent.wRepeatCount = 3;
+  key.Event.KeyEvent.wVirtualKeyCode = 0x25;
+  key.Event.KeyEvent.wVirtualScanCode = 0x4B;
+  key.Event.KeyEvent.uChar.AsciiChar = 0;
+  key.Event.KeyEvent.dwControlKeyState = ENHANCED_KEY | SHIFT_PRESSED;
+  INPUT_RECORD mouse{};
+  mouse.EventType = MOUSE_EVENT;
+  INPUT_RECORD release = key;
+  release.Event.KeyEvent.bKeyDown = FALSE;
+  release.Event.KeyEvent.wRepeatCount = 1;
+  release.Event.KeyEvent.uChar.AsciiChar = static_cast<CHAR>(0xE9);
+  push(key);
+  push(mouse);
+  push(release);
+
+  InputEvent event;
+  ASSERT_TRUE(device_.nextInputEvent(event));
+  EXPECT_EQ(event.kind, InputEvent::Kind::key);
+  EXPECT_TRUE(event.key.keyDown);
+  EXPECT_EQ(event.key.repeatCount, 3);
+  EXPECT_EQ(event.key.virtualKey, 0x25);
+  EXPECT_EQ(event.key.scanCode, 0x4B);
+  EXPECT_EQ(event.key.character, 0);
+  EXPECT_EQ(event.key.modifiers, keyState::enhancedKey | keyState::shift);
+  ASSERT_TRUE(device_.nextInputEvent(event));
+  EXPECT_EQ(event.kind, InputEvent::Kind::mouse);
+  ASSERT_TRUE(device_.nextInputEvent(event));
+  EXPECT_EQ(event.kind, InputEvent::Kind::key);
+  EXPECT_FALSE(event.key.keyDown);
+  EXPECT_EQ(event.key.character, 0xE9);
+  // A console may add events of its own (wine adds a Shift key); once they
+  // are read, the empty queue answers false without waiting.
+  int extra = 0;
+  while (device_.nextInputEvent(event) && extra < 100) ++extra;
+  EXPECT_LT(extra, 100);
+}
+
+// The system calls the handler on a thread of its own.
+class WindowsConsoleInputThreaded : public WindowsConsoleInput {};
+
+TEST_F(WindowsConsoleInputThreaded, ControlEventsReachTheHandler) {
+  std::atomic<int> seen{-1};
+  device_.setControlHandler([&seen](int event) {
+    seen = event;
+    return true;
+  });
+  ASSERT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+  // Delivery is asynchronous; the bound only keeps a console that never
+  // delivers from hanging the test.
+  for (int i = 0; i < 500 && seen.load() < 0; ++i) Sleep(10);
+  device_.setControlHandler(nullptr);
+  EXPECT_EQ(seen.load(), controlEvent::interrupt);
+}
+
+}  // namespace
+}  // namespace zopl
+
+#endif  // _WIN32
