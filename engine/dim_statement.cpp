@@ -24,12 +24,20 @@ double declaredValue(Scope& scope, const Text& token) {
   return scope.getValue(name);
 }
 
+// A token's characters without a copy; empty beyond the last token.
+std::string_view tokenView(const TokenLine& tokens, int32_t index) {
+  int32_t length = tokens.tokenLength(index);
+  if (length == 0) return {};
+  return tokens.text.view().substr(static_cast<std::size_t>(tokens.spans[index].start),
+                                   static_cast<std::size_t>(length));
+}
+
 // The candidate at index `next` starts another declaration unless it is
 // missing, or it ends in a comma without a "," token after it.
 bool listGoesOn(const TokenLine& tokens, int32_t next) {
-  Text candidate = tokens.tokenText(next);
+  std::string_view candidate = tokenView(tokens, next);
   if (candidate.empty()) return false;
-  return candidate.at(candidate.length() - 1) != ',' || tokens.tokenText(next + 1).view() == ",";
+  return candidate.back() != ',' || tokenView(tokens, next + 1) == ",";
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ bool startsWithDigit(const Text& text) {
 bool isKeyword(const Text& text) {
   // "input" is not among them.
   constexpr std::array<std::string_view, 5> keywords{"dim", "cls", "end", "print", "sleep"};
+  if (text.length() != 3 && text.length() != 5) return false;
   Text lower = textToLower(text);
   for (std::string_view keyword : keywords) {
     if (lower.view() == keyword) return true;
@@ -55,7 +64,7 @@ void runDim(Script& script, const TokenLine& tokens) {
     Text name = tokens.tokenText(i);
     testName(script, name);
     double value = 0;
-    if (tokens.tokenText(i + 1).view() == "=") {
+    if (tokenView(tokens, i + 1) == "=") {
       i += 2;
       value = declaredValue(scope, tokens.tokenText(i));
     }

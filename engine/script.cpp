@@ -32,14 +32,17 @@ constexpr std::array<StatementWord, 3> fiveLetterWords{{
     {"print", runPrint},
 }};
 
-const StatementWord* chooseStatement(const Text& word) {
+// Only a word of three or five letters can name a statement, so the lower-case
+// copy is made for those alone.
+const StatementWord* chooseStatement(const TokenLine& tokens) {
   auto inRow = [&](const auto& row) -> const StatementWord* {
+    Text word = textToLower(tokens.tokenText(0));
     for (const StatementWord& entry : row) {
       if (word.view() == entry.word) return &entry;
     }
     return nullptr;
   };
-  switch (word.length()) {
+  switch (tokens.tokenLength(0)) {
     case 3:
       return inRow(threeLetterWords);
     case 5:
@@ -96,12 +99,12 @@ void Script::step() {
     finish();
     return;
   }
-  Text line;
-  readLine(fileNumber, line);
+  readLine(fileNumber, line_);
   countLine();
   TokenLine tokens;
-  tokens.split(line);
-  const StatementWord* statement = chooseStatement(textToLower(tokens.tokenText(0)));
+  tokens.split(line_);
+  keepLineBufferSmall();
+  const StatementWord* statement = chooseStatement(tokens);
   if (statement == nullptr) return;
   if (statement->run == nullptr) {
     finish();  // "end": the rest of the line is ignored
@@ -123,6 +126,13 @@ bool Script::isFinished() {
 
 void Script::finish() {
   std::atomic_ref<int32_t>(finished).store(-1, std::memory_order_release);
+}
+
+// The line is read into the same buffer each step; after a very long line the
+// buffer is let go rather than kept for the rest of the run.
+void Script::keepLineBufferSmall() {
+  constexpr std::size_t keptCapacity = 64 * 1024;
+  if (line_.str().capacity() > keptCapacity) line_ = Text();
 }
 
 void Script::countLine() {

@@ -38,8 +38,10 @@ class Script {
   bool isFinished();
   void finish();
   void countLine();
+  void keepLineBufferSmall();
 
   int64_t linesRead_ = 0;
+  Text line_;
 };
 
 }  // namespace zopl

@@ -1,0 +1,211 @@
+// Script::step over a long generated script (declarations of 50 names over
+// and over, comments, blank lines) against a plain fgets loop over the same
+// file in the same run. The step should cost at most twice the loop, the time
+// per line should not grow with the length of the script, and the heap should
+// grow only by the entries the declarations add.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <new>
+#include <string>
+
+#include "console/file_table.h"
+#include "engine/script.h"
+#include "engine/token_line.h"
+
+namespace {
+
+// Allocations of the whole program, counted by the replaced operator new;
+// the bytes in use come from the allocator itself.
+int64_t allocations = 0;
+
+// Blocks in the heap's arenas plus those mapped on their own (big vectors).
+int64_t heapInUse() {
+  struct mallinfo2 info = ::mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+}  // namespace
+
+// The replacement pair is malloc and free underneath, which the compiler cannot see.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept {
+  std::free(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+  std::free(block);
+}
+
+namespace {
+
+// The generated scripts, one per length, in a directory removed at exit.
+class ScriptFiles {
+ public:
+  ~ScriptFiles() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+
+  const std::string& forLines(int64_t lines) {
+    auto found = paths_.find(lines);
+    if (found != paths_.end()) return found->second;
+    if (directory_.empty()) {
+      std::string pattern = (std::filesystem::temp_directory_path() / "zopl-bench-XXXXXX").string();
+      if (::mkdtemp(pattern.data()) == nullptr) std::abort();
+      directory_ = pattern;
+    }
+    std::string path = (directory_ / ("lines" + std::to_string(lines) + ".zopl")).string();
+    write(path, lines);
+    return paths_.emplace(lines, path).first->second;
+  }
+
+  // Half the lines declare (one of 50 names, with a number or a name for a
+  // value), a quarter are comments, a quarter blank; CR LF line ends.
+  static void write(const std::string& path, int64_t lines) {
+    std::ofstream out(path, std::ios::binary);
+    for (int64_t i = 0; i < lines; ++i) {
+      int64_t name = (i / 4) % 50;
+      switch (i % 4) {
+        case 0:
+          out << "dim name" << name << " = " << i << ".5\r\n";
+          break;
+        case 1:
+          out << "' comment on line " << i << "\r\n";
+          break;
+        case 2:
+          out << "\r\n";
+          break;
+        default:
+          out << "DIM Copy" << name << " = Name" << name << "\r\n";
+      }
+    }
+  }
+
+ private:
+  std::filesystem::path directory_;
+  std::map<int64_t, std::string> paths_;
+};
+
+ScriptFiles scriptFiles;
+
+void perLineCounters(benchmark::State& state, int64_t lines) {
+  state.SetItemsProcessed(state.iterations() * lines);
+  state.SetComplexityN(lines);
+  // Seconds per line, shown with a prefix: "25n" is 25 ns.
+  state.counters["time_per_line"] =
+      benchmark::Counter(static_cast<double>(lines), benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void fgetsLoop(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const std::string& path = scriptFiles.forLines(lines);
+  for (auto _ : state) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    char line[512];
+    int64_t count = 0;
+    while (std::fgets(line, sizeof line, file) != nullptr) ++count;
+    std::fclose(file);
+    if (count != lines) state.SkipWithError("the loop read a different number of lines");
+    benchmark::DoNotOptimize(count);
+  }
+  perLineCounters(state, lines);
+}
+
+// The parts of a step, for seeing where its time goes: the file table's
+// reading alone, then reading and splitting.
+void readLineLoop(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const zopl::Text path(scriptFiles.forLines(lines));
+  for (auto _ : state) {
+    int number = zopl::freeFileNumber();
+    zopl::openInputFile(path, number);
+    zopl::Text line;
+    int64_t count = 0;
+    while (!zopl::atEndOfFile(number)) {
+      zopl::readLine(number, line);
+      ++count;
+    }
+    zopl::closeFile(number);
+    if (count != lines) state.SkipWithError("the file table read a different number of lines");
+  }
+  perLineCounters(state, lines);
+}
+
+void readAndSplit(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const zopl::Text path(scriptFiles.forLines(lines));
+  for (auto _ : state) {
+    int number = zopl::freeFileNumber();
+    zopl::openInputFile(path, number);
+    zopl::Text line;
+    while (!zopl::atEndOfFile(number)) {
+      zopl::readLine(number, line);
+      zopl::TokenLine tokens;
+      tokens.split(line);
+      benchmark::DoNotOptimize(tokens.count);
+    }
+    zopl::closeFile(number);
+  }
+  perLineCounters(state, lines);
+}
+
+void stepToTheEnd(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const zopl::Text path(scriptFiles.forLines(lines));
+  int64_t entries = 0;
+  int64_t heapGrowth = 0;
+  int64_t allocationsPerRun = 0;
+  for (auto _ : state) {
+    int64_t heapBefore = heapInUse();
+    int64_t allocationsBefore = allocations;
+    auto* script = new zopl::Script(path);
+    while (script->finished == 0) script->step();
+    state.PauseTiming();
+    heapGrowth = heapInUse() - heapBefore;
+    allocationsPerRun = allocations - allocationsBefore;
+    entries = script->globalScope->count;
+    delete script;
+    state.ResumeTiming();
+  }
+  perLineCounters(state, lines);
+  state.counters["entries"] = static_cast<double>(entries);
+  state.counters["heap_growth_MB"] = static_cast<double>(heapGrowth) / 1e6;
+  state.counters["growth_per_entry_B"] = static_cast<double>(heapGrowth) / entries;
+  state.counters["allocations_per_line"] = static_cast<double>(allocationsPerRun) / lines;
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+BENCHMARK(fgetsLoop)
+    ->ArgName("lines")
+    ->RangeMultiplier(2)
+    ->Range(125'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(readLineLoop)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(readAndSplit)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(stepToTheEnd)
+    ->ArgName("lines")
+    ->RangeMultiplier(2)
+    ->Range(125'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
