@@ -39,11 +39,13 @@ fuzz:
 	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
 	@for f in build/fuzz/bin/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) 2>&1 | tail -n 1 || exit 1; done
 
-# Cross build for Windows with MinGW-w64: the library, zopl-demo.exe and the
-# test programs in build/windows/bin (run them with wine; see docs/windows.md).
+# Cross build for Windows with MinGW-w64: the libraries and zopl-demo.exe
+# first, then the test programs, in build/windows/bin (run them with wine;
+# see docs/windows.md).
 windows:
 	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
 		-DCMAKE_BUILD_TYPE=Debug -DZOPL_BENCH=OFF $(QUIET)
+	@cmake --build build/windows -j $(JOBS) --target zopl-demo $(QUIET)
 	@cmake --build build/windows -j $(JOBS) $(QUIET)
 
 demo: build
