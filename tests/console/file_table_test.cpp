@@ -1,27 +1,34 @@
 #include "console/file_table.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace zopl {
 namespace {
 
+// A directory of our own under the system's temporary folder. Making a
+// directory fails when the name exists, so the one made here is fresh.
+std::filesystem::path freshDirectory(const std::string& prefix) {
+  std::random_device seed;
+  for (;;) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
+    if (std::filesystem::create_directory(candidate)) return candidate;
+  }
+}
+
 using namespace std::string_literals;
 
 // A fresh directory for one test's fixture files, removed afterwards.
 class TempDirectory {
  public:
-  TempDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-files-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  TempDirectory() { path_ = freshDirectory("zopl-files-"); }
   ~TempDirectory() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

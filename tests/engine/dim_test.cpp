@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,13 +13,22 @@
 namespace zopl {
 namespace {
 
+// A directory of our own under the system's temporary folder. Making a
+// directory fails when the name exists, so the one made here is fresh.
+std::filesystem::path freshDirectory(const std::string& prefix) {
+  std::random_device seed;
+  for (;;) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
+    if (std::filesystem::create_directory(candidate)) return candidate;
+  }
+}
+
 // Runs a script given as its text, in a fresh directory of its own.
 class DimRun {
  public:
   explicit DimRun(const std::string& source) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-dim-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
+    directory_ = freshDirectory("zopl-dim-");
     std::string path = (directory_ / "dim.zopl").string();
     std::ofstream(path, std::ios::binary) << source;
     script_ = std::make_unique<Script>(Text(path));

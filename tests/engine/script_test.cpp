@@ -1,11 +1,11 @@
 #include "engine/script.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -14,14 +14,21 @@
 namespace zopl {
 namespace {
 
+// A directory of our own under the system's temporary folder. Making a
+// directory fails when the name exists, so the one made here is fresh.
+std::filesystem::path freshDirectory(const std::string& prefix) {
+  std::random_device seed;
+  for (;;) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
+    if (std::filesystem::create_directory(candidate)) return candidate;
+  }
+}
+
 // Script files in a fresh directory of their own, removed afterwards.
 class ScriptFiles {
  public:
-  ScriptFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-script-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
+  ScriptFiles() { path_ = freshDirectory("zopl-script-"); }
   ~ScriptFiles() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);

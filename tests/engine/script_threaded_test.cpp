@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <set>
 #include <string>
 #include <thread>
@@ -13,6 +13,17 @@
 
 namespace zopl {
 namespace {
+
+// A directory of our own under the system's temporary folder. Making a
+// directory fails when the name exists, so the one made here is fresh.
+std::filesystem::path freshDirectory(const std::string& prefix) {
+  std::random_device seed;
+  for (;;) {
+    std::filesystem::path candidate =
+        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
+    if (std::filesystem::create_directory(candidate)) return candidate;
+  }
+}
 
 constexpr int lineCount = 200;
 constexpr int namesPerLine = 40;
@@ -34,9 +45,7 @@ std::string wideDeclarations() {
 }
 
 TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "zopl-threads-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  std::filesystem::path directory = pattern;
+  std::filesystem::path directory = freshDirectory("zopl-threads-");
   std::string path = (directory / "wide.zopl").string();
   std::ofstream(path, std::ios::binary) << wideDeclarations() << "end\ndim after\n";
 
