@@ -46,6 +46,13 @@ std::string wideDeclarations() {
 
 TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
   std::filesystem::path directory = freshDirectory("zopl-threads-");
+  struct RemovedAtTheEnd {
+    std::filesystem::path path;
+    ~RemovedAtTheEnd() {
+      std::error_code ignored;
+      std::filesystem::remove_all(path, ignored);
+    }
+  } removed{directory};
   std::string path = (directory / "wide.zopl").string();
   std::ofstream(path, std::ios::binary) << wideDeclarations() << "end\ndim after\n";
 
@@ -75,7 +82,6 @@ TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
     }
     EXPECT_EQ(script.lookupVariable("after"), nullptr);
   }
-  std::filesystem::remove_all(directory);
 }
 
 }  // namespace
