@@ -5,43 +5,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "support/temp_dir.h"
+
 namespace zopl {
 namespace {
-
-// A directory of our own under the system's temporary folder. Making a
-// directory fails when the name exists, so the one made here is fresh.
-std::filesystem::path freshDirectory(const std::string& prefix) {
-  std::random_device seed;
-  for (;;) {
-    std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
 
 using namespace std::string_literals;
 
 // A fresh directory for one test's fixture files, removed afterwards.
 class TempDirectory {
  public:
-  TempDirectory() { path_ = freshDirectory("zopl-files-"); }
-  ~TempDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
   std::string file(const std::string& name, const std::string& bytes) const {
-    std::string path = (path_ / name).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
+    return directory_.write(name, bytes).string();
   }
-  std::string path() const { return path_.string(); }
+  std::string path() const { return directory_.path().string(); }
 
  private:
-  std::filesystem::path path_;
+  TempDir directory_{"zopl-files-"};
 };
 
 // Every line up to the end, read the way a Script does: test, then read.

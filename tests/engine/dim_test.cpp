@@ -1,44 +1,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "engine/script.h"
 #include "engine/statements.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
-
-// A directory of our own under the system's temporary folder. Making a
-// directory fails when the name exists, so the one made here is fresh.
-std::filesystem::path freshDirectory(const std::string& prefix) {
-  std::random_device seed;
-  for (;;) {
-    std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
 
 // Runs a script given as its text, in a fresh directory of its own.
 class DimRun {
  public:
   explicit DimRun(const std::string& source) {
-    directory_ = freshDirectory("zopl-dim-");
-    std::string path = (directory_ / "dim.zopl").string();
-    std::ofstream(path, std::ios::binary) << source;
-    script_ = std::make_unique<Script>(Text(path));
+    script_ = std::make_unique<Script>(Text(directory_.write("dim.zopl", source).string()));
     for (int calls = 0; script_->finished == 0 && calls < 100; ++calls) script_->step();
   }
-  ~DimRun() {
-    script_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
+  ~DimRun() { script_.reset(); }
   Script& script() { return *script_; }
 
   // The global scope's entries in the order they were declared.
@@ -51,7 +32,7 @@ class DimRun {
   }
 
  private:
-  std::filesystem::path directory_;
+  TempDir directory_{"zopl-dim-"};
   std::unique_ptr<Script> script_;
 };
 

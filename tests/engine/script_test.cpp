@@ -5,44 +5,26 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "console/file_table.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
 
-// A directory of our own under the system's temporary folder. Making a
-// directory fails when the name exists, so the one made here is fresh.
-std::filesystem::path freshDirectory(const std::string& prefix) {
-  std::random_device seed;
-  for (;;) {
-    std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
-
 // Script files in a fresh directory of their own, removed afterwards.
 class ScriptFiles {
  public:
-  ScriptFiles() { path_ = freshDirectory("zopl-script-"); }
-  ~ScriptFiles() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
   Text write(const std::string& bytes) {
-    std::string path = (path_ / ("script" + std::to_string(++written_) + ".zopl")).string();
-    std::ofstream(path, std::ios::binary) << bytes;
-    return Text(path);
+    return Text(directory_.write("script" + std::to_string(++written_) + ".zopl", bytes).string());
   }
-  Text missing() const { return Text((path_ / "missing.zopl").string()); }
-  Text directory() const { return Text(path_.string()); }
+  Text missing() const { return Text(directory_.file("missing.zopl").string()); }
+  Text directory() const { return Text(directory_.path().string()); }
 
  private:
-  std::filesystem::path path_;
+  TempDir directory_{"zopl-script-"};
   int written_ = 0;
 };
 

@@ -2,28 +2,16 @@
 
 #include <atomic>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/script.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
-
-// A directory of our own under the system's temporary folder. Making a
-// directory fails when the name exists, so the one made here is fresh.
-std::filesystem::path freshDirectory(const std::string& prefix) {
-  std::random_device seed;
-  for (;;) {
-    std::filesystem::path candidate =
-        std::filesystem::temp_directory_path() / (prefix + std::to_string(seed()));
-    if (std::filesystem::create_directory(candidate)) return candidate;
-  }
-}
 
 constexpr int lineCount = 200;
 constexpr int namesPerLine = 40;
@@ -45,16 +33,9 @@ std::string wideDeclarations() {
 }
 
 TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
-  std::filesystem::path directory = freshDirectory("zopl-threads-");
-  struct RemovedAtTheEnd {
-    std::filesystem::path path;
-    ~RemovedAtTheEnd() {
-      std::error_code ignored;
-      std::filesystem::remove_all(path, ignored);
-    }
-  } removed{directory};
-  std::string path = (directory / "wide.zopl").string();
-  std::ofstream(path, std::ios::binary) << wideDeclarations() << "end\ndim after\n";
+  TempDir directory("zopl-threads-");
+  const std::string path =
+      directory.write("wide.zopl", wideDeclarations() + "end\ndim after\n").string();
 
   {
     Script script{Text(path)};
