@@ -2,12 +2,8 @@
 // keyboard: the prompts, the "? " of each entry, entries edited with keys, a
 // key wait, and the screen afterwards.
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +15,7 @@
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
@@ -30,24 +27,17 @@ class ConsoleScriptTest : public testing::Test {
     device_ = owned.get();
     installConsole(std::move(owned));
     inputSource().reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-keys-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
   }
   void TearDown() override {
     script_.reset();
     resetConsole();
     inputSource().reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   // Steps the script to its end; a script that waits for a key nobody
   // pressed would wait for ever, so every test scripts all its keys first.
   Script& run(const std::string& source) {
-    const std::filesystem::path path = folder_ / "keys.zopl";
-    std::ofstream(path, std::ios::binary) << source;
-    script_ = std::make_unique<Script>(Text(path.string()));
+    script_ = std::make_unique<Script>(Text(folder_.write("keys.zopl", source).string()));
     for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
     return *script_;
   }
@@ -60,7 +50,7 @@ class ConsoleScriptTest : public testing::Test {
 
  private:
   EmulatedConsole* device_ = nullptr;
-  std::filesystem::path folder_;
+  TempDir folder_{"zopl-keys-"};
   std::unique_ptr<Script> script_;
 };
 

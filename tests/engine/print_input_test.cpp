@@ -2,10 +2,7 @@
 // bytes when it plays an output that is not a console, and as cells when it
 // plays a console with a keyboard.
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +17,7 @@
 #include "runtime/random.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
@@ -37,24 +35,17 @@ class ScriptOnConsole {
     inputSource().reset();
     inputSource().setStream(std::make_unique<TextByteStream>(standardInput));
     randomService().reset();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-print-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
   }
   ~ScriptOnConsole() {
     script_.reset();
     resetConsole();
     inputSource().reset();
     randomService().reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   // Runs the source to its end (at most 1000 steps).
   Script& run(const std::string& source) {
-    const std::filesystem::path path = folder_ / "test.zopl";
-    std::ofstream(path, std::ios::binary) << source;
-    script_ = std::make_unique<Script>(Text(path.string()));
+    script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()));
     for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
     return *script_;
   }
@@ -68,7 +59,7 @@ class ScriptOnConsole {
 
  private:
   EmulatedConsole* device_;
-  std::filesystem::path folder_;
+  TempDir folder_{"zopl-print-"};
   std::unique_ptr<Script> script_;
 };
 

@@ -1,10 +1,7 @@
 // "sleep" and "cls" run by Script::step on an emulated console, whose
 // virtual clock shows how long each wait took.
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +13,7 @@
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
@@ -31,22 +29,15 @@ class ScriptOnConsole {
     installConsole(std::move(owned));
     inputSource().reset();
     inputSource().setStream(std::make_unique<TextByteStream>(""));
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-sleep-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    folder_ = pattern;
   }
   ~ScriptOnConsole() {
     script_.reset();
     resetConsole();
     inputSource().reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
   }
 
   Script& run(const std::string& source) {
-    const std::filesystem::path path = folder_ / "test.zopl";
-    std::ofstream(path, std::ios::binary) << source;
-    script_ = std::make_unique<Script>(Text(path.string()));
+    script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()));
     for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
     return *script_;
   }
@@ -60,7 +51,7 @@ class ScriptOnConsole {
 
  private:
   EmulatedConsole* device_;
-  std::filesystem::path folder_;
+  TempDir folder_{"zopl-sleep-"};
   std::unique_ptr<Script> script_;
 };
 
@@ -171,10 +162,8 @@ TEST(Cls, KeepsRowsAboveTheWindow) {
   device.preset({0, 0}, "history");
   device.setCursorPosition({0, 2});
   installConsole(std::move(owned));
-  std::string pattern = (std::filesystem::temp_directory_path() / "zopl-cls-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path path = std::filesystem::path(pattern) / "test.zopl";
-  std::ofstream(path, std::ios::binary) << "print \"shown\"\ncls\n";
+  TempDir folder("zopl-cls-");
+  const std::filesystem::path path = folder.write("test.zopl", "print \"shown\"\ncls\n");
   {
     Script script{Text(path.string())};
     while (script.finished == 0) script.step();
@@ -182,7 +171,6 @@ TEST(Cls, KeepsRowsAboveTheWindow) {
   EXPECT_TRUE(screenIs(device, {"history", "", "", "", "", ""}, ScreenPart::buffer));
   EXPECT_EQ(device.cursor(), (CellPosition{0, 2}));
   resetConsole();
-  std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
