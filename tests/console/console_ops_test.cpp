@@ -1,6 +1,3 @@
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,12 @@
 #include "console/standard_console.h"
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace zopl {
 namespace {
@@ -377,24 +380,21 @@ TEST_F(ActiveConsole, InstallingReplacesTheConsole) {
 
 // ---- The standard console: buffered bytes on file descriptor 1 ----
 
+// On Windows the standard console is the Windows console device, whose
+// redirected output the Windows console tests cover.
+#ifndef _WIN32
+
 // Points file descriptor 1 at a file for the life of the object.
 class CapturedStandardOutput {
  public:
   explicit CapturedStandardOutput(const char* target = nullptr) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zopl-ops-XXXXXX").string();
-    folder_ = ::mkdtemp(pattern.data());
-    path_ = folder_ / "stdout";
     std::fflush(stdout);
     saved_ = ::dup(STDOUT_FILENO);
     int fd = ::open(target ? target : path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(fd, STDOUT_FILENO);
     ::close(fd);
   }
-  ~CapturedStandardOutput() {
-    restore();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder_, ignored);
-  }
+  ~CapturedStandardOutput() { restore(); }
   void restore() {
     if (saved_ < 0) return;
     ::dup2(saved_, STDOUT_FILENO);
@@ -407,8 +407,8 @@ class CapturedStandardOutput {
   }
 
  private:
-  std::filesystem::path folder_;
-  std::filesystem::path path_;
+  TempDir folder_{"zopl-ops-"};
+  std::filesystem::path path_ = folder_.file("stdout");
   int saved_ = -1;
 };
 
@@ -465,6 +465,8 @@ TEST(StandardConsole, SleepsAndIgnoresTheRest) {
   device->setControlHandler([](int) { return true; });
   device->setControlHandler(nullptr);
 }
+
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace zopl

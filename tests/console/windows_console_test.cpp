@@ -19,30 +19,10 @@
 
 #include "console/console.h"
 #include "console/windows/windows_console.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
-
-// A fresh folder under the temporary directory, removed with the object.
-class TempFolder {
- public:
-  TempFolder() {
-    const std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (unsigned attempt = 0;; ++attempt) {
-      path_ = base / ("zopl-windows-" + std::to_string(GetCurrentProcessId()) + "-" +
-                      std::to_string(GetTickCount()) + "-" + std::to_string(attempt));
-      if (std::filesystem::create_directory(path_)) break;
-    }
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  std::string file(const char* name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 std::string contentsOf(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -71,8 +51,8 @@ class RedirectedHandle {
 };
 
 TEST(WindowsConsoleRedirected, OutputToAFileIsRawAndHeldUntilFlushed) {
-  TempFolder folder;
-  const std::string path = folder.file("out");
+  TempDir folder("zopl-windows-");
+  const std::string path = folder.file("out").string();
   RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
   ASSERT_TRUE(output.opened());
   WindowsConsole device;
@@ -85,8 +65,8 @@ TEST(WindowsConsoleRedirected, OutputToAFileIsRawAndHeldUntilFlushed) {
 }
 
 TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
-  TempFolder folder;
-  const std::string path = folder.file("out");
+  TempDir folder("zopl-windows-");
+  const std::string path = folder.file("out").string();
   {
     RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
     ASSERT_TRUE(output.opened());
@@ -99,8 +79,8 @@ TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
 }
 
 TEST(WindowsConsoleRedirected, LargeOutputGoesOutWithoutAFlush) {
-  TempFolder folder;
-  const std::string path = folder.file("out");
+  TempDir folder("zopl-windows-");
+  const std::string path = folder.file("out").string();
   RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
   ASSERT_TRUE(output.opened());
   WindowsConsole device;
@@ -110,8 +90,8 @@ TEST(WindowsConsoleRedirected, LargeOutputGoesOutWithoutAFlush) {
 }
 
 TEST(WindowsConsoleRedirected, AFailedWriteDropsTheRest) {
-  TempFolder folder;
-  const std::string path = folder.file("out");
+  TempDir folder("zopl-windows-");
+  const std::string path = folder.file("out").string();
   { std::ofstream(path) << ""; }
   // A handle without write access refuses every WriteFile.
   RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_READ);
@@ -125,8 +105,8 @@ TEST(WindowsConsoleRedirected, AFailedWriteDropsTheRest) {
 }
 
 TEST(WindowsConsoleRedirected, InputFromAFileIsNoConsole) {
-  TempFolder folder;
-  const std::string path = folder.file("in");
+  TempDir folder("zopl-windows-");
+  const std::string path = folder.file("in").string();
   { std::ofstream(path) << "12\r\n"; }
   RedirectedHandle input(STD_INPUT_HANDLE, path, GENERIC_READ);
   ASSERT_TRUE(input.opened());
