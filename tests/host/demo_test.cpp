@@ -3,14 +3,7 @@
 // in tests/host/cases as <name>.zopl, <name>.stdin and <name>.out. A case
 // without a .zopl file runs with no script file at all.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,9 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
+using zopl::ProcessRun;
+using zopl::RunOutput;
+using zopl::RunResult;
+using zopl::TempDir;
 
 const fs::path casesFolder = fs::path(__FILE__).parent_path() / "cases";
 const fs::path exampleScript =
@@ -33,81 +33,29 @@ std::string readFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void writeFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-}
-
-// A fresh directory for one run, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "zopl-demo-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-struct RunResult {
-  int status = -1;  // the wait status
-  double milliseconds = 0;
-  bool exitedWith(int code) const { return WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
-
-// Runs zopl-demo in `folder` with the given descriptors as standard input and
-// output (-1: leave the output closed). A run that hangs is ended by an alarm.
-RunResult runDemo(const fs::path& folder, int inputFd, int outputFd) {
-  const std::string folderText = folder.string();
-  auto started = std::chrono::steady_clock::now();
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (::chdir(folderText.c_str()) != 0) ::_exit(126);
-    ::dup2(inputFd, STDIN_FILENO);
-    if (outputFd < 0) {
-      ::close(STDOUT_FILENO);
-    } else {
-      ::dup2(outputFd, STDOUT_FILENO);
-    }
-    ::alarm(30);
-    ::execl(ZOPL_DEMO_PATH, "zopl-demo", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  RunResult result;
-  ::waitpid(child, &result.status, 0);
-  result.milliseconds =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  return result;
+// Runs zopl-demo in `folder` with standard input from `input` (empty: the
+// null device) and standard output as `output` says. A run that hangs is
+// ended at the runner's time limit.
+RunResult runDemo(const fs::path& folder, const fs::path& input,
+                  RunOutput output = RunOutput::captured, const fs::path& outputFile = {}) {
+  ProcessRun run;
+  run.program = ZOPL_DEMO_PATH;
+  run.directory = folder;
+  run.input = input;
+  run.output = output;
+  run.outputFile = outputFile;
+  return runProcess(run);
 }
 
 // Runs `script` (none: no script file) with `input` on standard input and
 // collects the whole standard output.
-struct CapturedRun {
-  RunResult run;
-  std::string output;
-};
-
-CapturedRun runScript(const std::string* script, const std::string& input) {
-  TempFolder folder;
-  if (script) writeFile(folder.path() / "someScript5.zopl", *script);
-  writeFile(folder.path() / "input", input);
-  int inputFd = ::open((folder.path() / "input").c_str(), O_RDONLY);
-  int outputFd = ::open((folder.path() / "output").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  CapturedRun captured;
-  captured.run = runDemo(folder.path(), inputFd, outputFd);
-  ::close(inputFd);
-  ::close(outputFd);
-  captured.output = readFile(folder.path() / "output");
-  return captured;
+RunResult runScript(const std::string* script, const std::string& input) {
+  TempDir folder("zopl-demo-");
+  if (script) folder.write("someScript5.zopl", *script);
+  return runDemo(folder.path(), folder.write("input", input));
 }
 
-CapturedRun runScript(const std::string& script, const std::string& input = "") {
+RunResult runScript(const std::string& script, const std::string& input = "") {
   return runScript(&script, input);
 }
 
@@ -141,10 +89,9 @@ TEST_P(DemoCase, WritesExactlyTheExpectedBytes) {
   const fs::path base = casesFolder / GetParam();
   const bool hasScript = fs::exists(base.string() + ".zopl");
   const std::string script = hasScript ? readFile(base.string() + ".zopl") : std::string();
-  CapturedRun captured =
-      runScript(hasScript ? &script : nullptr, readFile(base.string() + ".stdin"));
-  EXPECT_TRUE(captured.run.exitedWith(0)) << "wait status " << captured.run.status;
-  EXPECT_EQ(visible(captured.output), visible(readFile(base.string() + ".out")));
+  RunResult run = runScript(hasScript ? &script : nullptr, readFile(base.string() + ".stdin"));
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(visible(run.output), visible(readFile(base.string() + ".out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCase, testing::ValuesIn(caseNames()),
@@ -168,10 +115,10 @@ struct TimedCase {
 class DemoTiming : public testing::TestWithParam<TimedCase> {};
 
 TEST_P(DemoTiming, TakesAboutTheWrittenTime) {
-  CapturedRun captured = runScript(std::string(GetParam().script) + "\n");
-  EXPECT_TRUE(captured.run.exitedWith(0)) << "wait status " << captured.run.status;
-  EXPECT_GE(captured.run.milliseconds, GetParam().atLeastMs);
-  EXPECT_LT(captured.run.milliseconds, GetParam().belowMs);
+  RunResult run = runScript(std::string(GetParam().script) + "\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_GE(run.milliseconds, GetParam().atLeastMs);
+  EXPECT_LT(run.milliseconds, GetParam().belowMs);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -198,68 +145,47 @@ std::string longPrintingScript() {
 }
 
 TEST(DemoOutput, ReaderThatLeavesEarlyDoesNotEndTheProgram) {
-  TempFolder folder;
-  writeFile(folder.path() / "someScript5.zopl", longPrintingScript());
-  int pipeEnds[2];
-  ASSERT_EQ(::pipe2(pipeEnds, O_CLOEXEC), 0);
-  int inputFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  // As `zopl-demo | head -c 1`: read one byte, then close the pipe. Only the
-  // reader holds the read end, so the writer's next write finds no reader.
-  pid_t reader = ::fork();
-  if (reader == 0) {
-    ::close(pipeEnds[1]);
-    char byte;
-    ssize_t got = ::read(pipeEnds[0], &byte, 1);
-    ::_exit(got == 1 ? 0 : 1);
-  }
-  ::close(pipeEnds[0]);
-  RunResult run = runDemo(folder.path(), inputFd, pipeEnds[1]);
-  ::close(pipeEnds[1]);
-  ::close(inputFd);
-  int readerStatus = 0;
-  ::waitpid(reader, &readerStatus, 0);
-  EXPECT_TRUE(WIFEXITED(readerStatus) && WEXITSTATUS(readerStatus) == 0);
-  EXPECT_TRUE(run.exitedWith(0)) << "wait status " << run.status;
+  TempDir folder("zopl-demo-");
+  folder.write("someScript5.zopl", longPrintingScript());
+  // As `zopl-demo | head -c 1`: the reader takes one byte, then closes the
+  // pipe, and the writer's next write finds no reader.
+  RunResult run = runDemo(folder.path(), {}, RunOutput::earlyReader);
+  EXPECT_EQ(run.output.size(), 1u);
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
 }
 
 TEST(DemoOutput, FullDiskExitsWithZero) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
-  TempFolder folder;
-  writeFile(folder.path() / "someScript5.zopl", longPrintingScript());
-  int inputFd = ::open("/dev/null", O_RDONLY);
-  int outputFd = ::open("/dev/full", O_WRONLY);
-  RunResult run = runDemo(folder.path(), inputFd, outputFd);
-  ::close(inputFd);
-  ::close(outputFd);
-  EXPECT_TRUE(run.exitedWith(0)) << "wait status " << run.status;
+  TempDir folder("zopl-demo-");
+  folder.write("someScript5.zopl", longPrintingScript());
+  RunResult run = runDemo(folder.path(), {}, RunOutput::file, "/dev/full");
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
 }
 
 TEST(DemoOutput, ClosedOutputExitsWithZero) {
-  TempFolder folder;
-  writeFile(folder.path() / "someScript5.zopl", "print \"lost\"\n");
-  int inputFd = ::open("/dev/null", O_RDONLY);
-  RunResult run = runDemo(folder.path(), inputFd, -1);
-  ::close(inputFd);
-  EXPECT_TRUE(run.exitedWith(0)) << "wait status " << run.status;
+  TempDir folder("zopl-demo-");
+  folder.write("someScript5.zopl", "print \"lost\"\n");
+  RunResult run = runDemo(folder.path(), {}, RunOutput::closed);
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
 }
 
 TEST(DemoOutput, LongOutputArrivesWhole) {
-  CapturedRun captured = runScript(longPrintingScript());
+  RunResult run = runScript(longPrintingScript());
   std::string expected;
   for (int i = 0; i < 5000; ++i) expected += std::string(100, 'x') + "\r\n";
   expected += "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  1\r\n";
-  EXPECT_TRUE(captured.run.exitedWith(0));
-  EXPECT_EQ(captured.output.size(), expected.size());
-  EXPECT_TRUE(captured.output == expected);
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.output.size(), expected.size());
+  EXPECT_TRUE(run.output == expected);
 }
 
 TEST(DemoExample, RunsToItsEnd) {
   ASSERT_TRUE(fs::exists(exampleScript));
-  CapturedRun captured = runScript(readFile(exampleScript), "42\n");
-  EXPECT_TRUE(captured.run.exitedWith(0));
+  RunResult run = runScript(readFile(exampleScript), "42\n");
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
   const std::string tail = "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  42\r\n";
-  ASSERT_GE(captured.output.size(), tail.size());
-  EXPECT_EQ(captured.output.substr(captured.output.size() - tail.size()), tail);
+  ASSERT_GE(run.output.size(), tail.size());
+  EXPECT_EQ(run.output.substr(run.output.size() - tail.size()), tail);
 }
 
 }  // namespace
