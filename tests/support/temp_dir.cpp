@@ -1,8 +1,10 @@
 #include "support/temp_dir.h"
 
+#include <chrono>
 #include <fstream>
 #include <random>
 #include <system_error>
+#include <thread>
 
 namespace zopl {
 
@@ -16,8 +18,15 @@ TempDir::TempDir(const std::string& prefix) {
 }
 
 TempDir::~TempDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  // On Windows a program that has just ended can keep its working directory
+  // and its files busy a moment longer (under wine some 100 ms), so removing
+  // is tried again for a while before the directory is left behind.
+  for (int attempt = 0; attempt < 250; ++attempt) {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (!error) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
 }
 
 std::filesystem::path TempDir::write(const std::string& name, const std::string& bytes) const {
