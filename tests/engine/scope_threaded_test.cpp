@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +105,24 @@ TEST(LockThreaded, ReleasedByAnotherThread) {
   releaser.join();
   waiter.join();
   EXPECT_FALSE(enteredEarly.load());
+}
+
+// A release that wakes a waiter must be done with the lock before the waiter
+// gets it, since the waiter may end the lock's life at once, as destroying a
+// Script or a Scope does. The sanitizers catch a late touch.
+TEST(LockThreaded, AWaiterMayDestroyTheLockItGets) {
+  for (int round = 0; round < 200; ++round) {
+    auto* lock = new Lock;
+    lock->acquire();
+    std::thread waiter([lock] {
+      lock->acquire();
+      delete lock;
+    });
+    // Gives the waiter time to go to sleep, so that the release wakes it.
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    lock->release();
+    waiter.join();
+  }
 }
 
 TEST(LockThreaded, AdmitsOneHolderAtATime) {
