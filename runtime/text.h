@@ -37,6 +37,11 @@ int textCompare(const Text& a, const Text& b);
 int32_t textLength(const Text& t);
 // A to Z become a to z; every other byte, 128 to 255 included, stays.
 Text textToLower(const Text& t);
+// textToLower in the text's own storage, for callers that lower-case their
+// own text and need no copy.
+void lowerInPlace(Text& t);
+// True when `bytes`, lower-cased as textToLower does it, equal `lowerWord`.
+bool equalsLowered(std::string_view bytes, std::string_view lowerWord);
 Text textLeft(const Text& t, int32_t n);
 Text textRight(const Text& t, int32_t n);
 // Positions count from 1; a negative count means up to the end.

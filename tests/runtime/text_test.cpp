@@ -51,6 +51,21 @@ TEST(Text, ToLowerTouchesOnlyAToZ) {
   EXPECT_EQ(textLength(textToLower("ABC")), 3);
 }
 
+// The two forms that work without a copy lower-case exactly as textToLower does.
+TEST(Text, LowerInPlaceAndEqualsLoweredAgreeWithToLower) {
+  const Text samples[] = {"DIM X", "\xC4@[`{Zz", "", Text("A\0B", 3), "already lower"};
+  for (const Text& sample : samples) {
+    Text inPlace = sample;
+    lowerInPlace(inPlace);
+    EXPECT_EQ(inPlace, textToLower(sample));
+    EXPECT_TRUE(equalsLowered(sample.view(), textToLower(sample).view()));
+  }
+  EXPECT_TRUE(equalsLowered("PrInT", "print"));
+  EXPECT_FALSE(equalsLowered("print", "PRINT"));  // the word is compared as given
+  EXPECT_FALSE(equalsLowered("prin", "print"));
+  EXPECT_FALSE(equalsLowered("\xC4", "\xE4"));  // no case outside A to Z
+}
+
 TEST(Text, Slicing) {
   struct Case {
     const char* what;
