@@ -30,19 +30,29 @@ void TokenLine::addSpan(int32_t start, int32_t lastOffset) {
   ++count;
 }
 
-// One pass over the line; blanks separate tokens outside quoted stretches, and
-// an apostrophe outside quotes ends the line.
+// Every split starts from an empty span list and replaces whatever an
+// earlier one left; the storage of the text and the spans is kept for the
+// next line, which reads the same as a fresh record.
 void TokenLine::split(const Text& line) {
   if (isInitialized != yes) return;
-  if (hasContent == yes && !text.empty()) clear();
+  text.str().assign(line.view());
+  splitText();
+}
+
+void TokenLine::splitTaking(Text& line) {
+  if (isInitialized != yes) return;
+  text.str().swap(line.str());
+  line.str().clear();
+  splitText();
+}
+
+// One pass over `text`; blanks separate tokens outside quoted stretches, and
+// an apostrophe outside quotes ends the line.
+void TokenLine::splitText() {
   spans.clear();
   count = 0;
-  if (line.empty()) {
-    text = Text();
-    hasContent = yes;
-    return;
-  }
-  text = line;
+  hasContent = yes;
+  if (text.empty()) return;
   const std::string_view s = text.view();
   const int32_t length = text.length();
   int32_t p = 0;
@@ -81,7 +91,6 @@ void TokenLine::split(const Text& line) {
     }
   }
   if (!inGap) addSpan(tokenStart, p - tokenStart - 1);
-  hasContent = yes;
 }
 
 bool TokenLine::holds(int32_t index) const {
@@ -96,6 +105,13 @@ Text TokenLine::tokenText(int32_t index) const {
   if (!holds(index)) return Text();
   const TokenSpan& span = spans[index];
   return textMid(text, span.start + 1, span.lastOffset + 1);
+}
+
+std::string_view TokenLine::tokenView(int32_t index) const {
+  if (!holds(index)) return {};
+  const TokenSpan& span = spans[index];
+  return text.view().substr(static_cast<std::size_t>(span.start),
+                            static_cast<std::size_t>(span.lastOffset + 1));
 }
 
 int32_t TokenLine::tokenLength(int32_t index) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "runtime/text.h"
@@ -30,9 +31,15 @@ class TokenLine {
   void destroy();
   void clear();
   void split(const Text& line);
+  // As split, but takes the line's bytes instead of copying them. The caller's
+  // text is left empty, holding the storage the record had before, so a caller
+  // that reads line after line into one buffer allocates nothing.
+  void splitTaking(Text& line);
 
   Text lineText() const;
   Text tokenText(int32_t index) const;
+  // The characters tokenText gives, without a copy; valid until the next split.
+  std::string_view tokenView(int32_t index) const;
   int32_t tokenLength(int32_t index) const;
   int32_t tokenCount() const;
 
@@ -45,6 +52,7 @@ class TokenLine {
  private:
   bool holds(int32_t index) const;
   void addSpan(int32_t start, int32_t lastOffset);
+  void splitText();
 };
 
 }  // namespace zopl

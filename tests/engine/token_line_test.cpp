@@ -133,6 +133,51 @@ TEST(TokenLine, SecondSplitReplacesTheFirst) {
   }
 }
 
+// One record split line after line, as the step uses it: whatever the
+// earlier lines were (long, many tokens, an unclosed quote), every read gives
+// what a fresh record gives for the same line.
+TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
+  const std::string longLine = "dim " + std::string(3000, 'x') + " = 1 " + std::string(200, ' ');
+  std::string manyTokens;
+  for (int i = 0; i < 500; ++i) manyTokens += "t" + std::to_string(i) + " ";
+  const std::string lines[] = {longLine, "end", manyTokens, "dim a", "print \"open", "",
+                               "   ",    "x",   longLine,   "' c",   "dim y = 2"};
+  TokenLine reused;
+  TokenLine taken;
+  Text buffer;
+  for (const std::string& source : lines) {
+    SCOPED_TRACE(source.substr(0, 20));
+    TokenLine fresh;
+    fresh.split(Text(source));
+    reused.split(Text(source));
+    buffer = Text(source);
+    taken.splitTaking(buffer);
+    EXPECT_TRUE(buffer.empty());
+    for (const TokenLine* line : {&reused, &taken}) {
+      EXPECT_EQ(line->text, fresh.text);
+      EXPECT_EQ(line->spans, fresh.spans);
+      EXPECT_EQ(line->count, fresh.count);
+      EXPECT_EQ(line->hasContent, fresh.hasContent);
+      EXPECT_EQ(line->lineText(), fresh.lineText());
+      for (int32_t i = -1; i <= fresh.tokenCount(); ++i) {
+        EXPECT_EQ(line->tokenText(i), fresh.tokenText(i));
+        EXPECT_EQ(line->tokenView(i), fresh.tokenText(i).view());
+        EXPECT_EQ(line->tokenLength(i), fresh.tokenLength(i));
+      }
+    }
+  }
+}
+
+TEST(TokenLine, SplitTakingDoesNothingToADestroyedRecord) {
+  TokenLine line;
+  line.destroy();
+  Text source("dim x");
+  line.splitTaking(source);
+  EXPECT_EQ(source, Text("dim x"));
+  EXPECT_EQ(line.tokenCount(), 0);
+  EXPECT_EQ(line.hasContent, 0);
+}
+
 TEST(TokenLine, ClearKeepsTheRecordUsable) {
   TokenLine line;
   line.split("print \"a\"");
