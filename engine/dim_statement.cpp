@@ -17,27 +17,19 @@ void testName(Script& script, Text& name) {
   if (script.currentScope->findVariable(name) != nullptr) script.errorCode = dimErrorRedeclared;
 }
 
-// A value token that starts with a digit is a number; any other names a variable.
-double declaredValue(Scope& scope, const Text& token) {
+// A value token that starts with a digit is a number; any other names a
+// variable, which getValue lower-cases.
+double declaredValue(Scope& scope, Text token) {
   if (startsWithDigit(token)) return textToNumber(token);
-  Text name = textToLower(token);
-  return scope.getValue(name);
-}
-
-// A token's characters without a copy; empty beyond the last token.
-std::string_view tokenView(const TokenLine& tokens, int32_t index) {
-  int32_t length = tokens.tokenLength(index);
-  if (length == 0) return {};
-  return tokens.text.view().substr(static_cast<std::size_t>(tokens.spans[index].start),
-                                   static_cast<std::size_t>(length));
+  return scope.getValue(token);
 }
 
 // The candidate at index `next` starts another declaration unless it is
 // missing, or it ends in a comma without a "," token after it.
 bool listGoesOn(const TokenLine& tokens, int32_t next) {
-  std::string_view candidate = tokenView(tokens, next);
+  std::string_view candidate = tokens.tokenView(next);
   if (candidate.empty()) return false;
-  return candidate.back() != ',' || tokenView(tokens, next + 1) == ",";
+  return candidate.back() != ',' || tokens.tokenView(next + 1) == ",";
 }
 
 }  // namespace
@@ -50,9 +42,8 @@ bool isKeyword(const Text& text) {
   // "input" is not among them.
   constexpr std::array<std::string_view, 5> keywords{"dim", "cls", "end", "print", "sleep"};
   if (text.length() != 3 && text.length() != 5) return false;
-  Text lower = textToLower(text);
   for (std::string_view keyword : keywords) {
-    if (lower.view() == keyword) return true;
+    if (equalsLowered(text.view(), keyword)) return true;
   }
   return false;
 }
@@ -64,7 +55,7 @@ void runDim(Script& script, const TokenLine& tokens) {
     Text name = tokens.tokenText(i);
     testName(script, name);
     double value = 0;
-    if (tokenView(tokens, i + 1) == "=") {
+    if (tokens.tokenView(i + 1) == "=") {
       i += 2;
       value = declaredValue(scope, tokens.tokenText(i));
     }

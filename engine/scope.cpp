@@ -15,7 +15,7 @@ Scope::~Scope() {
 }
 
 void Scope::addVariable(Text& name, double value) {
-  name = textToLower(name);
+  lowerInPlace(name);
   LockHold hold(lock);
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
@@ -26,7 +26,7 @@ void Scope::addVariable(Text& name, double value) {
 
 double Scope::getValue(Text& name) {
   if (entryCount() == 0) return 0;
-  name = textToLower(name);
+  lowerInPlace(name);
   // The built-ins come before the declared variables, so a variable named
   // "rnd" or "timer" is never read here.
   if (name.view() == "rnd") return nextRandom(1.0f);
@@ -38,14 +38,14 @@ double Scope::getValue(Text& name) {
 
 void Scope::setValue(Text& name, double value) {
   if (entryCount() == 0) return;
-  name = textToLower(name);
+  lowerInPlace(name);
   if (name.view() == "rnd") reseedRandom(value, 0);
   useNewestEntry(name, [&](Variable& entry) { entry.value = value; });
 }
 
 Variable* Scope::findVariable(Text& name) {
   if (entryCount() == 0) return nullptr;
-  name = textToLower(name);
+  lowerInPlace(name);
   Variable* found = nullptr;
   useNewestEntry(name, [&](Variable& entry) { found = &entry; });
   return found;

@@ -32,17 +32,15 @@ constexpr std::array<StatementWord, 3> fiveLetterWords{{
     {"print", runPrint},
 }};
 
-// Only a word of three or five letters can name a statement, so the lower-case
-// copy is made for those alone.
 const StatementWord* chooseStatement(const TokenLine& tokens) {
+  const std::string_view word = tokens.tokenView(0);
   auto inRow = [&](const auto& row) -> const StatementWord* {
-    Text word = textToLower(tokens.tokenText(0));
     for (const StatementWord& entry : row) {
-      if (word.view() == entry.word) return &entry;
+      if (equalsLowered(word, entry.word)) return &entry;
     }
     return nullptr;
   };
-  switch (tokens.tokenLength(0)) {
+  switch (word.size()) {
     case 3:
       return inRow(threeLetterWords);
     case 5:
@@ -101,16 +99,19 @@ void Script::step() {
   }
   readLine(fileNumber, line_);
   countLine();
-  TokenLine tokens;
-  tokens.split(line_);
-  keepLineBufferSmall();
-  const StatementWord* statement = chooseStatement(tokens);
+  tokens_.splitTaking(line_);
+  runStatement();
+  keepBuffersSmall();
+}
+
+void Script::runStatement() {
+  const StatementWord* statement = chooseStatement(tokens_);
   if (statement == nullptr) return;
   if (statement->run == nullptr) {
     finish();  // "end": the rest of the line is ignored
     return;
   }
-  statement->run(*this, tokens);
+  statement->run(*this, tokens_);
 }
 
 Variable* Script::lookupVariable(const Text& name) {
@@ -128,11 +129,16 @@ void Script::finish() {
   std::atomic_ref<int32_t>(finished).store(-1, std::memory_order_release);
 }
 
-// The line is read into the same buffer each step; after a very long line the
-// buffer is let go rather than kept for the rest of the run.
-void Script::keepLineBufferSmall() {
-  constexpr std::size_t keptCapacity = 64 * 1024;
-  if (line_.str().capacity() > keptCapacity) line_ = Text();
+// The line buffer and the token line are used again each step, so that a
+// step allocates nothing; after a very long line (or one of very many tokens)
+// their storage is let go rather than kept for the rest of the run.
+void Script::keepBuffersSmall() {
+  constexpr std::size_t keptBytes = 64 * 1024;
+  constexpr std::size_t keptSpans = keptBytes / sizeof(TokenSpan);
+  if (line_.str().capacity() > keptBytes) line_ = Text();
+  if (tokens_.text.str().capacity() > keptBytes || tokens_.spans.capacity() > keptSpans) {
+    tokens_.clear();
+  }
 }
 
 void Script::countLine() {

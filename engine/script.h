@@ -4,6 +4,7 @@
 
 #include "engine/lock.h"
 #include "engine/scope.h"
+#include "engine/token_line.h"
 #include "runtime/text.h"
 
 namespace zopl {
@@ -38,10 +39,12 @@ class Script {
   bool isFinished();
   void finish();
   void countLine();
-  void keepLineBufferSmall();
+  void runStatement();
+  void keepBuffersSmall();
 
   int64_t linesRead_ = 0;
   Text line_;
+  TokenLine tokens_;
 };
 
 }  // namespace zopl

@@ -145,6 +145,24 @@ INSTANTIATE_TEST_SUITE_P(
                       FirstLineCase{"dimension x", false}, FirstLineCase{"rem dim x", false},
                       FirstLineCase{"let x = 1", false}, FirstLineCase{"\tdim x", false}));
 
+// The step keeps its line buffer and token line from one line to the next;
+// nothing of a longer line, or of one with more tokens, shows in the lines
+// after it.
+TEST(Script, ShortLinesAfterLongOnesReadOnlyTheirOwnTokens) {
+  std::string manyNames = "dim";
+  for (int i = 0; i < 300; ++i) manyNames += " n" + std::to_string(i);
+  const std::string longName(70000, 'q');
+  ScriptFiles files;
+  Script script(files.write(manyNames + "\ndim\ndim " + longName + " = 7\ndim a = 2\nDIM b\n"));
+  EXPECT_EQ(runToTheEnd(script), 6);
+  EXPECT_EQ(script.globalScope->count, 300u + 1 + 1 + 1 + 1);
+  ASSERT_NE(script.lookupVariable(""), nullptr);  // the bare "dim" declares the empty name
+  EXPECT_EQ(script.lookupVariable(Text(longName))->value, 7);
+  EXPECT_EQ(script.lookupVariable("a")->value, 2);
+  EXPECT_EQ(script.lookupVariable("b")->value, 0);
+  EXPECT_EQ(script.globalScope->variables.back().name, Text("b"));
+}
+
 TEST(Script, StatementWordsInAnyCase) {
   ScriptFiles files;
   Script script(files.write("DIM A = 1\nDim b = 2\ndIM c = 3\nEnD\n"));
