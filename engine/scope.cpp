@@ -6,11 +6,26 @@
 #include "runtime/random.h"
 
 namespace zopl {
+namespace {
+
+// FNV-1a: the short names scripts use hash in a few steps.
+uint32_t nameHash(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+constexpr uint32_t noEntry = 0;
+
+}  // namespace
 
 Scope::~Scope() {
   lock.acquire();
   variables.clear();
-  newest_.clear();
+  index_.clear();
   std::atomic_ref<uint32_t>(count).store(0, std::memory_order_release);
 }
 
@@ -19,8 +34,8 @@ void Scope::addVariable(Text& name, double value) {
   LockHold hold(lock);
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
-  variables.push_back(Variable{value, name});
-  newest_.insert_or_assign(name.str(), count);
+  variables.emplace_back(value, name);
+  indexNewest(count);
   std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
 }
 
@@ -66,8 +81,42 @@ uint32_t Scope::entryCount() {
 }
 
 Variable* Scope::newestEntry(const Text& name) {
-  auto found = newest_.find(name.str());
-  return found == newest_.end() ? nullptr : &variables[found->second];
+  if (index_.empty()) return nullptr;
+  const IndexSlot& slot = slotFor(name.view(), nameHash(name.view()));
+  return slot.entry == noEntry ? nullptr : &variables[slot.entry - 1];
+}
+
+// The slot that holds the name, or the empty slot where it would go; there
+// is always an empty one.
+Scope::IndexSlot& Scope::slotFor(std::string_view name, uint32_t hash) {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    IndexSlot& slot = index_[i];
+    if (slot.entry == noEntry) return slot;
+    if (slot.hash == hash && variables[slot.entry - 1].name.view() == name) return slot;
+  }
+}
+
+// Makes the entry at `position` the one its name finds.
+void Scope::indexNewest(uint32_t position) {
+  if ((indexedNames_ + 1) * 2 > index_.size()) growIndex();
+  const std::string_view name = variables[position].name.view();
+  const uint32_t hash = nameHash(name);
+  IndexSlot& slot = slotFor(name, hash);
+  if (slot.entry == noEntry) ++indexedNames_;
+  slot = IndexSlot{hash, position + 1};
+}
+
+void Scope::growIndex() {
+  std::vector<IndexSlot> old = std::move(index_);
+  index_.assign(old.empty() ? 16 : old.size() * 2, IndexSlot{});
+  const std::size_t mask = index_.size() - 1;
+  for (const IndexSlot& slot : old) {
+    if (slot.entry == noEntry) continue;
+    std::size_t i = slot.hash & mask;
+    while (index_[i].entry != noEntry) i = (i + 1) & mask;
+    index_[i] = slot;
+  }
 }
 
 // Searches this scope and then outwards up to the first empty one. Each

@@ -1,8 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "engine/lock.h"
@@ -48,8 +47,19 @@ class Scope {
   void useNewestEntry(const Text& name, Use use);
 
   // Each name's newest entry in `variables`, so that a lookup gives what a
-  // full scan would without costing one.
-  std::unordered_map<std::string, uint32_t> newest_;
+  // full scan would without costing one: an open-addressing table of the
+  // names' hashes and entry numbers, at most half full. The names themselves
+  // are those of the entries.
+  struct IndexSlot {
+    uint32_t hash = 0;
+    uint32_t entry = 0;  // the entry's position plus one; 0 for an empty slot
+  };
+  IndexSlot& slotFor(std::string_view name, uint32_t hash);
+  void indexNewest(uint32_t position);
+  void growIndex();
+
+  std::vector<IndexSlot> index_;
+  uint32_t indexedNames_ = 0;
 };
 
 }  // namespace zopl

@@ -364,6 +364,24 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScan) {
   EXPECT_EQ(inner.count, inner.variables.size());
 }
 
+// Enough distinct names that the index grows several times over and names
+// share slots, the empty name and a long one among them.
+TEST_F(ScopeTest, LookupsAgreeWithAFullScanAcrossManyNames) {
+  std::mt19937 random(11);
+  std::vector<std::string> pool{"", std::string(300, 'L')};
+  for (int i = 0; i < 1500; ++i) pool.push_back("Name" + std::to_string(i));
+  Scope scope(nullptr);
+  for (int step = 0; step < 6000; ++step) {
+    Text name(pool[random() % pool.size()]);
+    scope.addVariable(name, step);
+  }
+  for (const std::string& each : pool) {
+    Text name(each);
+    const Variable* found = scope.findVariable(name);
+    EXPECT_EQ(found, fullScan(scope, textToLower(Text(each)))) << each;
+  }
+}
+
 TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
   Scope* scope = new Scope(nullptr);
   add(*scope, "x", 1);
