@@ -1,5 +1,6 @@
 #include "console/file_table.h"
 
+#include <array>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -37,8 +38,8 @@ class TextFileReader {
            position_.load(std::memory_order_relaxed) >= length_;
   }
 
-  // Up to `limit` bytes into `piece`, stopping after the first LF; the count delivered.
-  std::size_t readPiece(char* piece, std::size_t limit);
+  // Appends up to `limit` bytes to `piece`, stopping after the first LF; the count delivered.
+  std::size_t readPiece(std::string& piece, std::size_t limit);
 
  private:
   bool refill();
@@ -75,7 +76,25 @@ bool TextFileReader::refill() {
   return got > 0;
 }
 
-std::size_t TextFileReader::readPiece(char* piece, std::size_t limit) {
+namespace {
+
+// The bytes the text mode acts on or a line ends at: LF, CR and 0x1A.
+constexpr std::array<bool, 256> lineSpecials = [] {
+  std::array<bool, 256> table{};
+  table['\n'] = table['\r'] = table[0x1a] = true;
+  return table;
+}();
+
+// The count of bytes before the first of them.
+std::size_t plainRun(const char* from, std::size_t room) {
+  std::size_t plain = 0;
+  while (plain < room && !lineSpecials[static_cast<uint8_t>(from[plain])]) ++plain;
+  return plain;
+}
+
+}  // namespace
+
+std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
   std::size_t count = 0;
   while (count < limit) {
     if (next_ == end_ && !refill()) {
@@ -84,11 +103,8 @@ std::size_t TextFileReader::readPiece(char* piece, std::size_t limit) {
     }
     const char* from = buffer_.get() + next_;
     std::size_t room = std::min(limit - count, end_ - next_);
-    std::size_t plain = 0;
-    while (plain < room && from[plain] != '\n' && from[plain] != '\r' && from[plain] != '\x1a') {
-      ++plain;
-    }
-    std::memcpy(piece + count, from, plain);
+    std::size_t plain = plainRun(from, room);
+    piece.append(from, plain);
     count += plain;
     next_ += plain;
     consumed_ += static_cast<int64_t>(plain);
@@ -103,13 +119,15 @@ std::size_t TextFileReader::readPiece(char* piece, std::size_t limit) {
     if (special == '\r') {
       if (next_ + 1 == end_) refill();
       bool pair = next_ + 1 < end_ && buffer_[next_ + 1] == '\n';
-      piece[count++] = pair ? '\n' : '\r';
+      piece.push_back(pair ? '\n' : '\r');
+      ++count;
       next_ += pair ? 2 : 1;
       consumed_ += pair ? 2 : 1;
       if (pair) break;
       continue;
     }
-    piece[count++] = '\n';
+    piece.push_back('\n');
+    ++count;
     ++next_;
     ++consumed_;
     break;
@@ -163,31 +181,27 @@ bool FileTable::atEndOfFile(int number) const {
 
 // A line is built from pieces of at most 511 bytes. A piece counts up to its
 // last non-zero byte, so zero bytes that end a piece in the middle of a line
-// fall away, while those before a line end stay.
+// fall away, while those before a line end stay. Each piece is read straight
+// onto the end of the line and trimmed there.
 int FileTable::readLine(int number, Text& line) {
   TextFileReader* open = reader(number);
   if (open == nullptr) return 1;
   constexpr std::size_t pieceLimit = 511;
-  char piece[pieceLimit + 1];
-  bool first = true;
+  // A first piece that brings nothing leaves the line empty, a later one
+  // leaves it with what the earlier pieces gave.
+  std::string& bytes = line.str();
+  bytes.clear();
   for (;;) {
-    std::size_t length = open->readPiece(piece, pieceLimit);
-    if (length == 0) {
-      if (first) line.str().clear();
-      return 0;
-    }
-    while (length > 0 && piece[length - 1] == '\0') --length;
-    bool ended = length > 0 && (piece[length - 1] == '\n' || piece[length - 1] == '\r');
+    const std::size_t pieceStart = bytes.size();
+    if (open->readPiece(bytes, pieceLimit) == 0) return 0;
+    std::size_t end = bytes.size();
+    while (end > pieceStart && bytes[end - 1] == '\0') --end;
+    bool ended = end > pieceStart && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r');
     if (ended) {
-      bool lineFeed = piece[--length] == '\n';
-      if (lineFeed && length > 0 && piece[length - 1] == '\r') --length;
+      bool lineFeed = bytes[--end] == '\n';
+      if (lineFeed && end > pieceStart && bytes[end - 1] == '\r') --end;
     }
-    if (first) {
-      line.str().assign(piece, length);
-    } else {
-      line.str().append(piece, length);
-    }
-    first = false;
+    bytes.resize(end);
     if (ended) return 0;
   }
 }
