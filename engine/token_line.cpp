@@ -6,6 +6,10 @@ namespace {
 constexpr char blank = ' ';
 constexpr char quote = '"';
 constexpr char apostrophe = '\'';
+
+bool isOrdinary(char c) {
+  return c != blank && c != quote && c != apostrophe;
+}
 }  // namespace
 
 void TokenLine::destroy() {
@@ -89,6 +93,9 @@ void TokenLine::splitText() {
       tokenStart = at;
       inGap = false;
     }
+    // Inside a token the characters that are neither blank, quote nor
+    // apostrophe change nothing, so a run of them is passed in one go.
+    while (p != length && isOrdinary(s[p])) ++p;
   }
   if (!inGap) addSpan(tokenStart, p - tokenStart - 1);
 }
