@@ -151,11 +151,12 @@ void readAndSplit(benchmark::State& state) {
   for (auto _ : state) {
     int number = zopl::freeFileNumber();
     zopl::openInputFile(path, number);
+    // One token line for the whole file, taking each line over, as the step does.
     zopl::Text line;
+    zopl::TokenLine tokens;
     while (!zopl::atEndOfFile(number)) {
       zopl::readLine(number, line);
-      zopl::TokenLine tokens;
-      tokens.split(line);
+      tokens.splitTaking(line);
       benchmark::DoNotOptimize(tokens.count);
     }
     zopl::closeFile(number);
