@@ -19,28 +19,10 @@ int32_t textLength(const Text& t) {
   return t.length();
 }
 
-namespace {
-char lowerByte(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-}  // namespace
-
 Text textToLower(const Text& t) {
   Text lower = t;
   lowerInPlace(lower);
   return lower;
-}
-
-void lowerInPlace(Text& t) {
-  for (char& c : t.str()) c = lowerByte(c);
-}
-
-bool equalsLowered(std::string_view bytes, std::string_view lowerWord) {
-  if (bytes.size() != lowerWord.size()) return false;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (lowerByte(bytes[i]) != lowerWord[i]) return false;
-  }
-  return true;
 }
 
 Text textLeft(const Text& t, int32_t n) {

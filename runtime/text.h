@@ -37,11 +37,24 @@ int textCompare(const Text& a, const Text& b);
 int32_t textLength(const Text& t);
 // A to Z become a to z; every other byte, 128 to 255 included, stays.
 Text textToLower(const Text& t);
+// The byte textToLower makes of `c`.
+inline char lowerByte(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 // textToLower in the text's own storage, for callers that lower-case their
-// own text and need no copy.
-void lowerInPlace(Text& t);
+// own text and need no copy. (Inline, like the next one: the step calls them
+// on every name it looks up.)
+inline void lowerInPlace(Text& t) {
+  for (char& c : t.str()) c = lowerByte(c);
+}
 // True when `bytes`, lower-cased as textToLower does it, equal `lowerWord`.
-bool equalsLowered(std::string_view bytes, std::string_view lowerWord);
+inline bool equalsLowered(std::string_view bytes, std::string_view lowerWord) {
+  if (bytes.size() != lowerWord.size()) return false;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (lowerByte(bytes[i]) != lowerWord[i]) return false;
+  }
+  return true;
+}
 Text textLeft(const Text& t, int32_t n);
 Text textRight(const Text& t, int32_t n);
 // Positions count from 1; a negative count means up to the end.
