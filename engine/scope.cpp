@@ -20,6 +20,15 @@ uint32_t nameHash(std::string_view name) {
 
 constexpr uint32_t noEntry = 0;
 
+// Byte by byte: names are a few bytes long, shorter than a call to memcmp.
+bool sameName(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Scope::~Scope() {
@@ -93,7 +102,7 @@ Scope::IndexSlot& Scope::slotFor(std::string_view name, uint32_t hash) {
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     IndexSlot& slot = index_[i];
     if (slot.entry == noEntry) return slot;
-    if (slot.hash == hash && variables[slot.entry - 1].name.view() == name) return slot;
+    if (slot.hash == hash && sameName(variables[slot.entry - 1].name.view(), name)) return slot;
   }
 }
 

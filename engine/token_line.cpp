@@ -109,9 +109,7 @@ Text TokenLine::lineText() const {
 }
 
 Text TokenLine::tokenText(int32_t index) const {
-  if (!holds(index)) return Text();
-  const TokenSpan& span = spans[index];
-  return textMid(text, span.start + 1, span.lastOffset + 1);
+  return Text(tokenView(index));
 }
 
 std::string_view TokenLine::tokenView(int32_t index) const {
