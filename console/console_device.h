@@ -24,11 +24,11 @@ struct CellRect {
 
 // What a screen buffer tells about itself in one query.
 struct ScreenInfo {
-  int16_t width = 0;  // buffer columns
+  int16_t width = 0;   // buffer columns
   int16_t height = 0;  // buffer rows
   CellPosition cursor;
   uint16_t attribute = 7;  // colours of new text
-  CellRect window;  // the visible rows and columns of the buffer
+  CellRect window;         // the visible rows and columns of the buffer
 };
 
 // Modifier and key-state bits of a key event, with the values the Windows
@@ -50,7 +50,7 @@ struct KeyEvent {
   uint16_t repeatCount = 1;
   uint16_t virtualKey = 0;
   uint16_t scanCode = 0;
-  uint8_t character = 0;  // 0 when the key gives no character
+  uint8_t character = 0;   // 0 when the key gives no character
   uint32_t modifiers = 0;  // keyState bits
 };
 
@@ -64,7 +64,7 @@ struct InputEvent {
 // Windows console gives them.
 namespace controlEvent {
 constexpr int interrupt = 0;  // Ctrl+C
-constexpr int breakKey = 1;  // Ctrl+Break
+constexpr int breakKey = 1;   // Ctrl+Break
 constexpr int close = 2;
 constexpr int logoff = 5;
 constexpr int shutdown = 6;
