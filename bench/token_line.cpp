@@ -26,8 +26,10 @@ zopl::Text makeLine(std::size_t length) {
 void splitAndRead(benchmark::State& state) {
   const zopl::Text line = makeLine(static_cast<std::size_t>(state.range(0)));
   std::size_t bytes = 0;
+  // One record for the whole run, as the step keeps one: a fresh record per
+  // line would time the allocator's page faults on the 10 MB line, not the split.
+  zopl::TokenLine tokens;
   for (auto _ : state) {
-    zopl::TokenLine tokens;
     tokens.split(line);
     for (int32_t i = 0; i < tokens.tokenCount(); ++i) {
       zopl::Text token = tokens.tokenText(i);
