@@ -15,43 +15,19 @@
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
-#include "support/temp_dir.h"
+#include "support/script_on_console.h"
 
 namespace zopl {
 namespace {
 
 class ConsoleScriptTest : public testing::Test {
  protected:
-  void SetUp() override {
-    auto owned = std::make_unique<EmulatedConsole>(30, 8);
-    device_ = owned.get();
-    installConsole(std::move(owned));
-    inputSource().reset();
-  }
-  void TearDown() override {
-    script_.reset();
-    resetConsole();
-    inputSource().reset();
-  }
-
-  // Steps the script to its end; a script that waits for a key nobody
-  // pressed would wait for ever, so every test scripts all its keys first.
-  Script& run(const std::string& source) {
-    script_ = std::make_unique<Script>(Text(folder_.write("keys.zopl", source).string()));
-    for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
-    return *script_;
-  }
-  double value(const char* name) {
-    Variable* variable = script_->lookupVariable(Text(name));
-    return variable ? variable->value : -999;
-  }
-
-  EmulatedConsole& device() { return *device_; }
+  Script& run(const std::string& source) { return console_.run(source); }
+  double value(const char* name) { return console_.value(name); }
+  EmulatedConsole& device() { return console_.device(); }
 
  private:
-  EmulatedConsole* device_ = nullptr;
-  TempDir folder_{"zopl-keys-"};
-  std::unique_ptr<Script> script_;
+  ScriptOnConsole console_{30, 8, true};
 };
 
 TEST_F(ConsoleScriptTest, PromptsEntriesAndAKeyWait) {

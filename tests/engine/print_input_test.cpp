@@ -17,51 +17,10 @@
 #include "runtime/random.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
-#include "support/temp_dir.h"
+#include "support/script_on_console.h"
 
 namespace zopl {
 namespace {
-
-// A script run in a fresh directory on an installed emulated console, with
-// the process-wide input source and random numbers fresh as well.
-class ScriptOnConsole {
- public:
-  ScriptOnConsole(bool isConsole, const std::string& standardInput = "") {
-    auto owned = std::make_unique<EmulatedConsole>(30, 6);
-    owned->setOutputConsole(isConsole);
-    owned->setInputConsole(isConsole);
-    device_ = owned.get();
-    installConsole(std::move(owned));
-    inputSource().reset();
-    inputSource().setStream(std::make_unique<TextByteStream>(standardInput));
-    randomService().reset();
-  }
-  ~ScriptOnConsole() {
-    script_.reset();
-    resetConsole();
-    inputSource().reset();
-    randomService().reset();
-  }
-
-  // Runs the source to its end (at most 1000 steps).
-  Script& run(const std::string& source) {
-    script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()));
-    for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
-    return *script_;
-  }
-  double value(const char* name) {
-    Variable* variable = script_->lookupVariable(Text(name));
-    return variable ? variable->value : -999;
-  }
-
-  EmulatedConsole& device() { return *device_; }
-  KeyScript keys() { return KeyScript(*device_); }
-
- private:
-  EmulatedConsole* device_;
-  TempDir folder_{"zopl-print-"};
-  std::unique_ptr<Script> script_;
-};
 
 struct PrintCase {
   const char* name;
@@ -76,7 +35,7 @@ void PrintTo(const PrintCase& c, std::ostream* out) {
 class PrintRaw : public testing::TestWithParam<PrintCase> {};
 
 TEST_P(PrintRaw, WritesTheItemsAsWritten) {
-  ScriptOnConsole console(false);
+  ScriptOnConsole console(30, 6, false);
   console.run(GetParam().source);
   EXPECT_EQ(console.device().rawOutput(), GetParam().bytes);
 }
@@ -127,7 +86,7 @@ class InputStream : public testing::TestWithParam<InputCase> {};
 
 // Standard input that is not a console: no "? ", numbers straight from the stream.
 TEST_P(InputStream, ReadsItemsFromTheStream) {
-  ScriptOnConsole console(false, GetParam().standardInput);
+  ScriptOnConsole console(30, 6, false, GetParam().standardInput);
   console.run(GetParam().source);
   EXPECT_EQ(console.device().rawOutput(), GetParam().bytes);
 }
@@ -151,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
 TEST(InputRnd, ReseedsTheGenerator) {
-  ScriptOnConsole console(false, "5\n");
+  ScriptOnConsole console(30, 6, false, "5\n");
   console.run("dim a\ninput rnd\ndim r = rnd\n");
   RandomService expected;
   expected.reseedRandom(5, 0);
@@ -159,7 +118,7 @@ TEST(InputRnd, ReseedsTheGenerator) {
 }
 
 TEST(InputRnd, BeforeAnyDeclarationDoesNotReseed) {
-  ScriptOnConsole console(false, "5\n");
+  ScriptOnConsole console(30, 6, false, "5\n");
   console.run("input rnd\ndim a\ndim r = rnd\n");
   RandomService expected;
   EXPECT_EQ(console.value("r"), expected.nextRandom(1.0f));
@@ -168,7 +127,7 @@ TEST(InputRnd, BeforeAnyDeclarationDoesNotReseed) {
 // ---- On a console with a keyboard ----
 
 TEST(InputConsole, PromptQuestionMarkAndEntry) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(30, 6, true);
   console.keys().type("42\r");
   console.run("dim age\ninput \"Age\"; age\nprint \"next\"\n");
   EXPECT_EQ(console.value("age"), 42);
@@ -176,7 +135,7 @@ TEST(InputConsole, PromptQuestionMarkAndEntry) {
 }
 
 TEST(InputConsole, EachVariableHasAnEntryOfItsOwn) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(30, 6, true);
   console.keys().type("1 2\r3\r");
   console.run("dim a b\ninput a; b\n");
   EXPECT_EQ(console.value("a"), 1);  // the rest of the entered line is ignored
@@ -185,7 +144,7 @@ TEST(InputConsole, EachVariableHasAnEntryOfItsOwn) {
 }
 
 TEST(InputConsole, FinalPromptEndsTheStatement) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(30, 6, true);
   console.keys().type("7\r");
   console.run("dim n = 5\ninput \"Name:\" n\n");
   EXPECT_EQ(console.value("n"), 5);
@@ -193,7 +152,7 @@ TEST(InputConsole, FinalPromptEndsTheStatement) {
 }
 
 TEST(InputConsole, UndeclaredVariableStillHasAnEntry) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(30, 6, true);
   console.keys().type("9\r");
   console.run("dim a = 1\ninput v\n");
   EXPECT_EQ(console.value("a"), 1);
@@ -202,7 +161,7 @@ TEST(InputConsole, UndeclaredVariableStillHasAnEntry) {
 }
 
 TEST(InputConsole, OpenLineGoesOnAfterTheEntry) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(30, 6, true);
   console.keys().type("3.5\r");
   console.run("dim x\nprint \"x:\";\ninput x\nprint x\n");
   EXPECT_TRUE(screenIs(console.device(), {"x:? 3.5", "3.5", "", "", "", ""}));

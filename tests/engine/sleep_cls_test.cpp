@@ -13,47 +13,11 @@
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
+#include "support/script_on_console.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
 namespace {
-
-// A script run in a fresh directory on an installed emulated console.
-class ScriptOnConsole {
- public:
-  explicit ScriptOnConsole(bool isConsole) {
-    auto owned = std::make_unique<EmulatedConsole>(20, 4);
-    owned->setOutputConsole(isConsole);
-    owned->setInputConsole(isConsole);
-    device_ = owned.get();
-    installConsole(std::move(owned));
-    inputSource().reset();
-    inputSource().setStream(std::make_unique<TextByteStream>(""));
-  }
-  ~ScriptOnConsole() {
-    script_.reset();
-    resetConsole();
-    inputSource().reset();
-  }
-
-  Script& run(const std::string& source) {
-    script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()));
-    for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
-    return *script_;
-  }
-  double value(const char* name) {
-    Variable* variable = script_->lookupVariable(Text(name));
-    return variable ? variable->value : -999;
-  }
-
-  EmulatedConsole& device() { return *device_; }
-  KeyScript keys() { return KeyScript(*device_); }
-
- private:
-  EmulatedConsole* device_;
-  TempDir folder_{"zopl-sleep-"};
-  std::unique_ptr<Script> script_;
-};
 
 struct SleepCase {
   const char* name;
@@ -69,7 +33,7 @@ void PrintTo(const SleepCase& c, std::ostream* out) {
 class SleepForms : public testing::TestWithParam<SleepCase> {};
 
 TEST_P(SleepForms, WaitTheWrittenTime) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(20, 4, true);
   if (GetParam().keyAt >= 0) console.keys().at(GetParam().keyAt).type("k");
   console.run(std::string(GetParam().line) + "\n");
   EXPECT_EQ(console.device().now(), GetParam().endsAt);
@@ -102,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SleepCase>& info) { return info.param.name; });
 
 TEST(Sleep, KeyThatEndsTheWaitIsTheNextEntrysFirstKey) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(20, 4, true);
   console.keys().at(60).type("7\r");
   console.run("dim a\nsleep\ninput a\n");
   EXPECT_EQ(console.value("a"), 7);
@@ -110,14 +74,14 @@ TEST(Sleep, KeyThatEndsTheWaitIsTheNextEntrysFirstKey) {
 }
 
 TEST(Sleep, EnterThatEndsTheWaitEndsTheNextEntry) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(20, 4, true);
   console.keys().type("\r5\r");
   console.run("dim a = 1\nsleep\ninput a\n");
   EXPECT_EQ(console.value("a"), 0);
 }
 
 TEST(Sleep, NothingToWaitForOnStreamInput) {
-  ScriptOnConsole console(false);
+  ScriptOnConsole console(20, 4, false);
   console.run("sleep\nsleep 200\nsleep\n");
   EXPECT_EQ(console.device().now(), 200);
   EXPECT_EQ(console.device().rawOutput(), "");
@@ -135,7 +99,7 @@ void PrintTo(const ClsCase& c, std::ostream* out) {
 class ClsForms : public testing::TestWithParam<ClsCase> {};
 
 TEST_P(ClsForms, BlankTheWindowAndHomeTheCursor) {
-  ScriptOnConsole console(true);
+  ScriptOnConsole console(20, 4, true);
   console.run(std::string("print \"one\"\nprint \"two\";\n") + GetParam().line +
               "\nprint \"x\";\n");
   EXPECT_TRUE(screenIs(console.device(), {"x", "", "", ""}));
@@ -151,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, ClsForms,
                          });
 
 TEST(Cls, WritesNothingToAStream) {
-  ScriptOnConsole console(false);
+  ScriptOnConsole console(20, 4, false);
   console.run("print \"a\";\ncls\nprint \"b\"\n");
   EXPECT_EQ(console.device().rawOutput(), "ab\r\n");
 }
