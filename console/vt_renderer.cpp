@@ -85,13 +85,7 @@ std::string VtRenderer::start(int16_t width, int16_t height) {
   // scroll-back, where a clear would lose it.
   out.append(static_cast<size_t>(height), '\n');
   out += "\x1b[H";
-  width_ = width;
-  height_ = height;
-  shown_.assign(static_cast<size_t>(height), ScreenRow(static_cast<size_t>(width), blankCell));
-  known_ = true;
-  attribute_ = defaultAttribute;
-  cursorColumn_ = 0;
-  cursorRow_ = 0;
+  showsBlank(width, height);
   return out;
 }
 
@@ -101,6 +95,10 @@ void VtRenderer::invalidate() {
 
 void VtRenderer::clearTerminal(std::string& out, int16_t width, int16_t height) {
   out += "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
+  showsBlank(width, height);
+}
+
+void VtRenderer::showsBlank(int16_t width, int16_t height) {
   width_ = width;
   height_ = height;
   shown_.assign(static_cast<size_t>(height), ScreenRow(static_cast<size_t>(width), blankCell));

@@ -62,6 +62,9 @@ class VtRenderer {
 
  private:
   void clearTerminal(std::string& out, int16_t width, int16_t height);
+  // What was just sent left the terminal blank in the default colours, the
+  // cursor at the top left.
+  void showsBlank(int16_t width, int16_t height);
   void drawRow(std::string& out, int row, const ScreenRow& cells);
   void drawCells(std::string& out, int row, const ScreenRow& cells, int from, int to);
   void scrollTerminal(std::string& out);
