@@ -372,7 +372,8 @@ int32_t roundToWhole(double value) {
   } else if (fraction < -0.5 || (fraction == -0.5 && odd)) {
     --whole;
   }
-  return whole >= outside ? static_cast<int32_t>(whole) : outside;
+  // Inside the range tested above, neither step leaves 32 bits.
+  return static_cast<int32_t>(whole);
 }
 
 }  // namespace zopl
