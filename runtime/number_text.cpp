@@ -166,6 +166,14 @@ std::string_view skipWhiteSpace(std::string_view text) {
   return text.substr(i);
 }
 
+// Drops the white space and the sign that may lead a decimal; true for "-".
+bool takeSign(std::string_view& text) {
+  text = skipWhiteSpace(text);
+  bool negative = !text.empty() && text[0] == '-';
+  if (!text.empty() && (text[0] == '+' || negative)) text.remove_prefix(1);
+  return negative;
+}
+
 // The length of the longest prefix of text of the form digits with at most
 // one point, at least one digit, then optionally an exponent; 0 if none.
 // exponentAt is where the exponent letter stands (npos without one).
@@ -268,12 +276,7 @@ bool quickUnsignedDecimal(std::string_view text, double& magnitude) {
 // Optional white space, an optional sign, decimal digits up to the first
 // other character; beyond 64 bits the nearer limit.
 int64_t readWholeDecimal(std::string_view text) {
-  text = skipWhiteSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  bool negative = takeSign(text);
   const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
   uint64_t magnitude = 0;
   for (char c : text) {
@@ -317,12 +320,7 @@ Text numberToText(double value) {
 }
 
 double decimalFormToNumber(std::string_view text) {
-  text = skipWhiteSpace(text);
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    text.remove_prefix(1);
-  }
+  bool negative = takeSign(text);
   double magnitude = 0;
   if (!quickUnsignedDecimal(text, magnitude)) {
     std::size_t exponentAt;
