@@ -235,14 +235,12 @@ class PosixTerminal::Session {
   bool installed_[std::size(caught)] = {};
 };
 
-PosixTerminal::PosixTerminal() {
+PosixTerminal::PosixTerminal()
+    : charset_(charsetOfLocale()), renderer_(charset_), decoder_(charset_) {
   const CellPosition size = terminalSize();
   screen_.resizeBuffer(size.column, size.row);
   screen_.placeWindow(
       {0, 0, static_cast<int16_t>(size.column - 1), static_cast<int16_t>(size.row - 1)});
-  const TerminalCharset charset = charsetOfLocale();
-  renderer_ = VtRenderer(charset);
-  decoder_ = VtKeyDecoder(charset);
   if (!sessionTaken.exchange(true)) {
     session_ = std::make_unique<Session>([this] {
       ControlHandler handler;
@@ -377,7 +375,7 @@ bool PosixTerminal::writeRaw(std::string_view bytes) {
     if (byte == '\r' || byte == '\n') {
       shown += byte;
     } else {
-      appendGlyph(shown, static_cast<uint8_t>(byte), charsetOfLocale());
+      appendGlyph(shown, static_cast<uint8_t>(byte), charset_);
     }
   }
   renderer_.invalidate();

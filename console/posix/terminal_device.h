@@ -70,6 +70,7 @@ class PosixTerminal final : public ConsoleDevice {
   void handBack();
 
   EmulatedConsole screen_;
+  TerminalCharset charset_;  // the locale's, read once
   VtRenderer renderer_;
   VtKeyDecoder decoder_;
   std::unique_ptr<Session> session_;
