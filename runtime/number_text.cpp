@@ -24,14 +24,7 @@ char* writeText(char* out, std::string_view text) {
 // A whole number below 10^16 is exact in a double and has at most 16 digits,
 // so its digits need no rounding.
 char* writeWhole(char* out, uint64_t whole) {
-  char digits[20];
-  char* first = digits + sizeof digits;
-  do {
-    *--first = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole != 0);
-  return writeText(
-      out, std::string_view(first, static_cast<std::size_t>(digits + sizeof digits - first)));
+  return std::to_chars(out, out + significantDigits, whole).ptr;
 }
 
 // The magnitude rounded to 16 significant digits: d[0] is never '0'
