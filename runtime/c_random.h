@@ -9,8 +9,6 @@ namespace zopl {
 // libraries' own rand differ from one another).
 class CRandom {
  public:
-  static constexpr int32_t randMax = 32767;
-
   void srand(uint32_t seed) { next_ = seed; }
   int32_t rand();
 
