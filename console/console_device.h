@@ -43,6 +43,17 @@ constexpr uint32_t numLock = 0x0020;
 constexpr uint32_t scrollLock = 0x0040;
 constexpr uint32_t capsLock = 0x0080;
 constexpr uint32_t enhancedKey = 0x0100;
+
+// Either Alt, either Ctrl, Shift: whether the modifier is held.
+inline bool altHeld(uint32_t modifiers) {
+  return (modifiers & (leftAlt | rightAlt)) != 0;
+}
+inline bool ctrlHeld(uint32_t modifiers) {
+  return (modifiers & (leftCtrl | rightCtrl)) != 0;
+}
+inline bool shiftHeld(uint32_t modifiers) {
+  return (modifiers & shift) != 0;
+}
 }  // namespace keyState
 
 struct KeyEvent {

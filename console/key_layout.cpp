@@ -136,9 +136,9 @@ class UsKeyLayout final : public KeyLayout {
   KeyStroke keyForCharacter(uint8_t character) const override { return strokes_[character]; }
 
   uint8_t characterFor(uint16_t key, uint32_t modifiers) const override {
-    bool alt = (modifiers & (keyState::leftAlt | keyState::rightAlt)) != 0;
-    bool ctrl = (modifiers & (keyState::leftCtrl | keyState::rightCtrl)) != 0;
-    bool shift = (modifiers & keyState::shift) != 0;
+    bool alt = keyState::altHeld(modifiers);
+    bool ctrl = keyState::ctrlHeld(modifiers);
+    bool shift = keyState::shiftHeld(modifiers);
     if (isKeypadDigit(key)) return static_cast<uint8_t>('0' + key - virtualKey::numpad0);
     if (key == virtualKey::decimal) return '.';
     if (ctrl && alt) return 0;

@@ -78,15 +78,10 @@ bool isNavigationBlock(uint16_t scan) {
   }
 }
 
-bool altHeld(uint32_t modifiers) {
-  return (modifiers & (keyState::leftAlt | keyState::rightAlt)) != 0;
-}
-bool ctrlHeld(uint32_t modifiers) {
-  return (modifiers & (keyState::leftCtrl | keyState::rightCtrl)) != 0;
-}
-bool shiftHeld(uint32_t modifiers) {
-  return (modifiers & keyState::shift) != 0;
-}
+using keyState::altHeld;
+using keyState::ctrlHeld;
+using keyState::shiftHeld;
+
 bool altAlone(uint32_t modifiers) {
   return altHeld(modifiers) && !ctrlHeld(modifiers) && !shiftHeld(modifiers);
 }
