@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const zopl::Text text(reinterpret_cast<const char*>(data), size);
   const double value = zopl::textToNumber(text);
   const zopl::Text shown = zopl::numberToText(value);
-  if (shown.length() > 23) std::abort();
+  if (shown.str().size() >= zopl::numberTextCapacity) std::abort();
   if (std::isfinite(value) && std::fabs(value) >= 1e-300) {
     const double again = zopl::textToNumber(shown);
     if (!(std::fabs(again - value) <= std::fabs(value) * 1e-15)) std::abort();
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size >= sizeof(double)) {
     double bits;
     std::memcpy(&bits, data, sizeof bits);
-    if (zopl::numberToText(bits).length() > 23) std::abort();
+    if (zopl::numberToText(bits).str().size() >= zopl::numberTextCapacity) std::abort();
     (void)zopl::roundToWhole(bits);
   }
   return 0;
