@@ -137,7 +137,7 @@ void ConsoleWriter::processByte(Run& run, char byte) {
     case bell:
       // What came before the bell is on the screen while the tone sounds.
       placeGathered(run);
-      device_.beep(1000, 250);
+      device_.beep(bellFrequency, bellMilliseconds);
       return;
     case backspace:
       placeGathered(run);

@@ -16,6 +16,10 @@ inline constexpr int32_t clearDefaultMode = static_cast<int32_t>(0xFFFF0000);
 // owed line feed is performed and the cursor settled without writing.
 inline constexpr uint32_t writeEvenIfEmpty = 8;
 
+// The tone of a bell byte, which the line editor sounds too.
+inline constexpr int bellFrequency = 1000;
+inline constexpr int bellMilliseconds = 250;
+
 // The part of the screen buffer the writer draws on: every column of the
 // buffer and the rows of the console window, inclusive. All 0 when the output
 // is not a console.

@@ -11,8 +11,6 @@
 namespace zopl {
 namespace {
 
-constexpr int bellFrequency = 1000;
-constexpr int bellMilliseconds = 250;
 constexpr int32_t tabStop = 8;
 
 // The editor of one entry. Cursor places are counted in cells in reading
