@@ -90,19 +90,14 @@ constexpr int delimiterConsumed = -2;
 // The characters collected for one number, in a fixed buffer.
 class InputItem {
  public:
-  void collect(int c) {
-    bytes_[length_++] = static_cast<char>(c);
-    if (c == '.') hasPoint_ = true;
-  }
+  void collect(int c) { bytes_[length_++] = static_cast<char>(c); }
   bool empty() const { return length_ == 0; }
   bool full() const { return length_ == itemCapacity; }
-  bool hasPoint() const { return hasPoint_; }
   std::string_view view() const { return std::string_view(bytes_, length_); }
 
  private:
-  char bytes_[itemCapacity + 1] = {};
+  char bytes_[itemCapacity] = {};
   std::size_t length_ = 0;
-  bool hasPoint_ = false;
 };
 
 bool isBlankOrTab(int c) {
@@ -163,7 +158,9 @@ double readInputNumber(InputSource& source) {
   int ended = cutItem(source, skipBlanksAndTabs(source), item);
   if (ended != delimiterConsumed) skipDelimiter(source, ended);
   // Only a point makes a decimal: "1e5" is the whole number 1.
-  return item.hasPoint() ? decimalFormToNumber(item.view()) : wholeItemToNumber(item.view());
+  std::string_view text = item.view();
+  return text.find('.') != std::string_view::npos ? decimalFormToNumber(text)
+                                                  : wholeItemToNumber(text);
 }
 
 double readInputNumber() {
