@@ -1,18 +1,11 @@
 #include "runtime/text.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace zopl {
 
+// char_traits<char> orders bytes as unsigned char, and a prefix first.
 int textCompare(const Text& a, const Text& b) {
-  std::size_t common = std::min(a.str().size(), b.str().size());
-  int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);
-  if (order == 0) {
-    if (a.length() == b.length()) return 0;
-    return a.length() < b.length() ? -1 : 1;
-  }
-  return order < 0 ? -1 : 1;
+  int order = a.view().compare(b.view());
+  return (order > 0) - (order < 0);
 }
 
 int32_t textLength(const Text& t) {
