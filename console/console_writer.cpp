@@ -129,7 +129,7 @@ void ConsoleWriter::performOwedLineFeed(Run& run) {
   pendingLineFeed_ = false;
   run.column = 0;
   ++run.row;
-  if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
+  scrollIntoRegion(run);
 }
 
 void ConsoleWriter::processByte(Run& run, char byte) {
@@ -171,7 +171,7 @@ void ConsoleWriter::gather(Run& run, char byte) {
 void ConsoleWriter::placeGathered(Run& run) {
   int32_t placed = 0;
   while (placed < run.gatheredCount) {
-    if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
+    scrollIntoRegion(run);
     const int32_t count = std::min(run.width - run.column, run.gatheredCount - placed);
     device_.writeCells(cellAt(run.column, run.row),
                        std::string_view(run.gathered.data() + placed, count), run.attribute);
@@ -191,8 +191,8 @@ void ConsoleWriter::finishRun(Run& run) {
   const bool moved = run.column != run.placedColumn || run.row != run.placedRow;
   if (run.gatheredCount > 0) {
     placeGathered(run);
-  } else if (moved && run.row > regionBottom(run)) {
-    scroll(run, run.row - regionBottom(run));
+  } else if (moved) {
+    scrollIntoRegion(run);
   }
   // Text that filled the bottom row up to the right edge owes its line feed
   // to the next output instead of scrolling now.
@@ -208,6 +208,10 @@ void ConsoleWriter::finishRun(Run& run) {
   }
   ScreenInfo info;
   captureArea(info);
+}
+
+void ConsoleWriter::scrollIntoRegion(Run& run) {
+  if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
 }
 
 void ConsoleWriter::scroll(Run& run, int32_t rows) {

@@ -80,6 +80,8 @@ class ConsoleWriter {
   void gather(Run& run, char byte);
   void placeGathered(Run& run);
   void finishRun(Run& run);
+  // Scrolls by as many rows as the cursor lies below the output region.
+  void scrollIntoRegion(Run& run);
   void scroll(Run& run, int32_t rows);
   void blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute);
 
