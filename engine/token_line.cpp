@@ -13,11 +13,7 @@ bool isOrdinary(char c) {
 }  // namespace
 
 void TokenLine::destroy() {
-  if (isInitialized != yes) return;
-  text = Text();
-  spans = {};
-  count = 0;
-  hasContent = no;
+  clear();
   isInitialized = no;
 }
 
