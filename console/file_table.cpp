@@ -138,9 +138,7 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
 
 FileTable::FileTable() = default;
 
-FileTable::~FileTable() {
-  for (auto& slot : slots_) slot.reset();
-}
+FileTable::~FileTable() = default;
 
 TextFileReader* FileTable::reader(int number) const {
   if (number < 1 || number > slotCount) return nullptr;
