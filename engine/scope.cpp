@@ -33,9 +33,6 @@ bool sameName(std::string_view a, std::string_view b) {
 
 Scope::~Scope() {
   lock.acquire();
-  variables.clear();
-  index_.clear();
-  std::atomic_ref<uint32_t>(count).store(0, std::memory_order_release);
 }
 
 void Scope::addVariable(Text& name, double value) {

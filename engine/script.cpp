@@ -73,14 +73,10 @@ Script::~Script() {
   // Number 0 stands for every open file of the program, so a Script that got
   // no number of its own closes nothing.
   if (fileNumber != 0) closeFile(fileNumber);
-  fileNumber = 0;
   if (currentScope != nullptr) {
     currentScope->destroyAncestors();
     delete currentScope;
   }
-  currentScope = nullptr;
-  globalScope = nullptr;
-  fileName = Text();
 }
 
 void Script::step() {
