@@ -125,22 +125,32 @@ void fgetsLoop(benchmark::State& state) {
   perLineCounters(state, lines);
 }
 
+// Reads the whole file through the file table, handing each line to `use`;
+// the count of lines read.
+template <typename Use>
+int64_t eachLine(const zopl::Text& path, Use use) {
+  int number = zopl::freeFileNumber();
+  zopl::openInputFile(path, number);
+  zopl::Text line;
+  int64_t count = 0;
+  while (!zopl::atEndOfFile(number)) {
+    zopl::readLine(number, line);
+    use(line);
+    ++count;
+  }
+  zopl::closeFile(number);
+  return count;
+}
+
 // The parts of a step, for seeing where its time goes: the file table's
 // reading alone, then reading and splitting.
 void readLineLoop(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const zopl::Text path(scriptFiles.forLines(lines));
   for (auto _ : state) {
-    int number = zopl::freeFileNumber();
-    zopl::openInputFile(path, number);
-    zopl::Text line;
-    int64_t count = 0;
-    while (!zopl::atEndOfFile(number)) {
-      zopl::readLine(number, line);
-      ++count;
+    if (eachLine(path, [](zopl::Text&) {}) != lines) {
+      state.SkipWithError("the file table read a different number of lines");
     }
-    zopl::closeFile(number);
-    if (count != lines) state.SkipWithError("the file table read a different number of lines");
   }
   perLineCounters(state, lines);
 }
@@ -149,17 +159,12 @@ void readAndSplit(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const zopl::Text path(scriptFiles.forLines(lines));
   for (auto _ : state) {
-    int number = zopl::freeFileNumber();
-    zopl::openInputFile(path, number);
     // One token line for the whole file, taking each line over, as the step does.
-    zopl::Text line;
     zopl::TokenLine tokens;
-    while (!zopl::atEndOfFile(number)) {
-      zopl::readLine(number, line);
+    eachLine(path, [&](zopl::Text& line) {
       tokens.splitTaking(line);
       benchmark::DoNotOptimize(tokens.count);
-    }
-    zopl::closeFile(number);
+    });
   }
   perLineCounters(state, lines);
 }
