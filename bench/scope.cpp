@@ -13,12 +13,23 @@ namespace {
 using zopl::Scope;
 using zopl::Text;
 
+std::vector<Text> distinctNames(int64_t distinct) {
+  std::vector<Text> names;
+  for (int64_t i = 0; i < distinct; ++i) names.emplace_back("Var" + std::to_string(i));
+  return names;
+}
+
+void perDeclarationCounter(benchmark::State& state, int64_t declarations) {
+  state.counters["seconds_per_declaration"] = benchmark::Counter(
+      static_cast<double>(declarations),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 // Arguments: number of declarations, number of distinct names.
 void declareReadWrite(benchmark::State& state) {
   const auto declarations = static_cast<int64_t>(state.range(0));
   const auto distinct = static_cast<int64_t>(state.range(1));
-  std::vector<Text> names;
-  for (int64_t i = 0; i < distinct; ++i) names.emplace_back("Var" + std::to_string(i));
+  const std::vector<Text> names = distinctNames(distinct);
   for (auto _ : state) {
     Scope* scope = new Scope(nullptr);
     for (int64_t i = 0; i < declarations; ++i) {
@@ -31,9 +42,7 @@ void declareReadWrite(benchmark::State& state) {
     benchmark::DoNotOptimize(scope->count);
     delete scope;
   }
-  state.counters["seconds_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perDeclarationCounter(state, declarations);
 }
 
 BENCHMARK(declareReadWrite)
@@ -52,8 +61,7 @@ BENCHMARK(declareReadWrite)
 void declareReadWriteByFullScan(benchmark::State& state) {
   const auto declarations = static_cast<int64_t>(state.range(0));
   const auto distinct = static_cast<int64_t>(state.range(1));
-  std::vector<Text> names;
-  for (int64_t i = 0; i < distinct; ++i) names.emplace_back("Var" + std::to_string(i));
+  const std::vector<Text> names = distinctNames(distinct);
   auto scan = [](Scope& scope, const Text& name) {
     zopl::Variable* match = nullptr;
     for (zopl::Variable& entry : scope.variables) {
@@ -71,9 +79,7 @@ void declareReadWriteByFullScan(benchmark::State& state) {
     }
     delete scope;
   }
-  state.counters["seconds_per_declaration"] = benchmark::Counter(
-      static_cast<double>(declarations),
-      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  perDeclarationCounter(state, declarations);
 }
 
 BENCHMARK(declareReadWriteByFullScan)
