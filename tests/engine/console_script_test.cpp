@@ -2,17 +2,13 @@
 // keyboard: the prompts, the "? " of each entry, entries edited with keys, a
 // key wait, and the screen afterwards.
 
-#include <filesystem>
-#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/emulated_console.h"
 #include "console/key_layout.h"
 #include "engine/script.h"
-#include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
 #include "support/script_on_console.h"

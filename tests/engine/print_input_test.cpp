@@ -2,18 +2,11 @@
 // bytes when it plays an output that is not a console, and as cells when it
 // plays a console with a keyboard.
 
-#include <filesystem>
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/emulated_console.h"
-#include "engine/script.h"
-#include "runtime/input_source.h"
-#include "runtime/number_text.h"
 #include "runtime/random.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"

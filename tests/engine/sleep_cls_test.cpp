@@ -10,7 +10,6 @@
 #include "console/console.h"
 #include "console/emulated_console.h"
 #include "engine/script.h"
-#include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
 #include "support/script_on_console.h"
