@@ -398,12 +398,9 @@ TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
 // The farthest ancestor goes first and the direct parent last; the scope
 // itself is left for the caller.
 TEST_F(ScopeTest, DestroyAncestorsFreesTheFarthestFirst) {
-  struct Case {
-    int chainLength;
-  };
-  for (Case c : {Case{2}, Case{3}, Case{5}}) {
+  for (int chainLength : {2, 3, 5}) {
     std::vector<Scope*> chain;  // outermost first
-    for (int i = 0; i < c.chainLength; ++i) {
+    for (int i = 0; i < chainLength; ++i) {
       chain.push_back(new Scope(chain.empty() ? nullptr : chain.back()));
       add(*chain.back(), "x", i);
     }
@@ -413,8 +410,8 @@ TEST_F(ScopeTest, DestroyAncestorsFreesTheFarthestFirst) {
     freedScopes = &freed;
     innermost->destroyAncestors();
     freedScopes = nullptr;
-    ASSERT_EQ(freed.count, static_cast<std::size_t>(c.chainLength - 1));
-    for (int i = 0; i + 1 < c.chainLength; ++i) EXPECT_EQ(freed.addresses[i], chain[i]) << i;
+    ASSERT_EQ(freed.count, static_cast<std::size_t>(chainLength - 1));
+    for (int i = 0; i + 1 < chainLength; ++i) EXPECT_EQ(freed.addresses[i], chain[i]) << i;
     EXPECT_EQ(innermost->variables.size(), 1u);
     delete innermost;
   }
