@@ -8,7 +8,6 @@
 #include <unistd.h>
 #endif
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
