@@ -58,7 +58,8 @@ class StandardConsole final : public ConsoleDevice {
   }
 
   bool nextInputEvent(InputEvent&) override { return false; }
-  void setControlHandler(ControlHandler handler) override { handler_ = std::move(handler); }
+  // Signals keep their default action here, so no handler is ever called.
+  void setControlHandler(ControlHandler) override {}
 
  private:
   static constexpr std::size_t flushThreshold = 1 << 16;
@@ -86,7 +87,6 @@ class StandardConsole final : public ConsoleDevice {
 
   std::string pending_;
   bool failed_ = false;
-  ControlHandler handler_;
 };
 
 }  // namespace
