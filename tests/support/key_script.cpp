@@ -15,17 +15,16 @@ KeyScript& KeyScript::at(int64_t milliseconds) {
 KeyScript& KeyScript::push(const KeyEvent& event) {
   InputEvent input;
   input.key = event;
-  if (at_ < 0) {
-    console_.pushInput(input);
-  } else {
-    console_.pushInputAt(at_, input);
-  }
-  return *this;
+  return enqueue(input);
 }
 
 KeyScript& KeyScript::pushOther() {
   InputEvent input;
   input.kind = InputEvent::Kind::mouse;
+  return enqueue(input);
+}
+
+KeyScript& KeyScript::enqueue(const InputEvent& input) {
   if (at_ < 0) {
     console_.pushInput(input);
   } else {

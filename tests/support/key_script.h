@@ -30,6 +30,7 @@ class KeyScript {
   KeyScript& pushOther();  // a mouse event
 
  private:
+  KeyScript& enqueue(const InputEvent& input);
   void pushModifier(uint16_t virtualKey, bool down, uint32_t modifiers);
 
   EmulatedConsole& console_;
