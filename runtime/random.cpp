@@ -76,7 +76,7 @@ double RandomService::draw(float argument) {
     case Generator::firstUse:
       // A run that never reseeds still gets the same numbers every time.
       reseedRandom(0, 0);
-      return nextRandom(argument);
+      return draw(argument);
     case Generator::platform:
       if (argument == 0) return lastRandom_;
       return static_cast<double>(platform_.rand()) * 0x1p-15;
