@@ -4,6 +4,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "console/standard_console.h"
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
+#include "support/key_script.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -23,37 +25,10 @@
 namespace zopl {
 namespace {
 
-KeyEvent characterKey(char character, uint16_t virtualKey, uint16_t scanCode) {
-  KeyEvent key;
-  key.character = static_cast<uint8_t>(character);
-  key.virtualKey = virtualKey;
-  key.scanCode = scanCode;
-  return key;
+// Keys typed at a virtual time: each key down, then up.
+void press(EmulatedConsole& device, std::string_view keys, int64_t at) {
+  KeyScript(device).at(at).type(keys);
 }
-
-InputEvent keyDown(KeyEvent key) {
-  InputEvent event;
-  event.key = key;
-  return event;
-}
-
-InputEvent keyUp(KeyEvent key) {
-  key.keyDown = false;
-  InputEvent event;
-  event.key = key;
-  return event;
-}
-
-// A key press as the console reports it: key down, then key up.
-void press(EmulatedConsole& device, KeyEvent key, int64_t at) {
-  device.pushInputAt(at, keyDown(key));
-  device.pushInputAt(at, keyUp(key));
-}
-
-const KeyEvent keyA = characterKey('a', 0x41, 0x1E);
-const KeyEvent keyEnter = characterKey('\r', 0x0D, 0x1C);
-const KeyEvent key4 = characterKey('4', 0x34, 0x05);
-const KeyEvent key2 = characterKey('2', 0x32, 0x03);
 
 // A Console on an emulated device that a test keeps looking at.
 struct EmulatedRun {
@@ -142,7 +117,7 @@ class ConsoleWait : public testing::TestWithParam<WaitCase> {};
 TEST_P(ConsoleWait, EndsAtTheWrittenTime) {
   const WaitCase& c = GetParam();
   EmulatedRun run;
-  if (c.keyAt >= 0) press(*run.device, keyA, c.keyAt);
+  if (c.keyAt >= 0) press(*run.device, "a", c.keyAt);
   if (c.flag == -1) {
     run.console->timedWait(c.milliseconds);
   } else {
@@ -178,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConsoleWaitKeys, KeyThatEndsAWaitStaysBuffered) {
   EmulatedRun run;
-  press(*run.device, keyA, 70);
+  press(*run.device, "a", 70);
   run.console->timedWait(-1);
   EXPECT_EQ(run.device->now(), 100);
   EXPECT_EQ(run.console->keys().bufferedCount(), 1);
@@ -187,7 +162,7 @@ TEST(ConsoleWaitKeys, KeyThatEndsAWaitStaysBuffered) {
 
 TEST(ConsoleWaitKeys, FullSleepDoesNotPoll) {
   EmulatedRun run;
-  press(*run.device, keyA, 0);
+  press(*run.device, "a", 0);
   run.console->timedWait(500, 1);
   EXPECT_EQ(run.device->pendingInputCount(), 2u);
   EXPECT_EQ(run.console->keys().bufferedCount(), 0);
@@ -195,7 +170,7 @@ TEST(ConsoleWaitKeys, FullSleepDoesNotPoll) {
 
 TEST(ConsoleWaitKeys, EachWaitNeedsAKeyOfItsOwn) {
   EmulatedRun run;
-  press(*run.device, keyA, 0);
+  press(*run.device, "a", 0);
   run.console->timedWait(-1);
   EXPECT_EQ(run.device->now(), 0);
   run.console->timedWait(300);
@@ -206,7 +181,7 @@ TEST(ConsoleWaitKeys, EachWaitNeedsAKeyOfItsOwn) {
 // a timed wait runs its whole time, and the input stream is left alone.
 TEST(ConsoleWaitStreamInput, KeyWaitReturnsAtOnce) {
   EmulatedRun run(false, false);
-  press(*run.device, keyA, 0);
+  press(*run.device, "a", 0);
   run.console->timedWait(-1);
   run.console->timedWait(-1, 0);
   EXPECT_EQ(run.device->now(), 0);
@@ -215,7 +190,7 @@ TEST(ConsoleWaitStreamInput, KeyWaitReturnsAtOnce) {
 
 TEST(ConsoleWaitStreamInput, TimedWaitRunsItsWholeTime) {
   EmulatedRun run(false, false);
-  press(*run.device, keyA, 0);
+  press(*run.device, "a", 0);
   run.console->timedWait(1000);
   EXPECT_EQ(run.device->now(), 1000);
   EXPECT_EQ(run.device->pendingInputCount(), 2u);
@@ -285,9 +260,7 @@ TEST(ConsoleEntryStreamInput, ConsoleOutputStaysUntouched) {
 TEST(ConsoleEntry, ShowsQuestionMarkAndEndsTheLine) {
   EmulatedRun run;
   InputSource source;
-  press(*run.device, key4, 0);
-  press(*run.device, key2, 0);
-  press(*run.device, keyEnter, 0);
+  press(*run.device, "42\r", 0);
   run.console->printText(Text("Age"), 0);
   run.console->readKeyboardLine(Text(""), true, true, source);
   EXPECT_TRUE(screenIs(*run.device, {"Age? 42", "", "", "", ""}));
@@ -300,7 +273,7 @@ TEST(ConsoleEntry, ShowsQuestionMarkAndEndsTheLine) {
 TEST(ConsoleEntry, PromptAndOptions) {
   EmulatedRun run;
   InputSource source;
-  press(*run.device, keyEnter, 0);
+  press(*run.device, "\r", 0);
   run.console->readKeyboardLine(Text("Name"), false, false, source);
   EXPECT_TRUE(screenIs(*run.device, {"Name", "", "", "", ""}));
   EXPECT_EQ(run.device->cursor(), (CellPosition{4, 0}));
@@ -311,7 +284,7 @@ TEST(ConsoleEntry, EnterLeftByAWaitEndsTheEntryAtOnce) {
   EmulatedRun run;
   InputSource source;
   source.setLine(Text("99"));
-  press(*run.device, keyEnter, 10);
+  press(*run.device, "\r", 10);
   run.console->timedWait(-1);
   run.console->readKeyboardLine(Text(""), true, true, source);
   EXPECT_EQ(source.line(), Text(""));
@@ -326,7 +299,7 @@ TEST(ConsoleEntry, StartsOnAFreshRowAfterAFullBottomRow) {
   console.printText(Text("top"), 1);
   console.printText(Text("middle"), 1);
   console.printText(Text("0123456789"), 0);  // fills the bottom row: a line feed is owed
-  press(device, keyEnter, 0);
+  press(device, "\r", 0);
   console.readKeyboardLine(Text(""), true, false, source);
   EXPECT_TRUE(screenIs(device, {"middle", "0123456789", "?"}));
 }
