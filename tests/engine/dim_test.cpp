@@ -19,7 +19,6 @@ class DimRun {
     script_ = std::make_unique<Script>(Text(directory_.write("dim.zopl", source).string()));
     for (int calls = 0; script_->finished == 0 && calls < 100; ++calls) script_->step();
   }
-  ~DimRun() { script_.reset(); }
   Script& script() { return *script_; }
 
   // The global scope's entries in the order they were declared.
