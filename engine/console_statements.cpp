@@ -16,20 +16,19 @@ namespace {
 // One item of a print or input list: a token, by its first and last character.
 struct ListItem {
   Text token;
-  int32_t length;
 
   // A continued item ends in ";": the statement goes on with the next token,
   // and what it writes gets no line end.
-  bool continued() const { return length > 0 && token.at(length - 1) == ';'; }
-  bool quoted() const { return length > 0 && token.at(0) == '"'; }
+  bool continued() const { return !token.empty() && token.at(token.length() - 1) == ';'; }
+  bool quoted() const { return !token.empty() && token.at(0) == '"'; }
   // The first character and the closing one (or two, for a continued item)
   // are dropped, whatever they are; a count of -1 means up to the end.
-  Text quotedText() const { return textMid(token, 2, length - (continued() ? 3 : 2)); }
-  Text variableName() const { return continued() ? textLeft(token, length - 1) : token; }
+  Text quotedText() const { return textMid(token, 2, token.length() - (continued() ? 3 : 2)); }
+  Text variableName() const { return continued() ? textLeft(token, token.length() - 1) : token; }
 };
 
 ListItem listItem(const TokenLine& tokens, int32_t index) {
-  return ListItem{tokens.tokenText(index), tokens.tokenLength(index)};
+  return ListItem{tokens.tokenText(index)};
 }
 
 constexpr int32_t noLineEnd = 0;
