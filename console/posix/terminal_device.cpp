@@ -100,6 +100,16 @@ CellPosition terminalSize() {
   return {side(size.ws_col, fallbackWidth), side(size.ws_row, fallbackHeight)};
 }
 
+CellRect wholeScreen(int width, int height) {
+  return {0, 0, static_cast<int16_t>(width - 1), static_cast<int16_t>(height - 1)};
+}
+
+// The model becomes as large as the terminal, its window all of it.
+void fitModel(EmulatedConsole& screen, CellPosition size) {
+  screen.resizeBuffer(size.column, size.row);
+  screen.placeWindow(wholeScreen(size.column, size.row));
+}
+
 bool containsUtf8(const char* value) {
   std::string text(value);
   std::transform(text.begin(), text.end(), text.begin(),
@@ -237,10 +247,7 @@ class PosixTerminal::Session {
 
 PosixTerminal::PosixTerminal()
     : charset_(charsetOfLocale()), renderer_(charset_), decoder_(charset_) {
-  const CellPosition size = terminalSize();
-  screen_.resizeBuffer(size.column, size.row);
-  screen_.placeWindow(
-      {0, 0, static_cast<int16_t>(size.column - 1), static_cast<int16_t>(size.row - 1)});
+  fitModel(screen_, terminalSize());
   if (!sessionTaken.exchange(true)) {
     session_ = std::make_unique<Session>([this] {
       ControlHandler handler;
@@ -285,14 +292,10 @@ void PosixTerminal::takeNewSize() {
   const CellPosition cursor = screen_.cursor();
   if (cursor.row >= size.row) {
     const int rows = cursor.row - size.row + 1;
-    screen_.scrollUp({0, 0, static_cast<int16_t>(screen_.width() - 1),
-                      static_cast<int16_t>(screen_.height() - 1)},
-                     rows, 7);
+    screen_.scrollUp(wholeScreen(screen_.width(), screen_.height()), rows, 7);
     screen_.setCursorPosition({cursor.column, static_cast<int16_t>(cursor.row - rows)});
   }
-  screen_.resizeBuffer(size.column, size.row);
-  screen_.placeWindow(
-      {0, 0, static_cast<int16_t>(size.column - 1), static_cast<int16_t>(size.row - 1)});
+  fitModel(screen_, size);
   renderer_.invalidate();
   dirty_ = true;
 }
