@@ -216,7 +216,7 @@ void VtRenderer::showCursor(std::string& out, bool visible) {
 }
 
 std::string VtRenderer::finish() const {
-  std::string out = "\x1b[0m\x1b[?7h\x1b[?25h";
+  std::string out = handBackSequence;
   if (known_ && cursorColumn_ != 0) out += "\r\n";
   return out;
 }

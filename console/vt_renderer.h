@@ -31,6 +31,10 @@ struct TerminalScreen {
   }
 };
 
+// What hands a terminal back: default colours, autowrap on, the cursor
+// visible.
+inline constexpr char handBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+
 // The SGR sequence that selects a console attribute: foreground bits 0-3
 // (blue 1, green 2, red 4, intensity 8), background bits 4-7, reverse video
 // 0x4000, underscore 0x8000. Grey on black, the console's default, is the

@@ -37,7 +37,6 @@ constexpr size_t heldKeys = 1024;
 
 // What the signal handlers need, set up before they are installed. Only
 // async-signal-safe calls touch it from a handler.
-constexpr char restoreBytes[] = "\x1b[0m\x1b[?7h\x1b[?25h\r\n";
 termios originalMode{};
 volatile sig_atomic_t rawModeSet = 0;
 volatile sig_atomic_t drawing = 0;
@@ -51,7 +50,8 @@ std::terminate_handler previousTerminate = nullptr;
 void restoreTerminalNow() {
   if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
   if (drawing) {
-    if (::write(STDOUT_FILENO, restoreBytes, sizeof restoreBytes - 1) < 0) {
+    if (::write(STDOUT_FILENO, handBackSequence, sizeof handBackSequence - 1) < 0 ||
+        ::write(STDOUT_FILENO, "\r\n", 2) < 0) {
       // Nothing more can be done for a terminal that is gone.
     }
   }
