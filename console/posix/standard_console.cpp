@@ -1,12 +1,11 @@
 #include "console/standard_console.h"
 
+#include "console/posix/standard_output.h"
 #include "console/posix/terminal_device.h"
 
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -47,7 +46,7 @@ class StandardConsole final : public ConsoleDevice {
   }
 
   void flush() override {
-    if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
+    if (!failed_ && !pending_.empty()) failed_ = !writeAllToStandardOutput(pending_);
     pending_.clear();
   }
 
@@ -63,27 +62,6 @@ class StandardConsole final : public ConsoleDevice {
 
  private:
   static constexpr std::size_t flushThreshold = 1 << 16;
-
-  // Writes every byte to file descriptor 1; false when the stream refuses
-  // them (a closed pipe, a full disk, a closed descriptor).
-  static bool writeAll(std::string_view bytes) {
-    while (!bytes.empty()) {
-      ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-      if (written > 0) {
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-      } else if (written < 0 && errno == EINTR) {
-        continue;
-      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        // An output descriptor inherited in non-blocking mode: wait until it
-        // takes bytes again rather than losing them.
-        pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-        if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
-      } else {
-        return false;
-      }
-    }
-    return true;
-  }
 
   std::string pending_;
   bool failed_ = false;

@@ -1,5 +1,7 @@
 #include "console/posix/terminal_device.h"
 
+#include "console/posix/standard_output.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -421,21 +423,9 @@ void PosixTerminal::flush() {
   writeAll(out);
 }
 
+// A terminal that is gone takes nothing more.
 bool PosixTerminal::writeAll(std::string_view bytes) {
-  while (!bytes.empty() && !writeFailed_) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes.remove_prefix(static_cast<size_t>(written));
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) writeFailed_ = true;
-    } else {
-      // A terminal that is gone takes nothing more.
-      writeFailed_ = true;
-    }
-  }
+  if (!writeFailed_ && !writeAllToStandardOutput(bytes)) writeFailed_ = true;
   return !writeFailed_;
 }
 
