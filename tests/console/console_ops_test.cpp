@@ -374,10 +374,7 @@ class CapturedStandardOutput {
     ::close(saved_);
     saved_ = -1;
   }
-  std::string captured() const {
-    std::ifstream in(path_, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string captured() const { return readFileBytes(path_); }
 
  private:
   TempDir folder_{"zopl-ops-"};

@@ -24,11 +24,6 @@
 namespace zopl {
 namespace {
 
-std::string contentsOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Points a standard handle at a file for the life of the object.
 class RedirectedHandle {
  public:
@@ -59,9 +54,9 @@ TEST(WindowsConsoleRedirected, OutputToAFileIsRawAndHeldUntilFlushed) {
   ScreenInfo info;
   EXPECT_FALSE(device.queryScreen(info));
   EXPECT_TRUE(device.writeRaw(std::string_view("a\a\tb\r\n\0z", 8)));
-  EXPECT_EQ(contentsOf(path), "");
+  EXPECT_EQ(readFileBytes(path), "");
   device.flush();
-  EXPECT_EQ(contentsOf(path), std::string("a\a\tb\r\n\0z", 8));
+  EXPECT_EQ(readFileBytes(path), std::string("a\a\tb\r\n\0z", 8));
 }
 
 TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
@@ -75,7 +70,7 @@ TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
     console.clearScreen(clearDefaultMode);
     console.printText(Text(""), 1);
   }
-  EXPECT_EQ(contentsOf(path), "abc\a\r\n\r\n");
+  EXPECT_EQ(readFileBytes(path), "abc\a\r\n\r\n");
 }
 
 TEST(WindowsConsoleRedirected, LargeOutputGoesOutWithoutAFlush) {
@@ -86,7 +81,7 @@ TEST(WindowsConsoleRedirected, LargeOutputGoesOutWithoutAFlush) {
   WindowsConsole device;
   const std::string block(300000, 'x');
   EXPECT_TRUE(device.writeRaw(block));
-  EXPECT_EQ(contentsOf(path), block);
+  EXPECT_EQ(readFileBytes(path), block);
 }
 
 TEST(WindowsConsoleRedirected, AFailedWriteDropsTheRest) {
@@ -101,7 +96,7 @@ TEST(WindowsConsoleRedirected, AFailedWriteDropsTheRest) {
   device.flush();
   EXPECT_FALSE(device.writeRaw("later"));
   device.flush();
-  EXPECT_EQ(contentsOf(path), "");
+  EXPECT_EQ(readFileBytes(path), "");
 }
 
 TEST(WindowsConsoleRedirected, InputFromAFileIsNoConsole) {

@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zopl::ProcessRun;
+using zopl::readFileBytes;
 using zopl::RunOutput;
 using zopl::RunResult;
 using zopl::TempDir;
@@ -27,11 +28,6 @@ using zopl::TempDir;
 const fs::path casesFolder = fs::path(__FILE__).parent_path() / "cases";
 const fs::path exampleScript =
     fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "someScript5.zopl";
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Runs zopl-demo in `folder` with standard input from `input` (empty: the
 // null device) and standard output as `output` says. A run that hangs is
@@ -88,10 +84,10 @@ class DemoCase : public testing::TestWithParam<std::string> {};
 TEST_P(DemoCase, WritesExactlyTheExpectedBytes) {
   const fs::path base = casesFolder / GetParam();
   const bool hasScript = fs::exists(base.string() + ".zopl");
-  const std::string script = hasScript ? readFile(base.string() + ".zopl") : std::string();
-  RunResult run = runScript(hasScript ? &script : nullptr, readFile(base.string() + ".stdin"));
+  const std::string script = hasScript ? readFileBytes(base.string() + ".zopl") : std::string();
+  RunResult run = runScript(hasScript ? &script : nullptr, readFileBytes(base.string() + ".stdin"));
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_EQ(visible(run.output), visible(readFile(base.string() + ".out")));
+  EXPECT_EQ(visible(run.output), visible(readFileBytes(base.string() + ".out")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DemoCase, testing::ValuesIn(caseNames()),
@@ -181,7 +177,7 @@ TEST(DemoOutput, LongOutputArrivesWhole) {
 
 TEST(DemoExample, RunsToItsEnd) {
   ASSERT_TRUE(fs::exists(exampleScript));
-  RunResult run = runScript(readFile(exampleScript), "42\n");
+  RunResult run = runScript(readFileBytes(exampleScript), "42\n");
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   const std::string tail = "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  42\r\n";
   ASSERT_GE(run.output.size(), tail.size());

@@ -50,11 +50,6 @@ void placeDescriptor(int fd, int target) {
   }
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 RunResult runProcess(const ProcessRun& run) {
@@ -121,7 +116,7 @@ RunResult runProcess(const ProcessRun& run) {
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.status = describe(status);
-  if (scratch) result.output = readFile(scratch->file("stdout"));
+  if (scratch) result.output = readFileBytes(scratch->file("stdout"));
   return result;
 }
 

@@ -60,11 +60,6 @@ HANDLE inheritableStandardError() {
   return copy;
 }
 
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 }  // namespace
 
 RunResult runProcess(const ProcessRun& run) {
@@ -144,7 +139,7 @@ RunResult runProcess(const ProcessRun& run) {
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (reader.joinable()) reader.join();
-  if (scratch) result.output = readFile(scratch->file("stdout"));
+  if (scratch) result.output = readFileBytes(scratch->file("stdout"));
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -33,6 +34,11 @@ std::filesystem::path TempDir::write(const std::string& name, const std::string&
   const std::filesystem::path path = file(name);
   std::ofstream(path, std::ios::binary) << bytes;
   return path;
+}
+
+std::string readFileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 }  // namespace zopl

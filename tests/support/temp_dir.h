@@ -25,4 +25,7 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// Every byte of a file; empty when it can't be read.
+std::string readFileBytes(const std::filesystem::path& path);
+
 }  // namespace zopl
