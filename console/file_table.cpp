@@ -2,6 +2,8 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,16 +81,34 @@ bool TextFileReader::refill() {
 namespace {
 
 // The bytes the text mode acts on or a line ends at: LF, CR and 0x1A.
-constexpr std::array<bool, 256> lineSpecials = [] {
-  std::array<bool, 256> table{};
-  table['\n'] = table['\r'] = table[0x1a] = true;
-  return table;
-}();
+bool isLineSpecial(char c) {
+  return c == '\n' || c == '\r' || c == '\x1a';
+}
 
-// The count of bytes before the first of them.
+// A word with the top bit of each byte set where the byte of `word` equals
+// `byte`. Only the lowest such bit is sure: a borrow can mark a higher byte
+// too, which is all a search for the first one needs.
+constexpr uint64_t bytesEqual(uint64_t word, uint8_t byte) {
+  constexpr uint64_t ones = 0x0101010101010101u;
+  constexpr uint64_t highs = 0x8080808080808080u;
+  const uint64_t differ = word ^ (ones * byte);
+  return (differ - ones) & ~differ & highs;
+}
+
+// The count of bytes before the first of them, eight bytes at a time where
+// the machine keeps its first byte lowest.
 std::size_t plainRun(const char* from, std::size_t room) {
   std::size_t plain = 0;
-  while (plain < room && !lineSpecials[static_cast<uint8_t>(from[plain])]) ++plain;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; plain + 8 <= room; plain += 8) {
+      uint64_t word;
+      std::memcpy(&word, from + plain, sizeof word);
+      const uint64_t found =
+          bytesEqual(word, '\n') | bytesEqual(word, '\r') | bytesEqual(word, 0x1a);
+      if (found != 0) return plain + static_cast<std::size_t>(std::countr_zero(found) / 8);
+    }
+  }
+  while (plain < room && !isLineSpecial(from[plain])) ++plain;
   return plain;
 }
 

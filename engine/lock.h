@@ -5,16 +5,22 @@
 #include <cstdint>
 #include <mutex>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define ZOPL_KNOWS_SINGLE_THREADED 1
+#endif
+
 namespace zopl {
 
 // Admits one holder at a time and waits without a time limit. It is not
 // re-entrant (a holder that acquires again waits for ever) and has no owner:
 // any thread may release it. Created free.
 //
-// Taking and releasing a free lock is one atomic exchange each. Only when a
-// thread has to wait do the mutex and the condition variable come in, and a
-// release that finds waiters hands the lock straight to one of them instead
-// of freeing it. (The std::binary_semaphore of libstdc++ 12 can miss a wake-up
+// Taking and releasing a free lock is one atomic exchange each; in a process
+// of one thread, where nothing can contend, it is a plain read and write.
+// Only when a thread has to wait do the mutex and the condition variable come
+// in, and a release that finds waiters hands the lock straight to one of them
+// instead of freeing it. (The std::binary_semaphore of libstdc++ 12 can miss a wake-up
 // under contention and leave a waiter asleep on a free lock, GCC bug 104928.)
 class Lock {
  public:
@@ -23,6 +29,10 @@ class Lock {
   Lock& operator=(const Lock&) = delete;
 
   void acquire() {
+    if (onlyThread() && state_.load(std::memory_order_relaxed) == free) {
+      state_.store(held, std::memory_order_relaxed);
+      return;
+    }
     uint32_t expected = free;
     if (!state_.compare_exchange_strong(expected, held, std::memory_order_acquire,
                                         std::memory_order_relaxed)) {
@@ -31,6 +41,10 @@ class Lock {
   }
 
   void release() {
+    if (onlyThread() && state_.load(std::memory_order_relaxed) == held) {
+      state_.store(free, std::memory_order_relaxed);
+      return;
+    }
     uint32_t expected = held;
     if (!state_.compare_exchange_strong(expected, free, std::memory_order_release,
                                         std::memory_order_relaxed)) {
@@ -44,6 +58,18 @@ class Lock {
   static constexpr uint32_t free = 0;
   static constexpr uint32_t held = 1;
   static constexpr uint32_t waiterUnit = 2;
+
+  // True while the process has a single thread (the C library keeps the flag,
+  // and clears it before a second thread starts): no other thread can then
+  // hold or wait for the lock, and creating a thread publishes what this one
+  // wrote. A held lock acquired again still waits for ever, as it must.
+  static bool onlyThread() {
+#ifdef ZOPL_KNOWS_SINGLE_THREADED
+    return __libc_single_threaded != 0;
+#else
+    return false;
+#endif
+  }
 
   void acquireContended();
   void releaseContended();

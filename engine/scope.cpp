@@ -18,8 +18,6 @@ uint32_t nameHash(std::string_view name) {
   return hash;
 }
 
-constexpr uint32_t noEntry = 0;
-
 // Byte by byte: names are a few bytes long, shorter than a call to memcmp.
 bool sameName(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -40,8 +38,7 @@ void Scope::addVariable(Text& name, double value) {
   LockHold hold(lock);
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
-  variables.emplace_back(value, name);
-  indexNewest(count);
+  indexNewest(variables.emplace_back(value, name));
   std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
 }
 
@@ -88,8 +85,7 @@ uint32_t Scope::entryCount() {
 
 Variable* Scope::newestEntry(const Text& name) {
   if (index_.empty()) return nullptr;
-  const IndexSlot& slot = slotFor(name.view(), nameHash(name.view()));
-  return slot.entry == noEntry ? nullptr : &variables[slot.entry - 1];
+  return slotFor(name.view(), nameHash(name.view())).entry;
 }
 
 // The slot that holds the name, or the empty slot where it would go; there
@@ -98,19 +94,19 @@ Scope::IndexSlot& Scope::slotFor(std::string_view name, uint32_t hash) {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     IndexSlot& slot = index_[i];
-    if (slot.entry == noEntry) return slot;
-    if (slot.hash == hash && sameName(variables[slot.entry - 1].name.view(), name)) return slot;
+    if (slot.entry == nullptr) return slot;
+    if (slot.hash == hash && sameName(slot.entry->name.view(), name)) return slot;
   }
 }
 
-// Makes the entry at `position` the one its name finds.
-void Scope::indexNewest(uint32_t position) {
+// Makes `entry` the one its name finds.
+void Scope::indexNewest(Variable& entry) {
   if ((indexedNames_ + 1) * 2 > index_.size()) growIndex();
-  const std::string_view name = variables[position].name.view();
+  const std::string_view name = entry.name.view();
   const uint32_t hash = nameHash(name);
   IndexSlot& slot = slotFor(name, hash);
-  if (slot.entry == noEntry) ++indexedNames_;
-  slot = IndexSlot{hash, position + 1};
+  if (slot.entry == nullptr) ++indexedNames_;
+  slot = IndexSlot{hash, &entry};
 }
 
 void Scope::growIndex() {
@@ -118,9 +114,9 @@ void Scope::growIndex() {
   index_.assign(old.empty() ? 16 : old.size() * 2, IndexSlot{});
   const std::size_t mask = index_.size() - 1;
   for (const IndexSlot& slot : old) {
-    if (slot.entry == noEntry) continue;
+    if (slot.entry == nullptr) continue;
     std::size_t i = slot.hash & mask;
-    while (index_[i].entry != noEntry) i = (i + 1) & mask;
+    while (index_[i].entry != nullptr) i = (i + 1) & mask;
     index_[i] = slot;
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string_view>
 #include <vector>
 
@@ -35,7 +36,7 @@ class Scope {
   // Destroys and frees every ancestor, the farthest first and the parent last.
   void destroyAncestors();
 
-  std::vector<Variable> variables;
+  std::deque<Variable> variables;
   uint32_t count = 0;
   Scope* const parent;
   Lock lock;
@@ -48,14 +49,14 @@ class Scope {
 
   // Each name's newest entry in `variables`, so that a lookup gives what a
   // full scan would without costing one: an open-addressing table of the
-  // names' hashes and entry numbers, at most half full. The names themselves
-  // are those of the entries.
+  // names' hashes and entries, at most half full. The names themselves are
+  // those of the entries, which never move: the list grows at its end only.
   struct IndexSlot {
     uint32_t hash = 0;
-    uint32_t entry = 0;  // the entry's position plus one; 0 for an empty slot
+    Variable* entry = nullptr;  // none for an empty slot
   };
   IndexSlot& slotFor(std::string_view name, uint32_t hash);
-  void indexNewest(uint32_t position);
+  void indexNewest(Variable& entry);
   void growIndex();
 
   std::vector<IndexSlot> index_;

@@ -287,7 +287,7 @@ TEST_F(ScopeTest, ChainsOfScopes) {
     Scope& inner = *chain[0];
     Variable* expected = nullptr;
     if (c.owner >= 0) {
-      std::vector<Variable>& owner = chain[c.owner]->variables;
+      auto& owner = chain[c.owner]->variables;
       expected = &owner.back();
     }
     EXPECT_EQ(find(inner, c.probe), expected);

@@ -49,7 +49,7 @@ TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
     second.join();
 
     EXPECT_EQ(script.finished, -1);
-    const std::vector<Variable>& entries = script.globalScope->variables;
+    const auto& entries = script.globalScope->variables;
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(lineCount * namesPerLine));
     // Every line's declarations lie together and in order, and every line ran once.
     std::set<int> linesSeen;
