@@ -10,7 +10,45 @@
 #include <filesystem>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zopl {
+
+namespace {
+
+// Bytes past the end of the data that a search may read, and disregard: the
+// buffer is that much longer than it is ever filled.
+constexpr std::size_t searchOverhang = 16;
+
+// The count of bytes before the first the text mode acts on or a line ends
+// at (LF, CR and 0x1A), at most `room`; 16 bytes a test where the processor
+// can. The `searchOverhang` bytes after `room` must be readable.
+std::size_t plainRun(const char* from, std::size_t room) {
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i dataEnd = _mm_set1_epi8('\x1a');
+  for (std::size_t at = 0; at < room; at += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    const __m128i hits = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+        _mm_cmpeq_epi8(bytes, dataEnd));
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    if (found != 0) return std::min(room, at + static_cast<std::size_t>(std::countr_zero(found)));
+  }
+  return room;
+#else
+  std::size_t plain = 0;
+  while (plain < room && from[plain] != '\n' && from[plain] != '\r' && from[plain] != '\x1a') {
+    ++plain;
+  }
+  return plain;
+#endif
+}
+
+}  // namespace
 
 // Reads a file in blocks and delivers its bytes in text mode, the same on
 // every platform: CR LF comes out as LF, a CR on its own stays, and a byte
@@ -19,7 +57,8 @@ class TextFileReader {
  public:
   static constexpr std::size_t bufferSize = 8192;
 
-  explicit TextFileReader(std::FILE* file) : file_(file), buffer_(new char[bufferSize]) {}
+  explicit TextFileReader(std::FILE* file)
+      : file_(file), buffer_(new char[bufferSize + searchOverhang]()) {}
   ~TextFileReader() { std::fclose(file_); }
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
@@ -42,6 +81,11 @@ class TextFileReader {
 
   // Appends up to `limit` bytes to `piece`, stopping after the first LF; the count delivered.
   std::size_t readPiece(std::string& piece, std::size_t limit);
+  // The common line, taken in one go: it lies whole in the buffer, ends in LF
+  // or CR LF within the first `limit` bytes delivered and holds no other byte
+  // the text mode acts on. Its bytes without the line end replace `line`;
+  // false, with nothing read, for any other line.
+  bool takeWholeLine(std::string& line, std::size_t limit);
 
  private:
   bool refill();
@@ -77,42 +121,6 @@ bool TextFileReader::refill() {
   }
   return got > 0;
 }
-
-namespace {
-
-// The bytes the text mode acts on or a line ends at: LF, CR and 0x1A.
-bool isLineSpecial(char c) {
-  return c == '\n' || c == '\r' || c == '\x1a';
-}
-
-// A word with the top bit of each byte set where the byte of `word` equals
-// `byte`. Only the lowest such bit is sure: a borrow can mark a higher byte
-// too, which is all a search for the first one needs.
-constexpr uint64_t bytesEqual(uint64_t word, uint8_t byte) {
-  constexpr uint64_t ones = 0x0101010101010101u;
-  constexpr uint64_t highs = 0x8080808080808080u;
-  const uint64_t differ = word ^ (ones * byte);
-  return (differ - ones) & ~differ & highs;
-}
-
-// The count of bytes before the first of them, eight bytes at a time where
-// the machine keeps its first byte lowest.
-std::size_t plainRun(const char* from, std::size_t room) {
-  std::size_t plain = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    for (; plain + 8 <= room; plain += 8) {
-      uint64_t word;
-      std::memcpy(&word, from + plain, sizeof word);
-      const uint64_t found =
-          bytesEqual(word, '\n') | bytesEqual(word, '\r') | bytesEqual(word, 0x1a);
-      if (found != 0) return plain + static_cast<std::size_t>(std::countr_zero(found) / 8);
-    }
-  }
-  while (plain < room && !isLineSpecial(from[plain])) ++plain;
-  return plain;
-}
-
-}  // namespace
 
 std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
   std::size_t count = 0;
@@ -154,6 +162,26 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
   }
   position_.store(consumed_, std::memory_order_relaxed);
   return count;
+}
+
+bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
+  const char* from = buffer_.get() + next_;
+  const std::size_t room = std::min(limit, end_ - next_);
+  const std::size_t plain = plainRun(from, room);
+  if (plain == room) return false;
+  std::size_t ending = 0;
+  if (from[plain] == '\n') {
+    ending = 1;
+  } else if (from[plain] == '\r' && next_ + plain + 1 < end_ && from[plain + 1] == '\n') {
+    ending = 2;
+  } else {
+    return false;
+  }
+  line.assign(from, plain);
+  next_ += plain + ending;
+  consumed_ += static_cast<int64_t>(plain + ending);
+  position_.store(consumed_, std::memory_order_relaxed);
+  return true;
 }
 
 FileTable::FileTable() = default;
@@ -208,6 +236,8 @@ int FileTable::readLine(int number, Text& line) {
   // A first piece that brings nothing leaves the line empty, a later one
   // leaves it with what the earlier pieces gave.
   std::string& bytes = line.str();
+  // Such a line is one piece that ends in a line end, with nothing to trim.
+  if (open->takeWholeLine(bytes, pieceLimit)) return 0;
   bytes.clear();
   for (;;) {
     const std::size_t pieceStart = bytes.size();

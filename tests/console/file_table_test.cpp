@@ -100,7 +100,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {std::string(8191, 'e'), "next"}},
         ReadCase{"lone CR at a block boundary",
                  std::string(8191, 'e') + "\rnext\n",
-                 {std::string(8191, 'e') + "\rnext"}}),
+                 {std::string(8191, 'e') + "\rnext"}},
+        // A short line whose CR is the last byte of a block.
+        ReadCase{"short line, CR LF across a block boundary",
+                 std::string(8180, 'e') + "\nabcdefghij\r\nnext\r\n",
+                 {std::string(8180, 'e'), "abcdefghij", "next"}},
+        ReadCase{"short line, lone CR at a block boundary",
+                 std::string(8180, 'e') + "\nabcdefghij\rk\n",
+                 {std::string(8180, 'e'), "abcdefghij\rk"}}),
     [](const auto& info) {
       std::string name;
       for (char c : info.param.label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
