@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +106,32 @@ TEST(LockThreaded, ReleasedByAnotherThread) {
   releaser.join();
   waiter.join();
   EXPECT_FALSE(enteredEarly.load());
+}
+
+// While a process has one thread, locks are taken and freed on a path of
+// their own; a lock held when a second thread starts must be held for that
+// thread too. Run in a process of its own, where no thread has started yet.
+TEST(LockThreaded, HeldAcrossTheStartOfASecondThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        Lock lock;
+        lock.acquire();
+        std::atomic<bool> entered{false};
+        std::thread other([&] {
+          lock.acquire();
+          entered = true;
+          lock.release();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const bool enteredEarly = entered;
+        lock.release();
+        other.join();
+        lock.acquire();
+        lock.release();
+        std::exit(entered && !enteredEarly ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // A release that wakes a waiter must be done with the lock before the waiter
