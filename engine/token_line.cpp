@@ -1,5 +1,9 @@
 #include "engine/token_line.h"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 namespace zopl {
 
 namespace {
@@ -7,8 +11,19 @@ constexpr char blank = ' ';
 constexpr char quote = '"';
 constexpr char apostrophe = '\'';
 
+// Bytes that are neither blank, quote nor apostrophe: inside a token they
+// change nothing.
+constexpr std::array<bool, 256> ordinaryBytes = [] {
+  std::array<bool, 256> table{};
+  table.fill(true);
+  table[static_cast<uint8_t>(blank)] = false;
+  table[static_cast<uint8_t>(quote)] = false;
+  table[static_cast<uint8_t>(apostrophe)] = false;
+  return table;
+}();
+
 bool isOrdinary(char c) {
-  return c != blank && c != quote && c != apostrophe;
+  return ordinaryBytes[static_cast<uint8_t>(c)];
 }
 }  // namespace
 
@@ -46,54 +61,45 @@ void TokenLine::splitTaking(Text& line) {
   splitText();
 }
 
-// One pass over `text`; blanks separate tokens outside quoted stretches, and
-// an apostrophe outside quotes ends the line.
+// One pass over `text`, a token at a time. Blanks separate tokens outside
+// quoted stretches, and an apostrophe outside quotes ends the line. The first
+// token begins after any leading blanks even where nothing follows (it is
+// then empty); a later one begins only at a character that is not an
+// apostrophe, so trailing blanks and a comment after a blank add none.
 void TokenLine::splitText() {
   spans.clear();
   count = 0;
   hasContent = yes;
   if (text.empty()) return;
-  const std::string_view s = text.view();
+  const char* const s = text.view().data();
   const int32_t length = text.length();
   int32_t p = 0;
-  int32_t tokenStart = 0;
-  bool inQuote = false;
-  bool inGap = false;
-
-  if (s[0] == blank) {
-    while (p < length && s[p] == blank) tokenStart = ++p;
-  }
-  while (p != length) {
-    const int32_t at = p;
-    const char c = s[p++];
-    if (c == blank) {
-      if (!inQuote && !inGap) {
-        addSpan(tokenStart, at - tokenStart - 1);
-        inGap = true;
+  while (p < length && s[p] == blank) ++p;
+  int32_t tokenStart = p;
+  for (;;) {
+    while (p < length && isOrdinary(s[p])) ++p;
+    if (p == length || s[p] == apostrophe) break;
+    if (s[p] == quote) {
+      // Up to the closing quote; inside, a doubled quote is one quote
+      // character, and a quote never closed keeps the rest of the line.
+      for (++p;;) {
+        const void* found = std::memchr(s + p, quote, static_cast<std::size_t>(length - p));
+        if (found == nullptr) {
+          p = length;
+          break;
+        }
+        p = static_cast<int32_t>(static_cast<const char*>(found) - s) + 1;
+        if (p == length || s[p] != quote) break;
+        ++p;
       }
       continue;
     }
-    if (c == quote) {
-      // Inside quotes a doubled quote is one quote character.
-      if (inQuote && p < length && s[p] == quote) {
-        ++p;
-      } else {
-        inQuote = !inQuote;
-      }
-    }
-    if (s[p - 1] == apostrophe && !inQuote) {
-      --p;
-      break;
-    }
-    if (inGap) {
-      tokenStart = at;
-      inGap = false;
-    }
-    // Inside a token the characters that are neither blank, quote nor
-    // apostrophe change nothing, so a run of them is passed in one go.
-    while (p != length && isOrdinary(s[p])) ++p;
+    addSpan(tokenStart, p - tokenStart - 1);
+    while (p < length && s[p] == blank) ++p;
+    if (p == length || s[p] == apostrophe) return;
+    tokenStart = p;
   }
-  if (!inGap) addSpan(tokenStart, p - tokenStart - 1);
+  addSpan(tokenStart, p - tokenStart - 1);
 }
 
 bool TokenLine::holds(int32_t index) const {

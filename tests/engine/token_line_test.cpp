@@ -232,5 +232,68 @@ TEST(TokenLine, SpansKeepTheirInvariantsOnAwkwardLines) {
   }
 }
 
+// The split as its rules read, step by step, one character at a time: the
+// yardstick for the record's own, faster scan.
+std::vector<TokenSpan> splitByTheRules(const std::string& s) {
+  std::vector<TokenSpan> spans;
+  if (s.empty()) return spans;
+  const auto length = static_cast<int32_t>(s.size());
+  int32_t p = 0;
+  int32_t tokenStart = 0;
+  bool inQuote = false;
+  bool inGap = false;
+  if (s[0] == ' ') {
+    while (p < length && s[p] == ' ') tokenStart = ++p;
+  }
+  while (p != length) {
+    const int32_t at = p;
+    const char c = s[p++];
+    if (c == ' ') {
+      if (!inQuote && !inGap) {
+        spans.push_back({tokenStart, at - tokenStart - 1});
+        inGap = true;
+      }
+      continue;
+    }
+    if (c == '"') {
+      if (inQuote && p < length && s[p] == '"') {
+        ++p;
+      } else {
+        inQuote = !inQuote;
+      }
+    }
+    if (s[p - 1] == '\'' && !inQuote) {
+      --p;
+      break;
+    }
+    if (inGap) {
+      tokenStart = at;
+      inGap = false;
+    }
+  }
+  if (!inGap) spans.push_back({tokenStart, p - tokenStart - 1});
+  return spans;
+}
+
+// Random lines of blanks, quotes, apostrophes and a few other bytes, long
+// and short, through one reused record.
+TEST(TokenLine, SplitsEveryLineAsTheRulesDo) {
+  const char alphabet[] = {' ', ' ', ' ', '"', '\'', 'a', 'b', ',', '\t', '\0'};
+  uint32_t state = 12345;
+  auto next = [&] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  TokenLine line;
+  for (int round = 0; round < 20000; ++round) {
+    std::string source(next() % (round % 10 == 0 ? 200 : 40), ' ');
+    for (char& c : source) c = alphabet[next() % sizeof alphabet];
+    SCOPED_TRACE("line \"" + source + "\"");
+    line.split(Text(source));
+    ASSERT_EQ(line.spans, splitByTheRules(source));
+    ASSERT_EQ(line.count, static_cast<int32_t>(line.spans.size()));
+  }
+}
+
 }  // namespace
 }  // namespace zopl
