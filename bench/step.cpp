@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -197,12 +198,49 @@ void stepToTheEnd(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// Both in turn, in every iteration, so that a machine whose speed drifts
+// slows both alike: `step_over_fgets` is the ratio of their times.
+void stepAgainstFgets(benchmark::State& state) {
+  const int64_t lines = state.range(0);
+  const std::string& path = scriptFiles.forLines(lines);
+  const zopl::Text name(path);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration loopTime{};
+  Clock::duration stepTime{};
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    char line[512];
+    int64_t count = 0;
+    while (std::fgets(line, sizeof line, file) != nullptr) ++count;
+    std::fclose(file);
+    benchmark::DoNotOptimize(count);
+    const Clock::time_point loopEnd = Clock::now();
+    auto* script = new zopl::Script(name);
+    while (script->finished == 0) script->step();
+    const Clock::time_point stepEnd = Clock::now();
+    delete script;
+    loopTime += loopEnd - start;
+    stepTime += stepEnd - loopEnd;
+    state.SetIterationTime(std::chrono::duration<double>(stepEnd - start).count());
+  }
+  state.counters["step_over_fgets"] =
+      std::chrono::duration<double>(stepTime) / std::chrono::duration<double>(loopTime);
+}
+
 BENCHMARK(fgetsLoop)
     ->ArgName("lines")
     ->RangeMultiplier(2)
     ->Range(125'000, 1'000'000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
+BENCHMARK(stepAgainstFgets)
+    ->ArgName("lines")
+    ->Arg(1'000'000)
+    ->UseManualTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(readLineLoop)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(readAndSplit)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(stepToTheEnd)
