@@ -111,15 +111,21 @@ void perLineCounters(benchmark::State& state, int64_t lines) {
                                                          benchmark::Counter::kInvert);
 }
 
+// The plain loop: the count of lines fgets reads from the file.
+int64_t fgetsLines(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "r");
+  char line[512];
+  int64_t count = 0;
+  while (std::fgets(line, sizeof line, file) != nullptr) ++count;
+  std::fclose(file);
+  return count;
+}
+
 void fgetsLoop(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const std::string& path = scriptFiles.forLines(lines);
   for (auto _ : state) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    char line[512];
-    int64_t count = 0;
-    while (std::fgets(line, sizeof line, file) != nullptr) ++count;
-    std::fclose(file);
+    const int64_t count = fgetsLines(path);
     if (count != lines) state.SkipWithError("the loop read a different number of lines");
     benchmark::DoNotOptimize(count);
   }
@@ -209,12 +215,7 @@ void stepAgainstFgets(benchmark::State& state) {
   Clock::duration stepTime{};
   for (auto _ : state) {
     const Clock::time_point start = Clock::now();
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    char line[512];
-    int64_t count = 0;
-    while (std::fgets(line, sizeof line, file) != nullptr) ++count;
-    std::fclose(file);
-    benchmark::DoNotOptimize(count);
+    benchmark::DoNotOptimize(fgetsLines(path));
     const Clock::time_point loopEnd = Clock::now();
     auto* script = new zopl::Script(name);
     while (script->finished == 0) script->step();
