@@ -38,7 +38,7 @@ void Scope::addVariable(Text& name, double value) {
   LockHold hold(lock);
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
-  indexNewest(variables.emplace_back(value, name));
+  indexNewest(variables.emplace_back(Variable{value, name}));
   std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
 }
 
