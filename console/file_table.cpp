@@ -1,6 +1,5 @@
 #include "console/file_table.h"
 
-#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
