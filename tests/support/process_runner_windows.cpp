@@ -2,15 +2,10 @@
 // given. Built only for Windows; elsewhere process_runner_posix.cpp.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <chrono>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <thread>
 
