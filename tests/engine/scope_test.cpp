@@ -12,6 +12,7 @@
 
 #include "runtime/clock.h"
 #include "runtime/random.h"
+#include "support/fixed_clock.h"
 
 namespace zopl {
 namespace {
@@ -51,11 +52,6 @@ namespace {
 
 constexpr double clockReading = 4242.125;
 
-class FixedClock final : public ClockSource {
- public:
-  double seconds() override { return clockReading; }
-};
-
 // The first number after a reseed, drawn on a service of its own.
 double firstDrawAfterSeed(double seed) {
   RandomService service;
@@ -68,7 +64,7 @@ class ScopeTest : public ::testing::Test {
  protected:
   void SetUp() override {
     randomService().reset();
-    processClock().useSource(std::make_unique<FixedClock>());
+    processClock().useSource(std::make_unique<FixedClock>(clockReading));
   }
   void TearDown() override {
     randomService().reset();

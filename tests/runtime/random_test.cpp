@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/clock.h"
+#include "support/fixed_clock.h"
 
 namespace zopl {
 namespace {
@@ -21,15 +22,6 @@ constexpr uint32_t referenceWords[] = {1417766733u, 1413209507u, 2286996103u};
 constexpr double referenceNumbers[] = {0.33009954099543392658233642578125,
                                        0.32903847913257777690887451171875,
                                        0.53248277469538152217864990234375};
-
-class FixedClock final : public ClockSource {
- public:
-  explicit FixedClock(double seconds) : seconds_(seconds) {}
-  double seconds() override { return seconds_; }
-
- private:
-  double seconds_;
-};
 
 class RandomTest : public ::testing::Test {
  protected:
