@@ -187,7 +187,8 @@ TEST_P(WriterScrolling, MovesTheWindowThenTheContent) {
   const LinesCase& c = GetParam();
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
-  for (int line = 0; line < c.lines; ++line) writer.printText(Text("L" + std::to_string(line)), 1);
+  for (int line = 0; line < c.lines; ++line)
+    writer.printText(Text(std::string("L").append(std::to_string(line))), 1);
   EXPECT_EQ(console->window(),
             (CellRect{0, c.windowTop, 9, static_cast<int16_t>(c.windowTop + 3)}));
   EXPECT_EQ(console->rows()[0], c.bufferTopRow);
@@ -216,7 +217,8 @@ TEST(WriterScrollingDetail, WindowMovesWithoutMovingContent) {
 TEST(WriterScrollingDetail, ContentMovesUpAndTheTopRowIsLost) {
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
-  for (int line = 0; line < 10; ++line) writer.printText(Text("L" + std::to_string(line)), 1);
+  for (int line = 0; line < 10; ++line)
+    writer.printText(Text(std::string("L").append(std::to_string(line))), 1);
   EXPECT_TRUE(
       screenIs(*console, {"L3", "L4", "L5", "L6", "L7", "L8", "L9", ""}, ScreenPart::buffer));
   EXPECT_TRUE(screenIs(*console, {"L7", "L8", "L9", ""}));
@@ -233,7 +235,7 @@ TEST(WriterScrollingDetail, ManyLineFeedsScrollOnceAndBlankWhenPastTheBuffer) {
   writer.writeConsole("x\n\n\n\n\n\n", 0);
   EXPECT_TRUE(screenIs(console, {"", "", "", ""}));
   EXPECT_EQ(console.cursor(), (CellPosition{0, 3}));
-  writer.writeConsole("y" + std::string(100000, '\n') + "z", 0);
+  writer.writeConsole(std::string("y").append(100000, '\n').append("z"), 0);
   EXPECT_TRUE(screenIs(console, {"", "", "", "z"}));
 }
 
@@ -276,7 +278,8 @@ TEST_P(WriterClearing, ClearsTheRowsOfTheMode) {
   auto console = makeEmulatedConsole(10, 8, 4, 4);
   ConsoleWriter writer(*console);
   ASSERT_TRUE(writer.isConsole());
-  for (int16_t row = 0; row < 8; ++row) console->preset({0, row}, "r" + std::to_string(row));
+  for (int16_t row = 0; row < 8; ++row)
+    console->preset({0, row}, std::string("r").append(std::to_string(row)));
   ASSERT_TRUE(console->placeWindow({0, 2, 9, 7}));
   writer.writeConsole("", writeEvenIfEmpty);
   console->setAttribute(0x1e);
@@ -463,7 +466,7 @@ TEST(WriterZonesRaw, NeverWrapWithoutAWidth) {
   ConsoleWriter writer(console);
   for (int zone = 0; zone < 8; ++zone) writer.printText("x", 2);
   std::string expected;
-  for (int zone = 0; zone < 8; ++zone) expected += "x" + std::string(13, ' ');
+  for (int zone = 0; zone < 8; ++zone) expected.append("x").append(13, ' ');
   EXPECT_EQ(console.rawOutput(), expected);
 }
 

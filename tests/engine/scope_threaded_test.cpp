@@ -17,7 +17,7 @@ constexpr int stepCount = 2000;
 
 Text nameOf(const std::string& prefix, int thread, int step = -1) {
   std::string name = prefix + std::to_string(thread);
-  if (step >= 0) name += "_" + std::to_string(step);
+  if (step >= 0) name.append("_").append(std::to_string(step));
   return Text(std::move(name));
 }
 

@@ -17,7 +17,7 @@ constexpr int lineCount = 200;
 constexpr int namesPerLine = 40;
 
 std::string name(int line, int item) {
-  return "l" + std::to_string(line) + "_" + std::to_string(item);
+  return std::string("l").append(std::to_string(line)).append("_").append(std::to_string(item));
 }
 
 // Each line declares many variables, so two statements that overlapped would
@@ -26,7 +26,8 @@ std::string wideDeclarations() {
   std::string source;
   for (int line = 0; line < lineCount; ++line) {
     source += "dim";
-    for (int item = 0; item < namesPerLine; ++item) source += " " + name(line, item) + " = 1";
+    for (int item = 0; item < namesPerLine; ++item)
+      source.append(" ").append(name(line, item)).append(" = 1");
     source += line % 10 == 0 ? "\n' a comment\n\n" : "\n";
   }
   return source;

@@ -10,11 +10,15 @@ namespace {
 
 // Lines are written with a middle dot for every blank, so the positions in the
 // table can be counted by eye.
-std::string blanks(std::string line) {
+std::string blanks(const std::string& line) {
   const std::string dot = "\xC2\xB7";
-  for (std::size_t at; (at = line.find(dot)) != std::string::npos;)
-    line.replace(at, dot.size(), " ");
-  return line;
+  std::string out;
+  for (std::size_t at = 0; at < line.size();) {
+    const bool isDot = line.compare(at, dot.size(), dot) == 0;
+    out += isDot ? ' ' : line[at];
+    at += isDot ? dot.size() : 1;
+  }
+  return out;
 }
 
 struct Token {
@@ -139,7 +143,7 @@ TEST(TokenLine, SecondSplitReplacesTheFirst) {
 TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
   const std::string longLine = "dim " + std::string(3000, 'x') + " = 1 " + std::string(200, ' ');
   std::string manyTokens;
-  for (int i = 0; i < 500; ++i) manyTokens += "t" + std::to_string(i) + " ";
+  for (int i = 0; i < 500; ++i) manyTokens.append("t").append(std::to_string(i)).append(" ");
   const std::string lines[] = {longLine, "end", manyTokens, "dim a", "print \"open", "",
                                "   ",    "x",   longLine,   "' c",   "dim y = 2"};
   TokenLine reused;
