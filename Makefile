@@ -2,8 +2,13 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST = ctest --preset
 QUIET = > /dev/null
+# Runs one stage of `make test`: its name, then how it ended and how long it took.
+STAGE = @sh tests/run_stage.sh
+# The version that the repository's sources are formatted with, where there is one.
+CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
-.PHONY: all build test test-debug test-asan test-tsan bench fuzz demo format clean windows
+.PHONY: all build test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
+	test-windows bench fuzz demo format format-check clean windows asan-build
 
 all: build
 
@@ -11,48 +16,82 @@ build:
 	@cmake --preset debug $(QUIET)
 	@cmake --build --preset debug -j $(JOBS) $(QUIET)
 
-test: test-debug test-asan test-tsan
+# Every stage runs even when an earlier one failed, so one run shows them all;
+# the status is a failure if any of them failed.
+test:
+	@failed=""; \
+	for stage in debug asan tsan format fuzz; do \
+	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
 
-test-debug: build
-	@$(CTEST) debug -j $(JOBS)
+# A stage: its name, the programs it cannot run without (missing: the stage is
+# skipped with the reason) and its commands.
+test-debug:
+	$(STAGE) debug "cmake" "$(MAKE) --no-print-directory build && $(CTEST) debug -j $(JOBS) -LE terminal"
 
 test-asan:
-	@cmake --preset asan $(QUIET)
-	@cmake --build --preset asan -j $(JOBS) $(QUIET)
-	@$(CTEST) asan -j $(JOBS)
+	$(STAGE) asan "cmake" "$(MAKE) --no-print-directory asan-build && $(CTEST) asan -j $(JOBS) -LE terminal"
 
 # Only the threaded tests need ThreadSanitizer.
 test-tsan:
-	@cmake --preset tsan $(QUIET)
-	@cmake --build --preset tsan -j $(JOBS) $(QUIET)
-	@$(CTEST) tsan -j $(JOBS)
+	$(STAGE) tsan "cmake" "cmake --preset tsan $(QUIET) && cmake --build --preset tsan -j $(JOBS) $(QUIET) \
+		&& $(CTEST) tsan -j $(JOBS)"
+
+# zopl-demo, built with AddressSanitizer, in tmux panes (tests/terminal).
+test-terminal:
+	$(STAGE) terminal "cmake tmux" "$(MAKE) --no-print-directory asan-build && $(CTEST) asan -j $(JOBS) -L terminal"
+
+test-format:
+	$(STAGE) format "$(CLANG_FORMAT) git" "$(MAKE) --no-print-directory format-check"
+
+test-fuzz:
+	$(STAGE) fuzz "clang++" "$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20"
+
+# The Windows programs under Wine, through ctest (tests/windows/run_tests.sh).
+test-windows:
+	$(STAGE) windows "x86_64-w64-mingw32-g++-posix wine wineserver script" \
+		"$(MAKE) --no-print-directory windows && sh tests/windows/run_tests.sh $(JOBS)"
+
+asan-build:
+	@cmake --preset asan $(QUIET)
+	@cmake --build --preset asan -j $(JOBS) $(QUIET)
 
 bench:
 	@cmake --preset release $(QUIET)
 	@cmake --build --preset release -j $(JOBS) $(QUIET)
 	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
 
-# Each fuzzer runs for FUZZ_SECONDS on its own.
+# Each fuzzer runs for FUZZ_SECONDS on its own, after the inputs kept in
+# fuzz/corpus/<target>/; a crash fails the run and joins that folder.
 FUZZ_SECONDS ?= 60
 fuzz:
-	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZOPL_FUZZ=ON -DZOPL_TESTS=OFF $(QUIET)
+	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZOPL_FUZZ=ON -DZOPL_TESTS=OFF \
+		-DZOPL_WERROR=ON $(QUIET)
 	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
-	@for f in build/fuzz/bin/fuzz_*; do echo "== $$f"; $$f -max_total_time=$(FUZZ_SECONDS) 2>&1 | tail -n 1 || exit 1; done
+	@sh fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
 
 # Cross build for Windows with MinGW-w64: the libraries and zopl-demo.exe
 # first, then the test programs, in build/windows/bin (run them with wine;
 # see docs/windows.md).
 windows:
 	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-		-DCMAKE_BUILD_TYPE=Debug -DZOPL_BENCH=OFF $(QUIET)
+		-DCMAKE_BUILD_TYPE=Debug -DZOPL_BENCH=OFF -DZOPL_WERROR=ON $(QUIET)
 	@cmake --build build/windows -j $(JOBS) --target zopl-demo $(QUIET)
 	@cmake --build build/windows -j $(JOBS) $(QUIET)
 
-demo: build
-	@cd examples && ../build/bin/zopl-demo
+# Only the demo host, without the tests, so GoogleTest is not needed.
+demo:
+	@echo "building zopl-demo alone in build/demo (no tests), then running it in examples/"
+	@cmake --preset demo $(QUIET)
+	@cmake --build --preset demo -j $(JOBS) $(QUIET)
+	@cd examples && ../build/demo/bin/zopl-demo
 
 format:
-	@clang-format -i $$(git ls-files '*.cpp' '*.h')
+	@$(CLANG_FORMAT) -i $$(git ls-files '*.cpp' '*.h')
+
+format-check:
+	@$(CLANG_FORMAT) --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 
 clean:
 	@rm -rf build
