@@ -12,6 +12,7 @@ namespace zopl {
 namespace {
 
 constexpr int32_t tabStop = 8;
+constexpr uint32_t ctrlD = 4;
 
 // The editor of one entry. Cursor places are counted in cells in reading
 // order: index = row * width + column. The index one past the bottom right
@@ -19,8 +20,16 @@ constexpr int32_t tabStop = 8;
 // owes its line feed.
 class LineEditor {
  public:
-  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys)
-      : device_(device), writer_(writer), keys_(keys), drawing_(writer.isConsole()) {}
+  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys,
+             bool mayLeave = false)
+      : device_(device),
+        writer_(writer),
+        keys_(keys),
+        drawing_(writer.isConsole()),
+        mayLeave_(mayLeave) {}
+
+  // Set when the user left the entry instead of ending it with Enter.
+  bool left() const { return left_; }
 
   Text run() {
     const bool wasVisible = drawing_ && device_.cursorVisible();
@@ -54,6 +63,10 @@ class LineEditor {
     if (code >= 32 && code <= 255) {
       insert(std::string(1, static_cast<char>(code)));
       return true;
+    }
+    if (code == ctrlD && mayLeave_ && line_.empty()) {
+      left_ = true;
+      return false;
     }
     switch (code) {
       case keyCode::tab:
@@ -207,6 +220,8 @@ class LineEditor {
   ConsoleWriter& writer_;
   KeyReader& keys_;
   const bool drawing_;  // false when the output is not a console
+  const bool mayLeave_;
+  bool left_ = false;
   std::string line_;
   int64_t position_ = 0;  // p, 0 to n
   int64_t cursor_ = 0;
@@ -216,6 +231,14 @@ class LineEditor {
 
 Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
   return LineEditor(device, writer, keys).run();
+}
+
+std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer,
+                                    KeyReader& keys) {
+  LineEditor editor(device, writer, keys, true);
+  Text line = editor.run();
+  if (editor.left()) return std::nullopt;
+  return line;
 }
 
 }  // namespace zopl

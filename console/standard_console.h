@@ -10,4 +10,8 @@ namespace zopl {
 // platform provides it.
 std::unique_ptr<ConsoleDevice> openStandardConsole();
 
+// True when the standard input and output are both a console the user types
+// at and reads, asked without opening the console or changing anything.
+bool standardStreamsAreConsole();
+
 }  // namespace zopl

@@ -67,6 +67,14 @@ Script::Script(const Text& name) {
   currentScope = globalScope;
 }
 
+Script::Script(LineSource& lines) : lines_(&lines) {
+  auto scope = std::make_unique<Scope>(nullptr);
+  LockHold hold(lock);
+  lineNumber = 1;
+  globalScope = scope.release();
+  currentScope = globalScope;
+}
+
 Script::~Script() {
   lock.acquire();
   finish();
@@ -81,7 +89,7 @@ Script::~Script() {
 
 void Script::step() {
   if (isFinished()) return;
-  if (atEndOfFile(fileNumber)) {
+  if (linesEnded()) {
     finish();
     return;
   }
@@ -89,11 +97,11 @@ void Script::step() {
   // A step that waited for the lock looks again: the step that held it may
   // have ended the run or read the last line.
   if (isFinished()) return;
-  if (atEndOfFile(fileNumber)) {
+  if (linesEnded()) {
     finish();
     return;
   }
-  readLine(fileNumber, line_);
+  takeLine();
   countLine();
   tokens_.splitTaking(line_);
   runStatement();
@@ -108,6 +116,18 @@ void Script::runStatement() {
     return;
   }
   statement->run(*this, tokens_);
+}
+
+bool Script::linesEnded() {
+  return lines_ != nullptr ? lines_->atEnd() : atEndOfFile(fileNumber);
+}
+
+void Script::takeLine() {
+  if (lines_ != nullptr) {
+    lines_->readLine(line_);
+  } else {
+    readLine(fileNumber, line_);
+  }
 }
 
 Variable* Script::lookupVariable(const Text& name) {

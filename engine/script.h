@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "engine/line_source.h"
 #include "engine/lock.h"
 #include "engine/scope.h"
 #include "engine/token_line.h"
@@ -15,6 +16,10 @@ namespace zopl {
 class Script {
  public:
   explicit Script(const Text& name);
+  // A run over lines the host hands over instead of a file: the same step
+  // reads them one per call and the run ends when the source has none left.
+  // The source must outlive the Script; `fileName` stays empty.
+  explicit Script(LineSource& lines);
   // Closes the file and releases the scopes; no other thread may be using the Script.
   ~Script();
   Script(const Script&) = delete;
@@ -37,11 +42,14 @@ class Script {
 
  private:
   bool isFinished();
+  bool linesEnded();
+  void takeLine();
   void finish();
   void countLine();
   void runStatement();
   void keepBuffersSmall();
 
+  LineSource* lines_ = nullptr;  // none: the lines come from the file
   int64_t linesRead_ = 0;
   Text line_;
   TokenLine tokens_;

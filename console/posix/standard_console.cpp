@@ -76,4 +76,8 @@ std::unique_ptr<ConsoleDevice> openStandardConsole() {
   return std::make_unique<StandardConsole>();
 }
 
+bool standardStreamsAreConsole() {
+  return isatty(STDIN_FILENO) && isDrawableTerminal();
+}
+
 }  // namespace zopl
