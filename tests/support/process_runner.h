@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zopl {
 
@@ -16,11 +17,13 @@ enum class RunOutput {
 // One run of a program, with standard input from a file.
 struct ProcessRun {
   std::filesystem::path program;
-  std::filesystem::path directory;  // the working directory
-  std::filesystem::path input;      // empty: the null device
+  std::vector<std::string> arguments;  // after the program's name
+  std::filesystem::path directory;     // the working directory
+  std::filesystem::path input;         // empty: the null device
   RunOutput output = RunOutput::captured;
   std::filesystem::path outputFile;  // for RunOutput::file
   int timeLimitSeconds = 30;         // a run still going then is ended
+  bool captureErrors = false;        // standard error into RunResult::errors, else inherited
 };
 
 struct RunResult {
@@ -28,6 +31,7 @@ struct RunResult {
   int exitCode = -1;
   std::string status;       // how it ended, for messages: "exit code 0", "signal 13", ...
   std::string output;       // captured: every byte; earlyReader: the byte read, if any
+  std::string errors;       // every byte of standard error, when captured
   double milliseconds = 0;  // from the start to the end of the run
 
   bool exitedWith(int code) const { return exited && exitCode == code; }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <vector>
 
 #include "support/process_runner.h"
 #include "support/temp_dir.h"
@@ -76,7 +77,18 @@ RunResult runProcess(const ProcessRun& run) {
       output.reset(ends[1]);
     }
   }
-  if (input.get() < 0 || (run.output != RunOutput::closed && output.get() < 0)) {
+  Descriptor errors;
+  if (run.captureErrors) {
+    if (!scratch) scratch.emplace("zopl-run-");
+    errors.reset(
+        ::open(scratch->file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+  }
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : run.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  if (input.get() < 0 || (run.output != RunOutput::closed && output.get() < 0) ||
+      (run.captureErrors && errors.get() < 0)) {
     result.status = "not started: its standard streams could not be opened";
     return result;
   }
@@ -92,9 +104,10 @@ RunResult runProcess(const ProcessRun& run) {
     } else {
       placeDescriptor(output.get(), STDOUT_FILENO);
     }
+    if (run.captureErrors) placeDescriptor(errors.get(), STDERR_FILENO);
     // A pending alarm survives exec: a run that hangs is ended by it.
     ::alarm(static_cast<unsigned>(run.timeLimitSeconds));
-    ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    ::execv(program.c_str(), argv.data());
     ::_exit(127);
   }
   if (child < 0) {
@@ -116,7 +129,8 @@ RunResult runProcess(const ProcessRun& run) {
   result.exited = WIFEXITED(status);
   result.exitCode = result.exited ? WEXITSTATUS(status) : -1;
   result.status = describe(status);
-  if (scratch) result.output = readFileBytes(scratch->file("stdout"));
+  if (run.output == RunOutput::captured) result.output = readFileBytes(scratch->file("stdout"));
+  if (run.captureErrors) result.errors = readFileBytes(scratch->file("stderr"));
   return result;
 }
 

@@ -84,7 +84,10 @@ RunResult runProcess(const ProcessRun& run) {
     result.status = "not started: its standard streams could not be opened";
     return result;
   }
-  Handle error(inheritableStandardError());
+  if (run.captureErrors && !scratch) scratch.emplace("zopl-run-");
+  Handle error(run.captureErrors
+                   ? openInheritable(scratch->file("stderr"), GENERIC_WRITE, CREATE_ALWAYS)
+                   : inheritableStandardError());
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -94,6 +97,10 @@ RunResult runProcess(const ProcessRun& run) {
   startup.hStdError = error.get();
   const std::filesystem::path program = std::filesystem::absolute(run.program);
   std::wstring commandLine = L"\"" + program.native() + L"\"";
+  // Quoted whole; the arguments the tests pass hold no quotes of their own.
+  for (const std::string& argument : run.arguments) {
+    commandLine += L" \"" + std::filesystem::path(argument).native() + L"\"";
+  }
   PROCESS_INFORMATION process{};
   const auto started = std::chrono::steady_clock::now();
   // Without a console window of its own: the run's streams are files and pipes.
@@ -134,7 +141,8 @@ RunResult runProcess(const ProcessRun& run) {
   result.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   if (reader.joinable()) reader.join();
-  if (scratch) result.output = readFileBytes(scratch->file("stdout"));
+  if (run.output == RunOutput::captured) result.output = readFileBytes(scratch->file("stdout"));
+  if (run.captureErrors) result.errors = readFileBytes(scratch->file("stderr"));
   return result;
 }
 

@@ -1,0 +1,237 @@
+// The built zopl runner, run as a user runs it: its statuses and messages,
+// the output of every end-to-end case against the demo host's, and the trace.
+
+#include <zopl/version.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/process_runner.h"
+#include "support/temp_dir.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using zopl::ProcessRun;
+using zopl::readFileBytes;
+using zopl::RunResult;
+using zopl::TempDir;
+
+const fs::path casesFolder = fs::path(__FILE__).parent_path() / "cases";
+
+// A folder holding a good script, an empty one, a folder and a script that
+// stops at "end", for the runner to be started in with relative names.
+class RunnerFolder {
+ public:
+  RunnerFolder() {
+    folder_.write("good.zopl", "dim a = 2\nprint \"a is \"; a\n");
+    folder_.write("ends.zopl", "print \"one\"\nend\nprint \"two\"\n");
+    folder_.write("empty.zopl", "");
+    fs::create_directory(folder_.file("folder"));
+  }
+
+  RunResult run(std::vector<std::string> arguments, const std::string& input = "",
+                const fs::path& program = ZOPL_PATH) const {
+    ProcessRun run;
+    run.program = program;
+    run.arguments = std::move(arguments);
+    run.directory = folder_.path();
+    run.input = folder_.write("stdin", input);
+    run.captureErrors = true;
+    return runProcess(run);
+  }
+  const TempDir& folder() const { return folder_; }
+
+ private:
+  TempDir folder_{"zopl-runner-"};
+};
+
+const std::string usage =
+    "zopl: usage: zopl [--trace] FILE | zopl --check FILE... | zopl --help | zopl --version | "
+    "zopl\n";
+
+struct StatusCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string errors;
+  std::string output;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RunnerStatus : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(RunnerStatus, ExitsAndTellsAsExpected) {
+  RunnerFolder folder;
+  RunResult run = folder.run(GetParam().arguments);
+  EXPECT_TRUE(run.exitedWith(GetParam().status)) << run.status;
+  EXPECT_EQ(run.errors, GetParam().errors);
+  EXPECT_EQ(run.output, GetParam().output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerStatus,
+    testing::Values(
+        StatusCase{"GoodScript", {"good.zopl"}, 0, "", "a is 2\r\n"},
+        StatusCase{"StopsAtEnd", {"ends.zopl"}, 0, "", "one\r\n"},
+        StatusCase{"EmptyScript", {"empty.zopl"}, 0, "", ""},
+        StatusCase{"FileAfterDoubleDash", {"--", "good.zopl"}, 0, "", "a is 2\r\n"},
+        StatusCase{"MissingFile",
+                   {"x.zopl"},
+                   2,
+                   "zopl: cannot open 'x.zopl': No such file or directory\n",
+                   ""},
+        StatusCase{"Directory", {"folder"}, 2, "zopl: cannot open 'folder': Is a directory\n", ""},
+        StatusCase{"NoArgumentsOffATerminal",
+                   {},
+                   2,
+                   "zopl: no FILE given, and the prompt needs a terminal\n" + usage,
+                   ""},
+        StatusCase{"UnknownOption",
+                   {"--fast", "good.zopl"},
+                   2,
+                   "zopl: unknown option '--fast'\n" + usage,
+                   ""},
+        StatusCase{"TwoFiles",
+                   {"good.zopl", "ends.zopl"},
+                   2,
+                   "zopl: one FILE at a time (--check takes several)\n" + usage,
+                   ""},
+        StatusCase{"TraceWithoutFile", {"--trace"}, 2, "zopl: --trace needs a FILE\n" + usage, ""},
+        StatusCase{"CheckWithoutFile",
+                   {"--check"},
+                   2,
+                   "zopl: --check needs at least one FILE\n" + usage,
+                   ""},
+        StatusCase{"Version", {"--version"}, 0, "", "zopl " ZOPL_VERSION_STRING "\n"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
+
+TEST(RunnerStatus, HelpNamesEveryOptionAndExitStatus) {
+  RunnerFolder folder;
+  RunResult run = folder.run({"--help"});
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.errors, "");
+  for (const char* word : {"--trace", "--check", "--help", "--version", "Exit status", "Ctrl+D"}) {
+    EXPECT_NE(run.output.find(word), std::string::npos) << word;
+  }
+}
+
+TEST(RunnerStatus, FileWithoutReadPermission) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no POSIX permissions here";
+#else
+  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  RunnerFolder folder;
+  fs::permissions(folder.folder().file("good.zopl"), fs::perms::none);
+  RunResult run = folder.run({"good.zopl"});
+  EXPECT_TRUE(run.exitedWith(2)) << run.status;
+  EXPECT_EQ(run.errors, "zopl: cannot open 'good.zopl': Permission denied\n");
+  EXPECT_EQ(run.output, "");
+#endif
+}
+
+// Opens, as root too, but its first byte cannot be read.
+TEST(RunnerStatus, AFileThatOpensButCannotBeRead) {
+  if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
+  RunnerFolder folder;
+  RunResult run = folder.run({"/proc/self/mem"});
+  EXPECT_TRUE(run.exitedWith(2)) << run.status;
+  EXPECT_EQ(run.errors, "zopl: cannot read '/proc/self/mem': Input/output error\n");
+}
+
+TEST(RunnerStatus, ANameThatOpensButIsNoFileIsNotRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/null here";
+#else
+  RunnerFolder folder;
+  RunResult run = folder.run({"/dev/null"});
+  EXPECT_TRUE(run.exitedWith(2)) << run.status;
+  EXPECT_EQ(run.errors, "zopl: cannot read '/dev/null': not a regular file\n");
+#endif
+}
+
+// The end-to-end cases: <name>.zopl, <name>.stdin and the demo host's
+// <name>.out side by side in tests/host/cases.
+std::vector<std::string> scriptCases() {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(casesFolder)) {
+    if (entry.path().extension() == ".zopl") names.push_back(entry.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// The demo host's output less its report: everything before the line end
+// that the report starts with.
+std::string withoutReport(const std::string& demoOutput) {
+  const std::string reportStart = "\r\nSCRIPT ENDED.\r\n";
+  std::size_t at = demoOutput.rfind(reportStart);
+  return at == std::string::npos ? "(no report)" : demoOutput.substr(0, at);
+}
+
+class RunnerCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(RunnerCase, WritesTheDemoOutputLessTheReport) {
+  const std::string base = (casesFolder / GetParam()).string();
+  const std::string input = readFileBytes(base + ".stdin");
+  RunnerFolder folder;
+  folder.folder().write("someScript5.zopl", readFileBytes(base + ".zopl"));
+  RunResult demo = folder.run({}, input, ZOPL_DEMO_PATH);
+  RunResult zopl = folder.run({"someScript5.zopl"}, input);
+  ASSERT_TRUE(demo.exitedWith(0)) << demo.status;
+  EXPECT_TRUE(zopl.exitedWith(0)) << zopl.status;
+  EXPECT_EQ(zopl.errors, "");
+  EXPECT_TRUE(zopl.output == withoutReport(demo.output)) << "zopl wrote:\n"
+                                                         << zopl.output << "\nthe demo:\n"
+                                                         << demo.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunnerCase, testing::ValuesIn(scriptCases()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
+  RunnerFolder folder;
+  folder.folder().write("traced.zopl",
+                        "dim a = 3\r\n\r\n  print a ' shown\r\nend of it\r\nprint \"never\"\r\n");
+  RunResult run = folder.run({"--trace", "traced.zopl"});
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.output, "3\r\n");
+  EXPECT_EQ(run.errors,
+            "traced.zopl:1: dim a = 3\n"
+            "traced.zopl:2: \n"
+            "traced.zopl:3:   print a ' shown\n"
+            "traced.zopl:4: end of it\n");
+}
+
+TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
+  RunnerFolder folder;
+  folder.folder().write("asks.zopl", "dim n\ninput \"n\"; n\nprint n\n");
+  RunResult plain = folder.run({"asks.zopl"}, "41\n");
+  RunResult traced = folder.run({"--trace", "asks.zopl"}, "41\n");
+  EXPECT_EQ(plain.output, "n41\r\n");
+  EXPECT_EQ(traced.output, plain.output);
+  EXPECT_EQ(traced.errors,
+            "asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n");
+}
+
+TEST(RunnerTrace, MissingFileIsToldAsForARun) {
+  RunnerFolder folder;
+  RunResult run = folder.run({"--trace", "x.zopl"});
+  EXPECT_TRUE(run.exitedWith(2)) << run.status;
+  EXPECT_EQ(run.errors, "zopl: cannot open 'x.zopl': No such file or directory\n");
+}
+
+}  // namespace
