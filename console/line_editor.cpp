@@ -20,8 +20,7 @@ constexpr uint32_t ctrlD = 4;
 // owes its line feed.
 class LineEditor {
  public:
-  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys,
-             bool mayLeave = false)
+  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave = false)
       : device_(device),
         writer_(writer),
         keys_(keys),
@@ -233,8 +232,7 @@ Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
   return LineEditor(device, writer, keys).run();
 }
 
-std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer,
-                                    KeyReader& keys) {
+std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
   LineEditor editor(device, writer, keys, true);
   Text line = editor.run();
   if (editor.left()) return std::nullopt;

@@ -17,7 +17,6 @@ Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
 
 // As editLine, for a prompt that can be left: Ctrl+D on an empty line ends
 // the entry with no line at all.
-std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer,
-                                    KeyReader& keys);
+std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
 
 }  // namespace zopl
