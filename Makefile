@@ -20,7 +20,7 @@ build:
 # the status is a failure if any of them failed.
 test:
 	@failed=""; \
-	for stage in debug asan tsan format fuzz; do \
+	for stage in debug asan tsan terminal format fuzz; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
@@ -36,7 +36,7 @@ test-asan:
 # Only the threaded tests need ThreadSanitizer.
 test-tsan:
 	$(STAGE) tsan "cmake" "cmake --preset tsan $(QUIET) && cmake --build --preset tsan -j $(JOBS) $(QUIET) \
-		&& $(CTEST) tsan -j $(JOBS)"
+		&& $(CTEST) tsan -j $(JOBS) -LE terminal"
 
 # zopl-demo, built with AddressSanitizer, in tmux panes (tests/terminal).
 test-terminal:

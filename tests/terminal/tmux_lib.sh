@@ -1,0 +1,184 @@
+# Real-terminal tests: a program in a detached tmux pane of a fixed size, on a
+# tmux server of its own. Sourced by each tests/terminal/*_test.sh; see README.md.
+#
+#   term_start 40 10              a pane of 40 x 10 running a shell, in a fresh folder $TERM_DIR
+#   term_script 'print "hi"'      writes someScript5.zopl there (one argument a line)
+#   term_run                      runs $ZOPL_DEMO from the shell; the modes are kept before it
+#   term_wait_for 'hi'            waits until the screen shows the text (fails after a time)
+#   term_keys 1 2 Enter           tmux key names;  term_type 'text' types it literally
+#   term_wait_end                 waits for the run's status file; prints the status
+#   term_modes_kept               the shell's `stty -g` and tmux's cursor flag as before the run
+#   term_fail 'why'               fails the test, showing the screen
+#
+# Environment: ZOPL_DEMO, the program (set by ctest); ZOPL_EMULATOR, a command
+# put before it (wine for the Windows build); TERM_WAIT_SECONDS (10).
+
+if ! command -v tmux >/dev/null 2>&1; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
+
+TERM_WAIT_SECONDS=${TERM_WAIT_SECONDS:-10}
+TERM_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zopl-terminal.XXXXXX")
+# One server per test script: its socket name is unique to the process.
+TERM_SOCKET=zopl-test-$$
+TERM_PANE=test:0.0
+TERM_CASE=""
+
+term_tmux() {
+  tmux -L "$TERM_SOCKET" "$@"
+}
+
+term_cleanup() {
+  term_tmux kill-server >/dev/null 2>&1
+  rm -rf "$TERM_DIR"
+}
+trap term_cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+# Names the case that a later failure belongs to.
+term_case() {
+  TERM_CASE=$1
+  echo "-- $TERM_CASE"
+}
+
+term_screen() {
+  term_tmux capture-pane -p -t "$TERM_PANE" "$@"
+}
+
+term_fail() {
+  echo "FAILED${TERM_CASE:+ in $TERM_CASE}: $1" >&2
+  echo "---- the screen:" >&2
+  term_screen -J >&2
+  echo "----" >&2
+  exit 1
+}
+
+# The shell in the pane is a plain sh with a one-character prompt, in a
+# UTF-8 locale, so that glyphs come through as the program draws them.
+term_start() {
+  term_tmux -f /dev/null new-session -d -s test -x "$1" -y "$2" \
+    "cd '$TERM_DIR' && exec env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh" ||
+    term_fail "tmux could not start"
+  term_tmux set-option -t test status off >/dev/null
+  term_tmux set-option -t test history-limit 2000 >/dev/null
+  term_wait_for '$'
+}
+
+# Writes the script the demo runs, one line per argument.
+term_script() {
+  printf '%s\n' "$@" >"$TERM_DIR/someScript5.zopl"
+}
+
+# Runs the demo in the pane's shell. The shell keeps `stty -g` from before and
+# after, and the status, in files; a trap keeps the shell itself alive when
+# the terminal's Ctrl+C reaches the whole foreground group.
+term_run() {
+  rm -f "$TERM_DIR/status" "$TERM_DIR/after" "$TERM_DIR/pid"
+  term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
+  cat >"$TERM_DIR/run.sh" <<EOF
+trap : INT
+stty -g > before
+sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL_DEMO"
+echo \$? > status.new
+stty -g > after
+mv status.new status
+EOF
+  term_tmux clear-history -t "$TERM_PANE"
+  term_type 'sh run.sh'
+  term_keys Enter
+  term_wait_file pid
+}
+
+term_wait_file() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  while [ ! -s "$TERM_DIR/$1" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "no file $1 after $TERM_WAIT_SECONDS s"
+    sleep 0.05
+  done
+}
+
+term_pid() {
+  cat "$TERM_DIR/pid"
+}
+
+term_keys() {
+  term_tmux send-keys -t "$TERM_PANE" "$@"
+}
+
+term_type() {
+  term_tmux send-keys -t "$TERM_PANE" -l "$1"
+}
+
+# Waits until the visible screen contains the text (a fixed string).
+term_wait_for() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until term_screen | grep -qF -- "$1"; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the screen never showed '$1'"
+    sleep 0.05
+  done
+}
+
+# The screen's rows, trailing blanks dropped, compared with the arguments
+# (one a row, from the top; rows past the last argument are not compared).
+term_expect_rows() {
+  term_screen | head -n $# | sed 's/ *$//' >"$TERM_DIR/rows.seen"
+  printf '%s\n' "$@" >"$TERM_DIR/rows.expected"
+  if ! cmp -s "$TERM_DIR/rows.seen" "$TERM_DIR/rows.expected"; then
+    echo "rows expected, then seen:" >&2
+    diff "$TERM_DIR/rows.expected" "$TERM_DIR/rows.seen" >&2
+    term_fail "the screen's rows differ"
+  fi
+}
+
+# The rows scrolled off the top, oldest first.
+term_history() {
+  term_screen -S - -E -1
+}
+
+# Waits for the run to end and prints its exit status.
+term_wait_end() {
+  term_wait_file status
+  cat "$TERM_DIR/status"
+}
+
+term_expect_status() {
+  status=$(term_wait_end)
+  [ "$status" = "$1" ] || term_fail "exit status $status, not $1"
+}
+
+# The terminal as the shell had it: the same `stty -g`, the cursor shown and
+# autowrap on as before the run.
+term_modes_kept() {
+  term_wait_file after
+  cmp -s "$TERM_DIR/before" "$TERM_DIR/after" ||
+    term_fail "stty -g before: $(cat "$TERM_DIR/before"), after: $(cat "$TERM_DIR/after")"
+  flags=$(term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}')
+  [ "$flags" = "$(cat "$TERM_DIR/flags.before")" ] ||
+    term_fail "cursor and wrap flags '$flags', before the run '$(cat "$TERM_DIR/flags.before")'"
+}
+
+# Whether the run's process is still there. One that has ended but waits to
+# be reaped (its parent gone with the pane, the reaper not yet there) counts
+# as gone.
+term_running() {
+  pid=$(term_pid)
+  if [ -r "/proc/$pid/stat" ]; then
+    state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+    [ -n "$state" ] && [ "$state" != Z ]
+  else
+    kill -0 "$pid" 2>/dev/null
+  fi
+}
+
+# Waits up to the given seconds (tenths allowed) for the process to be gone.
+term_wait_gone() {
+  tries=$(echo "$1" | awk '{ print int($1 * 20) }')
+  while term_running; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || return 1
+    sleep 0.05
+  done
+}
