@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "console/file_table.h"
+#include "console/run_context.h"
 #include "engine/script.h"
 #include "engine/token_line.h"
 
@@ -136,16 +136,17 @@ void fgetsLoop(benchmark::State& state) {
 // the count of lines read.
 template <typename Use>
 int64_t eachLine(const zopl::Text& path, Use use) {
-  int number = zopl::freeFileNumber();
-  zopl::openInputFile(path, number);
+  zopl::FileTable& files = zopl::defaultContext().files();
+  int number = files.freeFileNumber();
+  files.openInputFile(path, number);
   zopl::Text line;
   int64_t count = 0;
-  while (!zopl::atEndOfFile(number)) {
-    zopl::readLine(number, line);
+  while (!files.atEndOfFile(number)) {
+    files.readLine(number, line);
     use(line);
     ++count;
   }
-  zopl::closeFile(number);
+  files.closeFile(number);
   return count;
 }
 

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "console/line_editor.h"
-#include "console/standard_console.h"
 #include "runtime/input_source.h"
 
 namespace zopl {
@@ -12,11 +11,6 @@ namespace {
 
 constexpr int32_t pollStep = 50;  // milliseconds between keyboard polls of a wait
 constexpr int32_t shortestPolledWait = 100;
-
-std::unique_ptr<Console>& consoleSlot() {
-  static std::unique_ptr<Console> slot;
-  return slot;
-}
 
 }  // namespace
 
@@ -97,23 +91,6 @@ void Console::waitForKey() {
   // at once and leaves the stream untouched.
   if (!inputIsConsole()) return;
   while (!keys_.waitPoll()) device_->sleep(pollStep);
-}
-
-Console& activeConsole() {
-  std::unique_ptr<Console>& slot = consoleSlot();
-  if (!slot) slot = std::make_unique<Console>(openStandardConsole());
-  return *slot;
-}
-
-Console& installConsole(std::unique_ptr<ConsoleDevice> device) {
-  std::unique_ptr<Console>& slot = consoleSlot();
-  slot.reset();
-  slot = std::make_unique<Console>(std::move(device));
-  return *slot;
-}
-
-void resetConsole() {
-  consoleSlot().reset();
 }
 
 }  // namespace zopl

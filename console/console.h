@@ -13,9 +13,8 @@ namespace zopl {
 
 class InputSource;
 
-// The console context of a run: the device with the writer and the key reader
-// that work on it. One is active at a time (activeConsole()); the console
-// operations of console_ops.h act on it.
+// The console of a run context: the device with the writer and the key reader
+// that work on it.
 class Console {
  public:
   explicit Console(std::unique_ptr<ConsoleDevice> device);
@@ -54,14 +53,5 @@ class Console {
   KeyReader keys_;
   std::optional<bool> inputIsConsole_;  // asked once, at the first need
 };
-
-// The console the operations act on; the first use opens the one for the
-// process's standard streams.
-Console& activeConsole();
-// Makes a console on `device` the active one (tests, embedding hosts); the
-// one it replaces is flushed and destroyed.
-Console& installConsole(std::unique_ptr<ConsoleDevice> device);
-// Destroys the active console; the next use opens the standard one again.
-void resetConsole();
 
 }  // namespace zopl

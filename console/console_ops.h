@@ -7,8 +7,9 @@
 
 namespace zopl {
 
-// The four console operations that statements and hosts call. Each acts on
-// activeConsole() (console/console.h) and reports nothing to its caller.
+// The four console operations on the process's default context
+// (console/run_context.h), for hosts that run there. Each reports nothing to
+// its caller; a context of one's own has the same operations.
 
 // Writes the text; bit 0 or bit 2 of flags adds "\r\n", bit 1 (alone) moves to
 // the next print zone.
@@ -16,8 +17,8 @@ void printText(const Text& text, int32_t flags);
 // Blanks console rows by mode (clearDefaultMode: the output region); writes
 // nothing when the output is not a console.
 void clearScreen(int32_t mode);
-// One keyboard line entry into inputSource(); when the standard input is not
-// a console it only switches the input source to stream mode.
+// One keyboard line entry into the context's input source; when the standard
+// input is not a console it only switches the source to stream mode.
 void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
 // Waits t milliseconds, or until a key is pressed for t = -1 (see Console).
 void timedWait(int32_t milliseconds);

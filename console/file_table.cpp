@@ -4,7 +4,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -264,33 +263,6 @@ int FileTable::closeFile(int number) {
   if (reader(number) == nullptr) return 1;
   slots_[number - 1].reset();
   return 0;
-}
-
-FileTable& fileTable() {
-  // Never destroyed, so that a Script destroyed during static destruction can
-  // still close its number; the files themselves are closed at exit.
-  static FileTable* const table = [] {
-    auto* created = new FileTable;
-    std::atexit([] { fileTable().closeFile(0); });
-    return created;
-  }();
-  return *table;
-}
-
-int freeFileNumber() {
-  return fileTable().freeFileNumber();
-}
-int openInputFile(const Text& name, int number) {
-  return fileTable().openInputFile(name, number);
-}
-bool atEndOfFile(int number) {
-  return fileTable().atEndOfFile(number);
-}
-int readLine(int number, Text& line) {
-  return fileTable().readLine(number, line);
-}
-int closeFile(int number) {
-  return fileTable().closeFile(number);
 }
 
 }  // namespace zopl

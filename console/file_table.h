@@ -16,7 +16,8 @@ class TextFileReader;
 // either way name the same file. Each platform folder defines it.
 std::string nativeFileName(const Text& name);
 
-// Numbered files opened for line reading, the numbers 1 to 254. Statuses are
+// Numbered files opened for line reading, the numbers 1 to 254; one table
+// per run context. Statuses are
 // 0 for success, 1 for a bad number or one without an open file (or a length
 // that could not be measured), 2 for a file that cannot be opened.
 class FileTable {
@@ -45,14 +46,5 @@ class FileTable {
   std::array<std::unique_ptr<TextFileReader>, slotCount> slots_;
   bool openAttempted_ = false;
 };
-
-// The process-wide table; every file still open is closed when the program ends.
-FileTable& fileTable();
-
-int freeFileNumber();
-int openInputFile(const Text& name, int number);
-bool atEndOfFile(int number);
-int readLine(int number, Text& line);
-int closeFile(int number);
 
 }  // namespace zopl

@@ -1,6 +1,6 @@
 // The statements that reach the console: print, input, sleep and cls.
 
-#include "console/console_ops.h"
+#include "console/run_context.h"
 #include "engine/scope.h"
 #include "engine/script.h"
 #include "engine/statements.h"
@@ -37,9 +37,10 @@ constexpr int32_t lineEnd = 1;
 }  // namespace
 
 void runPrint(Script& script, const TokenLine& tokens) {
+  RunContext& context = script.context();
   int32_t index = 1;
   ListItem item = listItem(tokens, index);
-  if (item.token.empty()) printText(Text(), lineEnd);
+  if (item.token.empty()) context.printText(Text(), lineEnd);
   while (!item.token.empty()) {
     Text text;
     if (item.quoted()) {
@@ -49,23 +50,24 @@ void runPrint(Script& script, const TokenLine& tokens) {
       text = numberToText(script.currentScope->getValue(name));
     }
     if (!item.continued()) {
-      printText(text, lineEnd);
+      context.printText(text, lineEnd);
       return;
     }
-    printText(text, noLineEnd);
+    context.printText(text, noLineEnd);
     item = listItem(tokens, ++index);
   }
 }
 
 void runInput(Script& script, const TokenLine& tokens) {
+  RunContext& context = script.context();
   int32_t index = 1;
   ListItem item = listItem(tokens, index);
   while (!item.token.empty()) {
     if (item.quoted()) {
-      printText(item.quotedText(), item.continued() ? noLineEnd : lineEnd);
+      context.printText(item.quotedText(), item.continued() ? noLineEnd : lineEnd);
     } else {
-      readKeyboardLine(Text(), true, true);
-      double value = readInputNumber();
+      context.readKeyboardLine(Text(), true, true);
+      double value = readInputNumber(context.input());
       Text name = item.variableName();
       script.currentScope->setValue(name, value);
     }
@@ -74,17 +76,19 @@ void runInput(Script& script, const TokenLine& tokens) {
   }
 }
 
-void runSleep(Script&, const TokenLine& tokens) {
+void runSleep(Script& script, const TokenLine& tokens) {
+  RunContext& context = script.context();
   switch (tokens.tokenCount()) {
     case 1:
-      timedWait(-1);
+      context.timedWait(-1);
       break;
     case 2:
-      timedWait(roundToWhole(textToNumber(tokens.tokenText(1))));
+      context.timedWait(roundToWhole(textToNumber(tokens.tokenText(1))));
       break;
     case 3: {
       Text time = textTrimRight(tokens.tokenText(1), Text(","));
-      timedWait(roundToWhole(textToNumber(time)), roundToWhole(textToNumber(tokens.tokenText(2))));
+      context.timedWait(roundToWhole(textToNumber(time)),
+                        roundToWhole(textToNumber(tokens.tokenText(2))));
       break;
     }
     default:
@@ -92,8 +96,8 @@ void runSleep(Script&, const TokenLine& tokens) {
   }
 }
 
-void runCls(Script&, const TokenLine&) {
-  clearScreen(clearDefaultMode);
+void runCls(Script& script, const TokenLine&) {
+  script.context().clearScreen(clearDefaultMode);
 }
 
 }  // namespace zopl

@@ -2,8 +2,7 @@
 
 #include <atomic>
 
-#include "runtime/clock.h"
-#include "runtime/random.h"
+#include "console/run_context.h"
 
 namespace zopl {
 namespace {
@@ -29,6 +28,9 @@ bool sameName(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+Scope::Scope(Scope* parent)
+    : Scope(parent, parent != nullptr ? parent->context_ : defaultContext()) {}
+
 Scope::~Scope() {
   lock.acquire();
 }
@@ -47,8 +49,8 @@ double Scope::getValue(Text& name) {
   lowerInPlace(name);
   // The built-ins come before the declared variables, so a variable named
   // "rnd" or "timer" is never read here.
-  if (name.view() == "rnd") return nextRandom(1.0f);
-  if (name.view() == "timer") return timerSeconds();
+  if (name.view() == "rnd") return context_.random().nextRandom(1.0f);
+  if (name.view() == "timer") return context_.clock().timerSeconds();
   double result = 0;
   useNewestEntry(name, [&](Variable& entry) { result = entry.value; });
   return result;
@@ -57,7 +59,7 @@ double Scope::getValue(Text& name) {
 void Scope::setValue(Text& name, double value) {
   if (entryCount() == 0) return;
   lowerInPlace(name);
-  if (name.view() == "rnd") reseedRandom(value, 0);
+  if (name.view() == "rnd") context_.random().reseedRandom(value, 0);
   useNewestEntry(name, [&](Variable& entry) { entry.value = value; });
 }
 

@@ -10,6 +10,8 @@
 
 namespace zopl {
 
+class RunContext;
+
 struct Variable {
   double value = 0;
   Text name;  // always lower case
@@ -20,9 +22,12 @@ struct Variable {
 // scope by scope outwards; "rnd" and "timer" are built in. Each operation
 // lower-cases the caller's own name text. Create with `new Scope(parent)`; a
 // chain is taken down with destroyAncestors, then `delete` on the innermost.
+// The built-ins answer from the scope's run context.
 class Scope {
  public:
-  explicit Scope(Scope* parent) : parent(parent) {}
+  // In the parent's run context; an outermost scope in the default one.
+  explicit Scope(Scope* parent);
+  Scope(Scope* parent, RunContext& context) : parent(parent), context_(context) {}
   // Waits for an operation in progress to end; the parent is not touched.
   ~Scope();
   Scope(const Scope&) = delete;
@@ -42,6 +47,8 @@ class Scope {
   Lock lock;
 
  private:
+  RunContext& context_;
+
   uint32_t entryCount();
   Variable* newestEntry(const Text& name);
   template <typename Use>

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string_view>
 
-#include "console/file_table.h"
 #include "engine/statements.h"
 #include "engine/token_line.h"
 
@@ -52,14 +51,14 @@ const StatementWord* chooseStatement(const TokenLine& tokens) {
 
 }  // namespace
 
-Script::Script(const Text& name) {
-  auto scope = std::make_unique<Scope>(nullptr);
+Script::Script(const Text& name, RunContext& context) : context_(context) {
+  auto scope = std::make_unique<Scope>(nullptr, context_);
   LockHold hold(lock);
   fileName = name;
-  fileNumber = freeFileNumber();
+  fileNumber = context_.files().freeFileNumber();
   // A file that cannot be opened leaves the number without a file, which
   // reads as at its end: the first step finishes the run.
-  openInputFile(fileName, fileNumber);
+  context_.files().openInputFile(fileName, fileNumber);
   lineNumber = 1;
   finished = 0;
   errorCode = 0;
@@ -67,8 +66,8 @@ Script::Script(const Text& name) {
   currentScope = globalScope;
 }
 
-Script::Script(LineSource& lines) : lines_(&lines) {
-  auto scope = std::make_unique<Scope>(nullptr);
+Script::Script(LineSource& lines, RunContext& context) : context_(context), lines_(&lines) {
+  auto scope = std::make_unique<Scope>(nullptr, context_);
   LockHold hold(lock);
   lineNumber = 1;
   globalScope = scope.release();
@@ -80,7 +79,7 @@ Script::~Script() {
   finish();
   // Number 0 stands for every open file of the program, so a Script that got
   // no number of its own closes nothing.
-  if (fileNumber != 0) closeFile(fileNumber);
+  if (fileNumber != 0) context_.files().closeFile(fileNumber);
   if (currentScope != nullptr) {
     currentScope->destroyAncestors();
     delete currentScope;
@@ -119,14 +118,14 @@ void Script::runStatement() {
 }
 
 bool Script::linesEnded() {
-  return lines_ != nullptr ? lines_->atEnd() : atEndOfFile(fileNumber);
+  return lines_ != nullptr ? lines_->atEnd() : context_.files().atEndOfFile(fileNumber);
 }
 
 void Script::takeLine() {
   if (lines_ != nullptr) {
     lines_->readLine(line_);
   } else {
-    readLine(fileNumber, line_);
+    context_.files().readLine(fileNumber, line_);
   }
 }
 

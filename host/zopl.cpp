@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/file_table.h"
 #include "console/prompt_line.h"
+#include "console/run_context.h"
 #include "console/standard_console.h"
 #include "engine/line_source.h"
 #include "engine/script.h"
@@ -116,7 +117,7 @@ class TracedLines final : public LineSource {
 
   void readLine(Text& line) override {
     lines_.readLine(line);
-    activeConsole().flush();
+    defaultContext().console().flush();
     std::string trace = name_ + ":" + std::to_string(++lineNumber_) + ": ";
     trace.append(line.view());
     trace.push_back('\n');
@@ -140,7 +141,7 @@ int runFile(const std::string& name, bool trace) {
     runToTheEnd(script);
     return statusRan;
   }
-  FileTable& files = fileTable();
+  FileTable& files = defaultContext().files();
   const int number = files.freeFileNumber();
   if (files.openInputFile(Text(name), number) != 0) {
     say("cannot open '" + name + "'");
@@ -158,7 +159,7 @@ int runFile(const std::string& name, bool trace) {
 // Each line typed runs at once as the next line of one script, so that what
 // it declares stays for the lines after it.
 int runPrompt() {
-  Console& console = activeConsole();
+  Console& console = defaultContext().console();
   LineQueue lines;
   Script script(lines);
   while (script.finished == 0) {

@@ -7,13 +7,4 @@ double Clock::timerSeconds() {
   return source_->seconds();
 }
 
-Clock& processClock() {
-  static Clock clock;
-  return clock;
-}
-
-double timerSeconds() {
-  return processClock().timerSeconds();
-}
-
 }  // namespace zopl

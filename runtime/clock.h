@@ -15,8 +15,8 @@ class ClockSource {
 // platform folder has its own.
 std::unique_ptr<ClockSource> chooseClockSource();
 
-// The process-wide clock behind "timer". The source is decided by the first
-// reading and kept from then on.
+// The clock behind "timer", one per run context. The source is decided by the
+// first reading and kept from then on.
 class Clock {
  public:
   double timerSeconds();
@@ -28,10 +28,5 @@ class Clock {
  private:
   std::unique_ptr<ClockSource> source_;
 };
-
-Clock& processClock();
-
-// Seconds on the process-wide clock.
-double timerSeconds();
 
 }  // namespace zopl

@@ -74,11 +74,6 @@ void InputSource::reset() {
   *this = InputSource();
 }
 
-InputSource& inputSource() {
-  static InputSource source;
-  return source;
-}
-
 namespace {
 
 constexpr std::size_t itemCapacity = 22;
@@ -161,10 +156,6 @@ double readInputNumber(InputSource& source) {
   std::string_view text = item.view();
   return text.find('.') != std::string_view::npos ? decimalFormToNumber(text)
                                                   : wholeItemToNumber(text);
-}
-
-double readInputNumber() {
-  return readInputNumber(inputSource());
 }
 
 }  // namespace zopl

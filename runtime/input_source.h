@@ -86,13 +86,9 @@ class InputSource {
   std::size_t end_ = 0;
 };
 
-// The one source of the process, fresh in line mode at first use.
-InputSource& inputSource();
-
 // Cuts the next item (at most 22 characters) from source, consumes the
 // delimiter behind it, and converts it: with a point as a decimal, otherwise
 // as a whole number. An empty item, and an exhausted source, give 0.
 double readInputNumber(InputSource& source);
-double readInputNumber();
 
 }  // namespace zopl

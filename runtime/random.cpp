@@ -2,8 +2,6 @@
 
 #include <bit>
 
-#include "runtime/clock.h"
-
 namespace zopl {
 namespace {
 
@@ -105,7 +103,7 @@ double RandomService::drawCongruential24(float argument) {
 }
 
 void RandomService::reseedRandom(double seed, int32_t algorithm) {
-  if (seed == -1) seed = timerSeconds();
+  if (seed == -1) seed = clock_->timerSeconds();
   switch (algorithm) {
     case 1:
       current_ = Generator::platform;
@@ -127,19 +125,6 @@ void RandomService::reseedRandom(double seed, int32_t algorithm) {
       twister_.seed(lowWord(seed));
       break;
   }
-}
-
-RandomService& randomService() {
-  static RandomService service;
-  return service;
-}
-
-double nextRandom(float argument) {
-  return randomService().nextRandom(argument);
-}
-
-void reseedRandom(double seed, int32_t algorithm) {
-  randomService().reseedRandom(seed, algorithm);
 }
 
 }  // namespace zopl

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "runtime/c_random.h"
+#include "runtime/clock.h"
 
 namespace zopl {
 
@@ -35,17 +36,21 @@ class Twister {
   int32_t position_ = wordCount;
 };
 
-// The process-wide random numbers behind "rnd": one of four generators, and
-// until the first reseed a first-use step that seeds the default with 0.
+// The random numbers behind "rnd", one service per run context: one of four
+// generators, and until the first reseed a first-use step that seeds the
+// default with 0.
 class RandomService {
  public:
+  // A reseed that asks for the clock reads `clock`, which must outlive the service.
+  explicit RandomService(Clock& clock) : clock_(&clock) {}
+
   // A number in [0, 1); an argument of 0 repeats or re-reads without drawing.
   double nextRandom(float argument);
   // Algorithm 0, and any number other than 1, 2 and 4, means the twister. A
   // seed of exactly -1 takes the clock's seconds instead.
   void reseedRandom(double seed, int32_t algorithm);
   // Back to the state of a program that has just started.
-  void reset() { *this = RandomService(); }
+  void reset() { *this = RandomService(*clock_); }
   double lastRandom() const { return lastRandom_; }
 
  private:
@@ -54,6 +59,7 @@ class RandomService {
   double draw(float argument);
   double drawCongruential24(float argument);
 
+  Clock* clock_;
   Generator current_ = Generator::firstUse;
   double lastRandom_ = 0;
   // Shared by the 32-bit and the 24-bit congruential generator.
@@ -61,11 +67,5 @@ class RandomService {
   Twister twister_;
   CRandom platform_;
 };
-
-RandomService& randomService();
-
-// The operations on the process-wide service.
-double nextRandom(float argument);
-void reseedRandom(double seed, int32_t algorithm);
 
 }  // namespace zopl

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "console/console_ops.h"
 #include "console/emulated_console.h"
+#include "console/run_context.h"
 #include "console/standard_console.h"
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
@@ -304,51 +305,76 @@ TEST(ConsoleEntry, StartsOnAFreshRowAfterAFullBottomRow) {
   EXPECT_TRUE(screenIs(device, {"middle", "0123456789", "?"}));
 }
 
-// ---- The active console and the free functions ----
+// ---- The default context and the free functions ----
 
-class ActiveConsole : public testing::Test {
+// Puts an emulated console into the process's default context for the test
+// and hands the context back with no console afterwards.
+class DefaultContext : public testing::Test {
  protected:
   void SetUp() override {
     auto owned = std::make_unique<EmulatedConsole>(20, 5);
     owned->setOutputConsole(false);
     owned->setInputConsole(false);
     device = owned.get();
-    installConsole(std::move(owned));
+    defaultContext().useConsole(std::move(owned));
   }
   void TearDown() override {
-    resetConsole();
-    inputSource().reset();
+    defaultContext().useConsole(nullptr);
+    defaultContext().input().reset();
   }
   EmulatedConsole* device = nullptr;
 };
 
-TEST_F(ActiveConsole, FreeFunctionsActOnTheInstalledConsole) {
+TEST_F(DefaultContext, FreeFunctionsActOnItsConsole) {
   printText(Text("one"), 0);
   clearScreen(clearDefaultMode);
   printText(Text(" two"), 1);
   timedWait(250);
   timedWait(250, 1);
   timedWait(250, 2);
-  EXPECT_EQ(&activeConsole().device(), device);
+  EXPECT_EQ(&defaultContext().console().device(), device);
   EXPECT_EQ(device->rawOutput(), "one two\r\n");
   EXPECT_EQ(device->now(), 500);
 }
 
-TEST_F(ActiveConsole, EntryUsesTheProcessInputSource) {
-  inputSource().setStream(std::make_unique<TextByteStream>("7\n"));
+TEST_F(DefaultContext, EntryUsesItsInputSource) {
+  InputSource& source = defaultContext().input();
+  source.setStream(std::make_unique<TextByteStream>("7\n"));
   readKeyboardLine(Text(""), true, true);
-  EXPECT_TRUE(inputSource().inStreamMode());
-  EXPECT_EQ(readInputNumber(), 7);
+  EXPECT_TRUE(source.inStreamMode());
+  EXPECT_EQ(readInputNumber(source), 7);
 }
 
-TEST_F(ActiveConsole, InstallingReplacesTheConsole) {
+TEST_F(DefaultContext, AConsoleGivenLaterReplacesTheFirst) {
   printText(Text("first"), 1);
   auto second = std::make_unique<EmulatedConsole>(20, 5);
   second->setOutputConsole(false);
   EmulatedConsole* secondDevice = second.get();
-  installConsole(std::move(second));
+  defaultContext().useConsole(std::move(second));
   printText(Text("second"), 1);
   EXPECT_EQ(secondDevice->rawOutput(), "second\r\n");
+}
+
+// A context of one's own leaves the default one alone, and each context's
+// operations go to its own console and input source.
+TEST_F(DefaultContext, AContextOfItsOwnIsApart) {
+  auto owned = std::make_unique<EmulatedConsole>(20, 5);
+  owned->setOutputConsole(false);
+  owned->setInputConsole(false);
+  EmulatedConsole& ownDevice = *owned;
+  RunContext own(std::move(owned));
+  own.input().setStream(std::make_unique<TextByteStream>("3\n"));
+  own.printText(Text("own"), 1);
+  own.readKeyboardLine(Text(""), true, true);
+  own.timedWait(300);
+  printText(Text("default"), 1);
+  EXPECT_EQ(ownDevice.rawOutput(), "own\r\n");
+  EXPECT_EQ(ownDevice.now(), 300);
+  EXPECT_EQ(device->rawOutput(), "default\r\n");
+  EXPECT_EQ(device->now(), 0);
+  EXPECT_TRUE(own.input().inStreamMode());
+  EXPECT_FALSE(defaultContext().input().inStreamMode());
+  EXPECT_EQ(readInputNumber(own.input()), 3);
 }
 
 // ---- The standard console: buffered bytes on file descriptor 1 ----

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/run_context.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
@@ -255,18 +256,19 @@ TEST(FileTable, ScriptsPastTwoGigabytesEndWhereTheyEnd) {
   EXPECT_TRUE(table.atEndOfFile(1));
 }
 
-TEST(FileTable, ProcessWideTableClosesItsFiles) {
+TEST(FileTable, DefaultContextTableClosesItsFiles) {
   TempDirectory directory;
   Text path(directory.file("s.zopl", "one\n"));
-  int number = freeFileNumber();
+  FileTable& table = defaultContext().files();
+  int number = table.freeFileNumber();
   ASSERT_NE(number, 0);
-  ASSERT_EQ(openInputFile(path, number), 0);
+  ASSERT_EQ(table.openInputFile(path, number), 0);
   Text line;
-  EXPECT_EQ(readLine(number, line), 0);
+  EXPECT_EQ(table.readLine(number, line), 0);
   EXPECT_EQ(line, Text("one"));
-  EXPECT_TRUE(atEndOfFile(number));
-  EXPECT_EQ(closeFile(number), 0);
-  EXPECT_EQ(freeFileNumber(), number);
+  EXPECT_TRUE(table.atEndOfFile(number));
+  EXPECT_EQ(table.closeFile(number), 0);
+  EXPECT_EQ(table.freeFileNumber(), number);
 }
 
 }  // namespace

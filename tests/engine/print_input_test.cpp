@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InputRnd, ReseedsTheGenerator) {
   ScriptOnConsole console(30, 6, false, "5\n");
   console.run("dim a\ninput rnd\ndim r = rnd\n");
-  RandomService expected;
+  Clock clock;
+  RandomService expected(clock);
   expected.reseedRandom(5, 0);
   EXPECT_EQ(console.value("r"), expected.nextRandom(1.0f));
 }
@@ -113,7 +114,8 @@ TEST(InputRnd, ReseedsTheGenerator) {
 TEST(InputRnd, BeforeAnyDeclarationDoesNotReseed) {
   ScriptOnConsole console(30, 6, false, "5\n");
   console.run("input rnd\ndim a\ndim r = rnd\n");
-  RandomService expected;
+  Clock clock;
+  RandomService expected(clock);
   EXPECT_EQ(console.value("r"), expected.nextRandom(1.0f));
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/run_context.h"
 #include "runtime/clock.h"
 #include "runtime/random.h"
 #include "support/fixed_clock.h"
@@ -54,23 +55,16 @@ constexpr double clockReading = 4242.125;
 
 // The first number after a reseed, drawn on a service of its own.
 double firstDrawAfterSeed(double seed) {
-  RandomService service;
+  Clock clock;
+  RandomService service(clock);
   service.reseedRandom(seed, 0);
   return service.nextRandom(1.0f);
 }
 const double firstDrawOfARun = 1417766733 * 0x1p-32;
 
+// Each test's scopes live in a run context of their own, on a fixed clock.
 class ScopeTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    randomService().reset();
-    processClock().useSource(std::make_unique<FixedClock>(clockReading));
-  }
-  void TearDown() override {
-    randomService().reset();
-    processClock().reset();
-  }
-
   static void add(Scope& scope, const char* name, double value) {
     Text text(name);
     scope.addVariable(text, value);
@@ -92,10 +86,12 @@ class ScopeTest : public ::testing::Test {
     for (const Variable& entry : scope.variables) result.push_back(entry.value);
     return result;
   }
+
+  RunContext context{nullptr, std::make_unique<FixedClock>(clockReading)};
 };
 
 TEST_F(ScopeTest, CreatedEmptyWithItsParent) {
-  Scope outer(nullptr);
+  Scope outer(nullptr, context);
   Scope inner(&outer);
   EXPECT_EQ(outer.count, 0u);
   EXPECT_TRUE(outer.variables.empty());
@@ -107,7 +103,7 @@ TEST_F(ScopeTest, CreatedEmptyWithItsParent) {
 // the parent is not asked and the caller's text stays as it was.
 TEST_F(ScopeTest, EmptyScopeAnswersNothingAndLeavesTheNameAlone) {
   const char* names[] = {"rnd", "RND", "timer", "Timer", "X", "y"};
-  Scope parent(nullptr);
+  Scope parent(nullptr, context);
   add(parent, "x", 1);
   add(parent, "y", 2);
   Scope empty(&parent);
@@ -123,8 +119,8 @@ TEST_F(ScopeTest, EmptyScopeAnswersNothingAndLeavesTheNameAlone) {
   EXPECT_EQ(values(parent), (std::vector<double>{1, 2}));
   EXPECT_EQ(empty.count, 0u);
   // No draw and no reseed happened: the run's first number is still to come.
-  EXPECT_EQ(randomService().lastRandom(), 0.0);
-  EXPECT_EQ(nextRandom(1.0f), firstDrawOfARun);
+  EXPECT_EQ(context.random().lastRandom(), 0.0);
+  EXPECT_EQ(context.random().nextRandom(1.0f), firstDrawOfARun);
 }
 
 TEST_F(ScopeTest, CallersTextIsLowerCasedExactlyWhenTheScopeIsSearched) {
@@ -150,7 +146,7 @@ TEST_F(ScopeTest, CallersTextIsLowerCasedExactlyWhenTheScopeIsSearched) {
       {Operation::find, true, "X;\xC4Z", "x;\xC4z"},  // only A to Z change
   };
   for (const Case& c : cases) {
-    Scope scope(nullptr);
+    Scope scope(nullptr, context);
     if (c.scopeHasEntries) add(scope, "other", 1);
     Text name(c.name);
     switch (c.operation) {
@@ -172,7 +168,7 @@ TEST_F(ScopeTest, CallersTextIsLowerCasedExactlyWhenTheScopeIsSearched) {
 }
 
 TEST_F(ScopeTest, AddKeepsTheLowerCasedNameAndGrowsByOne) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "SomeVar", 1.5);
   add(scope, "rnd", 2);
   add(scope, "", 3);
@@ -186,7 +182,7 @@ TEST_F(ScopeTest, AddKeepsTheLowerCasedNameAndGrowsByOne) {
 }
 
 TEST_F(ScopeTest, BuiltInsInAnyCaseOnceTheScopeHasAnEntry) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "x", 1);
   EXPECT_EQ(get(scope, "RND"), firstDrawOfARun);
   EXPECT_EQ(get(scope, "Rnd"), 1413209507 * 0x1p-32);
@@ -198,7 +194,7 @@ TEST_F(ScopeTest, BuiltInsInAnyCaseOnceTheScopeHasAnEntry) {
 }
 
 TEST_F(ScopeTest, AssigningRndReseeds) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "x", 1);
   set(scope, "RND", 9);
   EXPECT_EQ(get(scope, "rnd"), firstDrawAfterSeed(9));
@@ -207,7 +203,7 @@ TEST_F(ScopeTest, AssigningRndReseeds) {
 
 // Reads and writes reach the newest entry of a name; older ones keep their value.
 TEST_F(ScopeTest, DuplicatesTheNewestEntryWins) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "X", 1);
   add(scope, "y", 5);
   add(scope, "x", 2);
@@ -225,7 +221,7 @@ TEST_F(ScopeTest, DuplicatesTheNewestEntryWins) {
 }
 
 TEST_F(ScopeTest, DeclaredBuiltInNames) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "rnd", 5);
   add(scope, "timer", 6);
   // Reading still gives the built-ins.
@@ -242,7 +238,7 @@ TEST_F(ScopeTest, DeclaredBuiltInNames) {
 }
 
 TEST_F(ScopeTest, UndeclaredNamesAndWholeNameComparison) {
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   add(scope, "x;", 1);
   add(scope, "\"y\"", 2);
   const char* undeclared[] = {"x", "x; ", " x;", "y", "\"y", "z"};
@@ -277,7 +273,8 @@ TEST_F(ScopeTest, ChainsOfScopes) {
     SCOPED_TRACE(c.description);
     std::vector<std::unique_ptr<Scope>> chain(c.names.size());
     for (std::size_t i = c.names.size(); i-- > 0;) {
-      chain[i] = std::make_unique<Scope>(i + 1 < chain.size() ? chain[i + 1].get() : nullptr);
+      chain[i] =
+          std::make_unique<Scope>(i + 1 < chain.size() ? chain[i + 1].get() : nullptr, context);
       for (const char* name : c.names[i]) add(*chain[i], name, 10.0 + static_cast<double>(i));
     }
     Scope& inner = *chain[0];
@@ -318,7 +315,7 @@ const Variable* fullScan(const Scope& scope, const Text& lowerName) {
 
 TEST_F(ScopeTest, LookupsAgreeWithAFullScan) {
   std::mt19937 random(7);
-  Scope outer(nullptr);
+  Scope outer(nullptr, context);
   Scope inner(&outer);
   const char* names[] = {"a", "B", "c", "D", "e", "rnd", "Timer", "f;", "g"};
   auto pickName = [&] { return Text(names[random() % std::size(names)]); };
@@ -366,7 +363,7 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScanAcrossManyNames) {
   std::mt19937 random(11);
   std::vector<std::string> pool{"", std::string(300, 'L')};
   for (int i = 0; i < 1500; ++i) pool.push_back("Name" + std::to_string(i));
-  Scope scope(nullptr);
+  Scope scope(nullptr, context);
   for (int step = 0; step < 6000; ++step) {
     Text name(pool[random() % pool.size()]);
     scope.addVariable(name, step);
@@ -379,7 +376,7 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScanAcrossManyNames) {
 }
 
 TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
-  Scope* scope = new Scope(nullptr);
+  Scope* scope = new Scope(nullptr, context);
   add(*scope, "x", 1);
   FreedScopes freed;
   freed.watched[0] = scope;
@@ -397,7 +394,7 @@ TEST_F(ScopeTest, DestroyAncestorsFreesTheFarthestFirst) {
   for (int chainLength : {2, 3, 5}) {
     std::vector<Scope*> chain;  // outermost first
     for (int i = 0; i < chainLength; ++i) {
-      chain.push_back(new Scope(chain.empty() ? nullptr : chain.back()));
+      chain.push_back(new Scope(chain.empty() ? nullptr : chain.back(), context));
       add(*chain.back(), "x", i);
     }
     Scope* innermost = chain.back();

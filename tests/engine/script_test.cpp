@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/file_table.h"
+#include "console/run_context.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
@@ -104,7 +104,7 @@ TEST(Script, NothingIsReadAfterEnd) {
   EXPECT_NE(script.lookupVariable("before"), nullptr);
   EXPECT_EQ(script.lookupVariable("after"), nullptr);
   // The file stays open until the Script is destroyed.
-  EXPECT_FALSE(atEndOfFile(script.fileNumber));
+  EXPECT_FALSE(script.context().files().atEndOfFile(script.fileNumber));
 }
 
 struct FirstLineCase {
@@ -173,8 +173,9 @@ TEST(Script, StatementWordsInAnyCase) {
 
 TEST(Script, TwoScriptsReadTheirOwnFiles) {
   ScriptFiles files;
-  auto first = std::make_unique<Script>(files.write("dim one = 1\ndim two = 2\n"));
-  Script second(files.write("dim three = 3\ndim four = 4\n"));
+  RunContext context;
+  auto first = std::make_unique<Script>(files.write("dim one = 1\ndim two = 2\n"), context);
+  Script second(files.write("dim three = 3\ndim four = 4\n"), context);
   EXPECT_NE(first->fileNumber, second.fileNumber);
   first->step();
   second.step();
@@ -185,7 +186,7 @@ TEST(Script, TwoScriptsReadTheirOwnFiles) {
   // Destroying a Script closes its own number and nobody else's.
   int32_t number = first->fileNumber;
   first.reset();
-  EXPECT_EQ(freeFileNumber(), number);
+  EXPECT_EQ(context.files().freeFileNumber(), number);
   second.step();
   EXPECT_NE(second.lookupVariable("four"), nullptr);
 }
@@ -195,18 +196,20 @@ TEST(Script, TwoScriptsReadTheirOwnFiles) {
 TEST(Script, WithoutANumberItClosesNothing) {
   ScriptFiles files;
   Text path = files.write("dim x\n");
+  RunContext context;
+  FileTable& table = context.files();
   std::vector<int> taken;
-  for (int number; (number = freeFileNumber()) != 0; taken.push_back(number)) {
-    ASSERT_EQ(openInputFile(path, number), 0);
+  for (int number; (number = table.freeFileNumber()) != 0; taken.push_back(number)) {
+    ASSERT_EQ(table.openInputFile(path, number), 0);
   }
   {
-    Script script(path);
+    Script script(path, context);
     EXPECT_EQ(script.fileNumber, 0);
     script.step();
     EXPECT_EQ(script.finished, -1);
   }
-  for (int number : taken) EXPECT_FALSE(atEndOfFile(number)) << number;
-  for (int number : taken) closeFile(number);
+  for (int number : taken) EXPECT_FALSE(table.atEndOfFile(number)) << number;
+  for (int number : taken) table.closeFile(number);
 }
 
 }  // namespace

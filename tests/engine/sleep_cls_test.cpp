@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console.h"
 #include "console/emulated_console.h"
+#include "console/run_context.h"
 #include "engine/script.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
@@ -124,16 +124,15 @@ TEST(Cls, KeepsRowsAboveTheWindow) {
   EmulatedConsole& device = *owned;
   device.preset({0, 0}, "history");
   device.setCursorPosition({0, 2});
-  installConsole(std::move(owned));
+  RunContext context(std::move(owned));
   TempDir folder("zopl-cls-");
   const std::filesystem::path path = folder.write("test.zopl", "print \"shown\"\ncls\n");
   {
-    Script script{Text(path.string())};
+    Script script(Text(path.string()), context);
     while (script.finished == 0) script.step();
   }
   EXPECT_TRUE(screenIs(device, {"history", "", "", "", "", ""}, ScreenPart::buffer));
   EXPECT_EQ(device.cursor(), (CellPosition{0, 2}));
-  resetConsole();
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ class CountingClock final : public ClockSource {
 
 class ClockTest : public ::testing::Test {
  protected:
-  void SetUp() override { processClock().reset(); }
-  void TearDown() override { processClock().reset(); }
+  double timerSeconds() { return clock.timerSeconds(); }
+
+  Clock clock;
 };
 
 TEST_F(ClockTest, NeverGoesBackwards) {
@@ -52,10 +53,10 @@ TEST_F(ClockTest, CountsFromTheSystemStart) {
 }
 
 TEST_F(ClockTest, AGivenSourceIsKeptUntilReset) {
-  processClock().useSource(std::make_unique<CountingClock>());
+  clock.useSource(std::make_unique<CountingClock>());
   EXPECT_EQ(timerSeconds(), 0.5);
   EXPECT_EQ(timerSeconds(), 1.0);
-  processClock().reset();
+  clock.reset();
   EXPECT_LT(timerSeconds(), 1e9);
 }
 

@@ -261,18 +261,16 @@ TEST(InputSource, StreamModeReadsTheStandardInput) {
   EXPECT_EQ(values, (std::vector<double>{1, 2, 3, 0}));
 }
 
-TEST(InputSource, ProcessWideSourceCanBeReset) {
-  InputSource& source = inputSource();
-  source.reset();
+TEST(InputSource, ResetGivesAFreshSource) {
+  InputSource source;
   source.setStream(std::make_unique<TextByteStream>("1 2,3\n"));
   source.useStream();
-  EXPECT_EQ(readInputNumber(), 1);
-  EXPECT_EQ(readInputNumber(), 2);
+  EXPECT_EQ(readInputNumber(source), 1);
+  EXPECT_EQ(readInputNumber(source), 2);
   source.reset();
   EXPECT_FALSE(source.inStreamMode());
   EXPECT_EQ(source.line(), Text());
-  EXPECT_EQ(readInputNumber(), 0);
-  EXPECT_EQ(&inputSource(), &source);
+  EXPECT_EQ(readInputNumber(source), 0);
 }
 
 }  // namespace

@@ -23,25 +23,25 @@ constexpr double referenceNumbers[] = {0.33009954099543392658233642578125,
                                        0.32903847913257777690887451171875,
                                        0.53248277469538152217864990234375};
 
+// Each test draws from a fresh service on a clock of its own.
 class RandomTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    randomService().reset();
-    processClock().reset();
-  }
-  void TearDown() override {
-    randomService().reset();
-    processClock().reset();
-  }
+  double nextRandom(float argument) { return service.nextRandom(argument); }
+  void reseedRandom(double seed, int32_t algorithm) { service.reseedRandom(seed, algorithm); }
+  double timerSeconds() { return clock.timerSeconds(); }
 
   // The draws of a generator freshly seeded on a service of its own.
   static std::vector<double> drawsAfterSeed(double seed, int32_t algorithm, int count = 8) {
-    RandomService service;
+    Clock clock;
+    RandomService service(clock);
     service.reseedRandom(seed, algorithm);
     std::vector<double> draws;
     for (int i = 0; i < count; ++i) draws.push_back(service.nextRandom(1.0f));
     return draws;
   }
+
+  Clock clock;
+  RandomService service{clock};
 };
 
 TEST_F(RandomTest, ReseedWithZeroGivesTheReferenceNumbers) {
@@ -50,7 +50,7 @@ TEST_F(RandomTest, ReseedWithZeroGivesTheReferenceNumbers) {
     double number = nextRandom(1.0f);
     EXPECT_EQ(number, referenceNumbers[i]) << i;
     EXPECT_EQ(number, static_cast<double>(referenceWords[i]) * 0x1p-32) << i;
-    EXPECT_EQ(randomService().lastRandom(), number);
+    EXPECT_EQ(service.lastRandom(), number);
   }
 }
 
@@ -145,7 +145,7 @@ TEST(Truncate, DropsTheFractionOrGivesTheMostNegativeInteger) {
 }
 
 TEST_F(RandomTest, SeedMinusOneTakesTheWholeSecondsOfTheClock) {
-  processClock().useSource(std::make_unique<FixedClock>(12345.75));
+  clock.useSource(std::make_unique<FixedClock>(12345.75));
   reseedRandom(-1, 0);
   std::vector<double> draws;
   for (int i = 0; i < 8; ++i) draws.push_back(nextRandom(1.0f));
@@ -165,7 +165,7 @@ TEST_F(RandomTest, SeedMinusOneOnThePlatformClock) {
 }
 
 TEST_F(RandomTest, SeedMinusOneAndAHalfIsNotTheClock) {
-  processClock().useSource(std::make_unique<FixedClock>(77.0));
+  clock.useSource(std::make_unique<FixedClock>(77.0));
   reseedRandom(-1.5, 0);
   EXPECT_EQ(nextRandom(1.0f), drawsAfterSeed(4294967295.0, 0, 1)[0]);
 }
@@ -248,7 +248,7 @@ TEST_F(RandomTest, Congruential24MixesANegativeArgumentIn) {
   reseedRandom(1.0, 4);
   EXPECT_EQ(nextRandom(-1.0f), 3758214 * 0x1p-24);
   // A not-a-number argument with its sign bit set is not below 0.
-  randomService().reset();
+  service.reset();
   reseedRandom(1.0, 4);
   EXPECT_EQ(nextRandom(-std::numeric_limits<float>::quiet_NaN()), 12832451 * 0x1p-24);
 }
@@ -293,8 +293,8 @@ TEST_F(RandomTest, ArgumentZeroAfterAReseedOfThePlatformGeneratorRepeatsTheLastN
 TEST_F(RandomTest, ResetStartsLikeANewRun) {
   reseedRandom(9, 2);
   nextRandom(1.0f);
-  randomService().reset();
-  EXPECT_EQ(randomService().lastRandom(), 0.0);
+  service.reset();
+  EXPECT_EQ(service.lastRandom(), 0.0);
   EXPECT_EQ(nextRandom(1.0f), referenceNumbers[0]);
 }
 

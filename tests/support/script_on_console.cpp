@@ -1,9 +1,5 @@
 #include "support/script_on_console.h"
 
-#include "console/console.h"
-#include "runtime/input_source.h"
-#include "runtime/random.h"
-
 namespace zopl {
 
 ScriptOnConsole::ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
@@ -12,21 +8,12 @@ ScriptOnConsole::ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
   owned->setOutputConsole(isConsole);
   owned->setInputConsole(isConsole);
   device_ = owned.get();
-  installConsole(std::move(owned));
-  inputSource().reset();
-  inputSource().setStream(std::make_unique<TextByteStream>(standardInput));
-  randomService().reset();
-}
-
-ScriptOnConsole::~ScriptOnConsole() {
-  script_.reset();
-  resetConsole();
-  inputSource().reset();
-  randomService().reset();
+  context_.useConsole(std::move(owned));
+  context_.input().setStream(std::make_unique<TextByteStream>(standardInput));
 }
 
 Script& ScriptOnConsole::run(const std::string& source) {
-  script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()));
+  script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()), context_);
   for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
   return *script_;
 }

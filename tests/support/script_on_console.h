@@ -5,22 +5,21 @@
 #include <string>
 
 #include "console/emulated_console.h"
+#include "console/run_context.h"
 #include "engine/script.h"
 #include "support/key_script.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
 
-// A script run in a fresh directory on an installed emulated console, with
-// the process-wide input source and random numbers fresh as well; all of it
-// is put back when the object goes away.
+// A script run in a fresh directory, in a run context of its own on an
+// emulated console; nothing of the process's default context is touched.
 class ScriptOnConsole {
  public:
   // `isConsole` false makes the emulated console play an output and an input
   // that are not a console: raw bytes out, `standardInput` read as a stream.
   ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
                   const std::string& standardInput = "");
-  ~ScriptOnConsole();
   ScriptOnConsole(const ScriptOnConsole&) = delete;
   ScriptOnConsole& operator=(const ScriptOnConsole&) = delete;
 
@@ -31,10 +30,12 @@ class ScriptOnConsole {
   double value(const char* name);
 
   EmulatedConsole& device() { return *device_; }
+  RunContext& context() { return context_; }
   KeyScript keys() { return KeyScript(*device_); }
 
  private:
   EmulatedConsole* device_ = nullptr;
+  RunContext context_;
   TempDir folder_{"zopl-script-"};
   std::unique_ptr<Script> script_;
 };

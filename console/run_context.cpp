@@ -1,0 +1,63 @@
+#include "console/run_context.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "console/standard_console.h"
+
+namespace zopl {
+
+RunContext::RunContext(std::unique_ptr<ConsoleDevice> device, std::unique_ptr<ClockSource> clock) {
+  if (clock) clock_.useSource(std::move(clock));
+  if (device) console_ = std::make_unique<Console>(std::move(device));
+}
+
+RunContext::~RunContext() {
+  closeAll();
+}
+
+Console& RunContext::console() {
+  if (!console_) console_ = std::make_unique<Console>(openStandardConsole());
+  return *console_;
+}
+
+void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
+  console_.reset();
+  if (device) console_ = std::make_unique<Console>(std::move(device));
+}
+
+void RunContext::printText(const Text& text, int32_t flags) {
+  console().printText(text, flags);
+}
+
+void RunContext::clearScreen(int32_t mode) {
+  console().clearScreen(mode);
+}
+
+void RunContext::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine) {
+  console().readKeyboardLine(prompt, addQuestionMark, endLine, input_);
+}
+
+void RunContext::timedWait(int32_t milliseconds) {
+  console().timedWait(milliseconds);
+}
+
+void RunContext::timedWait(int32_t milliseconds, int32_t flag) {
+  console().timedWait(milliseconds, flag);
+}
+
+void RunContext::closeAll() {
+  console_.reset();
+  files_.closeFile(0);
+}
+
+RunContext& defaultContext() {
+  static RunContext* const context = [] {
+    auto* created = new RunContext;
+    std::atexit([] { defaultContext().closeAll(); });
+    return created;
+  }();
+  return *context;
+}
+
+}  // namespace zopl

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "console/console.h"
+#include "console/console_device.h"
+#include "console/file_table.h"
+#include "runtime/clock.h"
+#include "runtime/input_source.h"
+#include "runtime/random.h"
+#include "runtime/text.h"
+
+namespace zopl {
+
+// Everything a run reaches outside the engine, in one place: the console
+// (device, writer, key reader), the file table, the keyboard input source,
+// the random numbers and the clock. A Script runs in one context and touches
+// no other; Scripts created in the same context share all of it, as every
+// Script of the process shares the default context.
+//
+// Nothing here is locked: a context is used from one thread at a time, the
+// engine's under a Script's lock. The one exception is the console's control
+// handler, which the key reader guards itself. At most one context at a time
+// should hold the console of the process's standard streams.
+class RunContext {
+ public:
+  // A context on `device`; without one, the console of the process's standard
+  // streams is opened at the first need. The clock reads `clock`, or the
+  // platform's clock when none is given.
+  explicit RunContext(std::unique_ptr<ConsoleDevice> device = nullptr,
+                      std::unique_ptr<ClockSource> clock = nullptr);
+  // Pushes out the console's output and closes the files still open; every
+  // Script created in the context must be gone by then.
+  ~RunContext();
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Console& console();
+  FileTable& files() { return files_; }
+  InputSource& input() { return input_; }
+  RandomService& random() { return random_; }
+  Clock& clock() { return clock_; }
+
+  // Replaces the console, flushing and destroying the one before; without a
+  // device the standard one is opened again at the next need.
+  void useConsole(std::unique_ptr<ConsoleDevice> device);
+
+  // The four console operations, on this context's console and input source
+  // (see Console for what each does).
+  void printText(const Text& text, int32_t flags);
+  void clearScreen(int32_t mode);
+  void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
+  void timedWait(int32_t milliseconds);
+  void timedWait(int32_t milliseconds, int32_t flag);
+
+  // What a program leaves when it ends: the console flushed and handed back,
+  // every file closed. The default context does this at exit.
+  void closeAll();
+
+ private:
+  FileTable files_;
+  InputSource input_;
+  Clock clock_;
+  RandomService random_{clock_};
+  // Declared last, so that it goes first: its last output may still need the rest.
+  std::unique_ptr<Console> console_;
+};
+
+// The process's own context, created at first use and never destroyed, so that
+// a Script that outlives main still has its services; at exit its console is
+// handed back and its files are closed.
+RunContext& defaultContext();
+
+}  // namespace zopl
