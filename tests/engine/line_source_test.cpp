@@ -84,7 +84,7 @@ TEST(ScriptOverLines, WritesWhatTheSameFileWrites) {
   }
   ScriptOnConsole console(30, 6, false, "7\n8\n");
   LineQueue lines{Text(sampleScript)};
-  Script script(lines);
+  Script script(lines, console.context());
   for (int steps = 0; script.finished == 0 && steps < 100; ++steps) script.step();
   EXPECT_EQ(console.device().rawOutput(), fromFile);
   EXPECT_EQ(fromFile, "a=5 b=2.5\r\nopenn8\r\n");
@@ -95,7 +95,7 @@ TEST(ScriptOverLines, WritesWhatTheSameFileWrites) {
 TEST(ScriptOverLines, LinesFedOneAtATimeShareTheirVariables) {
   ScriptOnConsole console(30, 6, false);
   LineQueue lines;
-  Script script(lines);
+  Script script(lines, console.context());
   const char* typed[] = {"dim x = 2", "", "' a comment", "dim y = x", "prin y"};
   for (const char* line : typed) {
     lines.add(Text(line));
