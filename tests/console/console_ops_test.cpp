@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -454,12 +455,24 @@ TEST(StandardConsole, FailedWriteDropsTheRest) {
 }
 
 TEST(StandardConsole, SleepsAndIgnoresTheRest) {
+  CapturedStandardOutput output;
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
+  const auto start = std::chrono::steady_clock::now();
+  device->sleep(30);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
   device->sleep(0);
   device->sleep(-5);
+  // A stream has no speaker and no control events: a beep writes no byte and
+  // the handler is never called, and the device writes on as before.
+  bool handlerCalled = false;
+  device->setControlHandler([&handlerCalled](int) { return handlerCalled = true; });
   device->beep(1000, 250);
-  device->setControlHandler([](int) { return true; });
+  device->sleep(1);
   device->setControlHandler(nullptr);
+  EXPECT_TRUE(device->writeRaw("after"));
+  device->flush();
+  EXPECT_EQ(output.captured(), "after");
+  EXPECT_FALSE(handlerCalled);
 }
 
 #endif  // !_WIN32

@@ -138,18 +138,25 @@ TEST(LockThreaded, HeldAcrossTheStartOfASecondThread) {
 // gets it, since the waiter may end the lock's life at once, as destroying a
 // Script or a Scope does. The sanitizers catch a late touch.
 TEST(LockThreaded, AWaiterMayDestroyTheLockItGets) {
+  int gotItEarly = 0;
   for (int round = 0; round < 200; ++round) {
     auto* lock = new Lock;
     lock->acquire();
-    std::thread waiter([lock] {
+    std::atomic<bool> released{false};
+    bool early = false;
+    std::thread waiter([lock, &released, &early] {
       lock->acquire();
+      early = !released.load();
       delete lock;
     });
     // Gives the waiter time to go to sleep, so that the release wakes it.
     std::this_thread::sleep_for(std::chrono::microseconds(200));
+    released = true;
     lock->release();
     waiter.join();
+    if (early) ++gotItEarly;
   }
+  EXPECT_EQ(gotItEarly, 0) << "rounds in which the waiter got the lock before its release";
 }
 
 TEST(LockThreaded, AdmitsOneHolderAtATime) {

@@ -79,6 +79,19 @@ std::string visible(const std::string& bytes) {
   return out.str();
 }
 
+// Names the first byte where a long output differs, with a little of both
+// around it, rather than printing them whole.
+testing::AssertionResult sameBytes(const std::string& got, const std::string& want) {
+  if (got == want) return testing::AssertionSuccess();
+  const auto [differs, unused] = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  const std::size_t at = static_cast<std::size_t>(differs - got.begin());
+  const std::size_t from = at < 20 ? 0 : at - 20;
+  return testing::AssertionFailure()
+         << "first difference at byte " << at << " of " << got.size() << " (expected "
+         << want.size() << ")\n  got:      " << visible(got.substr(from, 40))
+         << "\n  expected: " << visible(want.substr(from, 40));
+}
+
 class DemoCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(DemoCase, WritesExactlyTheExpectedBytes) {
@@ -172,7 +185,7 @@ TEST(DemoOutput, LongOutputArrivesWhole) {
   expected += "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  1\r\n";
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.output.size(), expected.size());
-  EXPECT_TRUE(run.output == expected);
+  EXPECT_TRUE(sameBytes(run.output, expected));
 }
 
 TEST(DemoExample, RunsToItsEnd) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -157,11 +158,13 @@ TEST_F(RandomTest, SeedMinusOneOnThePlatformClock) {
   reseedRandom(-1, 0);
   double after = std::trunc(timerSeconds());
   double first = nextRandom(1.0f);
-  bool matched = false;
+  std::vector<double> candidates;
   for (double second = before; second <= after; ++second) {
-    matched = matched || drawsAfterSeed(second, 0, 1)[0] == first;
+    candidates.push_back(drawsAfterSeed(second, 0, 1)[0]);
   }
-  EXPECT_TRUE(matched);
+  EXPECT_NE(std::find(candidates.begin(), candidates.end(), first), candidates.end())
+      << "the first draw " << first << " is none of the draws after seeding with the seconds from "
+      << before << " to " << after << ": " << testing::PrintToString(candidates);
 }
 
 TEST_F(RandomTest, SeedMinusOneAndAHalfIsNotTheClock) {
