@@ -7,15 +7,9 @@
 #include <vector>
 
 #include "console/console_device.h"
+#include "console/screen_buffer.h"
 
 namespace zopl {
-
-// One character cell of the screen buffer.
-struct ScreenCell {
-  char byte = ' ';
-  uint16_t attribute = 7;
-  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
-};
 
 struct BeepRecord {
   int frequency = 0;
@@ -41,13 +35,10 @@ struct DeviceCallCounts {
   int64_t total() const;
 };
 
-// Which part of the screen buffer rows() shows.
-enum class ScreenPart { buffer, window };
-
-// A console held in memory: a screen buffer of cells with a window that may
-// be smaller than it, a cursor, an input queue fed by the test or the host,
-// and a virtual clock that sleeping and beeping advance. It can also act as
-// an output that is not a console, collecting the raw bytes.
+// A console held in memory: a screen buffer, an input queue fed by the test
+// or the host, and a virtual clock that sleeping and beeping advance. It
+// counts the calls made to it and logs its beeps. It can also act as an
+// output that is not a console, collecting the raw bytes.
 class EmulatedConsole : public ConsoleDevice {
  public:
   // A buffer of the given size whose window shows all of it.
@@ -73,24 +64,27 @@ class EmulatedConsole : public ConsoleDevice {
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
 
+  const ScreenBuffer& screen() const { return screen_; }
   // The screen as text, one string per row, trailing spaces dropped.
-  std::vector<std::string> rows(ScreenPart part = ScreenPart::buffer) const;
-  ScreenCell cell(CellPosition position) const;
-  CellPosition cursor() const { return cursor_; }
-  CellRect window() const { return window_; }
-  int16_t width() const { return width_; }
-  int16_t height() const { return height_; }
-  uint16_t attribute() const { return attribute_; }
-  void setAttribute(uint16_t attribute) { attribute_ = attribute; }
+  std::vector<std::string> rows(ScreenPart part = ScreenPart::buffer) const {
+    return screen_.rows(part);
+  }
+  ScreenCell cell(CellPosition position) const { return screen_.cell(position); }
+  CellPosition cursor() const { return screen_.cursor(); }
+  CellRect window() const { return screen_.window(); }
+  int16_t width() const { return screen_.width(); }
+  int16_t height() const { return screen_.height(); }
+  uint16_t attribute() const { return screen_.attribute(); }
+  void setAttribute(uint16_t attribute) { screen_.setAttribute(attribute); }
   // Puts bytes into the buffer from a position, as if written earlier.
-  void preset(CellPosition at, std::string_view bytes);
+  void preset(CellPosition at, std::string_view bytes) { screen_.preset(at, bytes); }
 
   // Changes the buffer size, keeping the content at the top left; the window
   // and the cursor are pulled inside the new buffer.
-  void resizeBuffer(int16_t width, int16_t height);
+  void resizeBuffer(int16_t width, int16_t height) { screen_.resize(width, height); }
   // Shows another part of the buffer, as a user scrolling or resizing the
   // window would; false (nothing changed) when it does not fit the buffer.
-  bool placeWindow(CellRect window);
+  bool placeWindow(CellRect window) { return screen_.placeWindow(window); }
 
   // When false, queries fail and raw bytes are what the output receives.
   void setOutputConsole(bool isConsole) { outputIsConsole_ = isConsole; }
@@ -126,25 +120,7 @@ class EmulatedConsole : public ConsoleDevice {
     InputEvent event;
   };
 
-  bool inBuffer(int32_t column, int32_t row) const;
-  size_t rowStart(int32_t row) const {
-    const int32_t stored = row + firstRow_;
-    return static_cast<size_t>(stored < height_ ? stored : stored - height_) * width_;
-  }
-  ScreenCell& at(int32_t column, int32_t row) { return cells_[rowStart(row) + column]; }
-  const ScreenCell& at(int32_t column, int32_t row) const { return cells_[rowStart(row) + column]; }
-  template <typename Change>
-  void fillCells(CellPosition from, int count, Change change);
-
-  int16_t width_;
-  int16_t height_;
-  // Row by row; the buffer's top row is stored at firstRow_.
-  std::vector<ScreenCell> cells_;
-  int32_t firstRow_ = 0;
-  CellRect window_;
-  CellPosition cursor_;
-  bool cursorVisible_ = true;
-  uint16_t attribute_ = 7;
+  ScreenBuffer screen_;
   bool outputIsConsole_ = true;
   bool inputIsConsole_ = true;
   bool rawWritesFail_ = false;

@@ -27,19 +27,10 @@ ScreenCell shownCell(ScreenCell cell) {
   return cell;
 }
 
-ScreenRow rowOfWidth(const ScreenRow& row, int width) {
-  ScreenRow fitted(static_cast<size_t>(width), blankCell);
-  const size_t count = std::min(row.size(), fitted.size());
-  for (size_t i = 0; i < count; ++i) fitted[i] = shownCell(row[i]);
-  return fitted;
-}
-
-ScreenRow screenRow(const TerminalScreen& screen, int row) {
-  ScreenRow cells(static_cast<size_t>(screen.width));
-  for (int column = 0; column < screen.width; ++column) {
-    cells[column] = shownCell(screen.at(column, row));
-  }
-  return cells;
+// How a cell of the model looks on the terminal; a row shorter than the
+// terminal is blank to its end.
+ScreenCell shownCell(std::span<const ScreenCell> cells, int column) {
+  return static_cast<size_t>(column) < cells.size() ? shownCell(cells[column]) : blankCell;
 }
 
 void appendNumber(std::string& out, int value) {
@@ -47,14 +38,6 @@ void appendNumber(std::string& out, int value) {
 }
 
 }  // namespace
-
-TerminalScreen TerminalScreen::blank(int16_t width, int16_t height) {
-  TerminalScreen screen;
-  screen.width = std::max<int16_t>(width, 0);
-  screen.height = std::max<int16_t>(height, 0);
-  screen.cells.assign(static_cast<size_t>(screen.width) * screen.height, blankCell);
-  return screen;
-}
 
 std::string sgrFor(uint16_t attribute) {
   std::string sgr = "\x1b[0";
@@ -108,45 +91,50 @@ void VtRenderer::showsBlank(int16_t width, int16_t height) {
   cursorRow_ = 0;
 }
 
-std::string VtRenderer::render(const TerminalScreen& screen,
-                               const std::vector<ScreenRow>& scrolledOff) {
+std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& scrolledOff) {
   std::string out;
-  if (screen.width <= 0 || screen.height <= 0 ||
-      screen.cells.size() != static_cast<size_t>(screen.width) * screen.height) {
-    return out;
-  }
-  if (!known_ || screen.width != width_ || screen.height != height_) {
-    clearTerminal(out, screen.width, screen.height);
+  if (!known_ || screen.width() != width_ || screen.height() != height_) {
+    clearTerminal(out, screen.width(), screen.height());
   }
   // The rows that scrolled off stand above the screen: the terminal shows
   // this tall picture one window at a time, scrolling between.
-  std::vector<ScreenRow> rows;
-  rows.reserve(scrolledOff.size() + screen.height);
-  for (const ScreenRow& row : scrolledOff) rows.push_back(rowOfWidth(row, width_));
-  for (int row = 0; row < height_; ++row) rows.push_back(screenRow(screen, row));
-
-  bool changes = !scrolledOff.empty();
-  for (int row = 0; row < height_ && !changes; ++row) changes = rows[row] != shown_[row];
+  const size_t scrolled = scrolledOff.size();
+  const auto pictureRow = [&](size_t row) {
+    return row < scrolled ? scrolledOff[row] : screen.row(static_cast<int32_t>(row - scrolled));
+  };
+  bool changes = scrolled != 0;
+  for (int row = 0; row < height_ && !changes; ++row) {
+    changes = firstChange(row, pictureRow(row)) < width_;
+  }
   // The cursor would be seen hopping over the changed cells.
   if (changes) showCursor(out, false);
-  for (int row = 0; row < height_; ++row) drawRow(out, row, rows[row]);
-  for (size_t next = height_; next < rows.size(); ++next) {
+  for (int row = 0; row < height_; ++row) drawRow(out, row, pictureRow(row));
+  for (size_t next = height_; next < scrolled + height_; ++next) {
     scrollTerminal(out);
-    drawRow(out, height_ - 1, rows[next]);
+    drawRow(out, height_ - 1, pictureRow(next));
   }
-  moveTo(out, std::clamp<int>(screen.cursor.column, 0, width_ - 1),
-         std::clamp<int>(screen.cursor.row, 0, height_ - 1));
-  showCursor(out, screen.cursorVisible);
+  const CellPosition cursor = screen.cursor();
+  moveTo(out, std::clamp<int>(cursor.column, 0, width_ - 1),
+         std::clamp<int>(cursor.row, 0, height_ - 1));
+  showCursor(out, screen.cursorVisible());
   return out;
 }
 
-void VtRenderer::drawRow(std::string& out, int row, const ScreenRow& cells) {
+int VtRenderer::firstChange(int row, std::span<const ScreenCell> cells) const {
+  const ScreenRow& shown = shown_[row];
+  int column = 0;
+  while (column < width_ && shownCell(cells, column) == shown[column]) ++column;
+  return column;
+}
+
+void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> cells) {
+  int column = firstChange(row, cells);
+  if (column == width_) return;
   ScreenRow& shown = shown_[row];
   int lastContent = width_ - 1;
-  while (lastContent >= 0 && cells[lastContent] == blankCell) --lastContent;
-  int column = 0;
+  while (lastContent >= 0 && shownCell(cells, lastContent) == blankCell) --lastContent;
   while (column < width_) {
-    if (cells[column] == shown[column]) {
+    if (shownCell(cells, column) == shown[column]) {
       ++column;
       continue;
     }
@@ -160,20 +148,22 @@ void VtRenderer::drawRow(std::string& out, int row, const ScreenRow& cells) {
     }
     int end = column + 1;
     for (int next = end; next <= lastContent && next - end <= rewrittenGap; ++next) {
-      if (cells[next] != shown[next]) end = next + 1;
+      if (shownCell(cells, next) != shown[next]) end = next + 1;
     }
     drawCells(out, row, cells, column, end);
     column = end;
   }
 }
 
-void VtRenderer::drawCells(std::string& out, int row, const ScreenRow& cells, int from, int to) {
+void VtRenderer::drawCells(std::string& out, int row, std::span<const ScreenCell> cells, int from,
+                           int to) {
   moveTo(out, from, row);
   ScreenRow& shown = shown_[row];
   for (int column = from; column < to; ++column) {
-    selectAttribute(out, cells[column].attribute);
-    appendGlyph(out, static_cast<uint8_t>(cells[column].byte), charset_);
-    shown[column] = cells[column];
+    const ScreenCell cell = shownCell(cells, column);
+    selectAttribute(out, cell.attribute);
+    appendGlyph(out, static_cast<uint8_t>(cell.byte), charset_);
+    shown[column] = cell;
   }
   // With autowrap off the cursor stays on the last column; where exactly
   // differs between terminals, so it is moved explicitly next time.
@@ -188,8 +178,8 @@ void VtRenderer::scrollTerminal(std::string& out) {
   // Whether a line feed also returns the carriage depends on the terminal's
   // output settings.
   cursorColumn_ = -1;
-  shown_.erase(shown_.begin());
-  shown_.emplace_back(static_cast<size_t>(width_), blankCell);
+  std::rotate(shown_.begin(), shown_.begin() + 1, shown_.end());
+  std::fill(shown_.back().begin(), shown_.back().end(), blankCell);
 }
 
 void VtRenderer::moveTo(std::string& out, int column, int row) {

@@ -2,11 +2,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-#include "console/console_device.h"
-#include "console/emulated_console.h"
+#include "console/screen_buffer.h"
 #include "console/terminal_charset.h"
 
 namespace zopl {
@@ -14,21 +14,28 @@ namespace zopl {
 // One row of screen cells, left to right.
 using ScreenRow = std::vector<ScreenCell>;
 
-// What the terminal is to show: the cells of the console window, the cursor
-// and whether it is visible.
-struct TerminalScreen {
-  int16_t width = 0;
-  int16_t height = 0;
-  std::vector<ScreenCell> cells;  // row after row
-  CellPosition cursor;
-  bool cursorVisible = true;
-
-  // A screen of blanks in the console's default colours.
-  static TerminalScreen blank(int16_t width, int16_t height);
-  ScreenCell& at(int column, int row) { return cells[static_cast<size_t>(row) * width + column]; }
-  const ScreenCell& at(int column, int row) const {
-    return cells[static_cast<size_t>(row) * width + column];
+// Rows that left the top of the screen, oldest first, held for the renderer
+// in one block of cells. Clearing keeps the memory for the next rows.
+class ScrolledRows {
+ public:
+  size_t size() const { return ends_.size(); }
+  bool empty() const { return ends_.empty(); }
+  std::span<const ScreenCell> operator[](size_t row) const {
+    const size_t start = row == 0 ? 0 : ends_[row - 1];
+    return {cells_.data() + start, ends_[row] - start};
   }
+  void add(std::span<const ScreenCell> row) {
+    cells_.insert(cells_.end(), row.begin(), row.end());
+    ends_.push_back(cells_.size());
+  }
+  void clear() {
+    cells_.clear();
+    ends_.clear();
+  }
+
+ private:
+  std::vector<ScreenCell> cells_;
+  std::vector<size_t> ends_;  // where each row's cells end
 };
 
 // What hands a terminal back: default colours, autowrap on, the cursor
@@ -52,11 +59,12 @@ class VtRenderer {
   // Takes the terminal over: what it showed scrolls up into its scroll-back,
   // and it shows a blank screen in the default colours.
   std::string start(int16_t width, int16_t height);
-  // The bytes from what the terminal shows to `screen`. `scrolledOff` are the
-  // rows that left the top of the screen since the last render, oldest
-  // first: they pass through the terminal's top row and scroll up into its
-  // scroll-back, as if the output had been shown line by line.
-  std::string render(const TerminalScreen& screen, const std::vector<ScreenRow>& scrolledOff = {});
+  // The bytes from what the terminal shows to the whole of `screen`, its
+  // cursor included. `scrolledOff` are the rows that left the top of the
+  // screen since the last render: they pass through the terminal's top row
+  // and scroll up into its scroll-back, as if the output had been shown line
+  // by line.
+  std::string render(const ScreenBuffer& screen, const ScrolledRows& scrolledOff = {});
   // The terminal no longer shows what was sent (it was resized, or something
   // else wrote to it): the next render clears it and draws everything.
   void invalidate();
@@ -69,8 +77,11 @@ class VtRenderer {
   // What was just sent left the terminal blank in the default colours, the
   // cursor at the top left.
   void showsBlank(int16_t width, int16_t height);
-  void drawRow(std::string& out, int row, const ScreenRow& cells);
-  void drawCells(std::string& out, int row, const ScreenRow& cells, int from, int to);
+  // The first column where the row differs from what the terminal shows;
+  // the width when it does not.
+  int firstChange(int row, std::span<const ScreenCell> cells) const;
+  void drawRow(std::string& out, int row, std::span<const ScreenCell> cells);
+  void drawCells(std::string& out, int row, std::span<const ScreenCell> cells, int from, int to);
   void scrollTerminal(std::string& out);
   void moveTo(std::string& out, int column, int row);
   void selectAttribute(std::string& out, uint16_t attribute);

@@ -107,8 +107,8 @@ CellRect wholeScreen(int width, int height) {
 }
 
 // The model becomes as large as the terminal, its window all of it.
-void fitModel(EmulatedConsole& screen, CellPosition size) {
-  screen.resizeBuffer(size.column, size.row);
+void fitModel(ScreenBuffer& screen, CellPosition size) {
+  screen.resize(size.column, size.row);
   screen.placeWindow(wholeScreen(size.column, size.row));
 }
 
@@ -304,7 +304,8 @@ void PosixTerminal::takeNewSize() {
 
 bool PosixTerminal::queryScreen(ScreenInfo& info) {
   takeNewSize();
-  return screen_.queryScreen(info);
+  info = screen_.info();
+  return true;
 }
 
 bool PosixTerminal::isInputConsole() {
@@ -343,13 +344,7 @@ void PosixTerminal::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
     // flush; a screenful at most is held back.
     const int leaving = std::min(rows, height);
     if (scrolledOff_.size() + leaving > static_cast<size_t>(height)) flush();
-    for (int row = 0; row < leaving; ++row) {
-      ScreenRow cells(static_cast<size_t>(width));
-      for (int column = 0; column < width; ++column) {
-        cells[column] = screen_.cell({static_cast<int16_t>(column), static_cast<int16_t>(row)});
-      }
-      scrolledOff_.push_back(std::move(cells));
-    }
+    for (int row = 0; row < leaving; ++row) scrolledOff_.add(screen_.row(row));
   }
   screen_.scrollUp(area, rows, fillAttribute);
   dirty_ = true;
@@ -367,7 +362,7 @@ void PosixTerminal::fillAttributes(CellPosition at, int count, uint16_t attribut
 
 void PosixTerminal::setWindow(CellRect window) {
   // The window is the whole terminal; a request for less changes nothing.
-  screen_.setWindow(window);
+  screen_.placeWindow(window);
   dirty_ = true;
 }
 
@@ -388,18 +383,6 @@ bool PosixTerminal::writeRaw(std::string_view bytes) {
   return writeAll(shown);
 }
 
-TerminalScreen PosixTerminal::snapshot() {
-  TerminalScreen screen = TerminalScreen::blank(screen_.width(), screen_.height());
-  for (int16_t row = 0; row < screen.height; ++row) {
-    for (int16_t column = 0; column < screen.width; ++column) {
-      screen.at(column, row) = screen_.cell({column, row});
-    }
-  }
-  screen.cursor = screen_.cursor();
-  screen.cursorVisible = screen_.cursorVisible();
-  return screen;
-}
-
 void PosixTerminal::flush() {
   lastFlush_ = Clock::now();
   if (!dirty_ && !bell_ && scrolledOff_.empty()) return;
@@ -415,7 +398,7 @@ void PosixTerminal::flush() {
     started_ = true;
     drawing = 1;
   }
-  out += renderer_.render(snapshot(), scrolledOff_);
+  out += renderer_.render(screen_, scrolledOff_);
   scrolledOff_.clear();
   dirty_ = false;
   if (bell_) out += '\a';

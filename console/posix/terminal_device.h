@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/console_device.h"
-#include "console/emulated_console.h"
+#include "console/screen_buffer.h"
 #include "console/vt_key_decoder.h"
 #include "console/vt_renderer.h"
 
@@ -62,14 +62,13 @@ class PosixTerminal final : public ConsoleDevice {
   using Clock = std::chrono::steady_clock;
 
   void takeNewSize();
-  TerminalScreen snapshot();
   void readInput(bool announced);
   void accept(std::vector<KeyEvent>& decoded);
   void interrupt();
   bool writeAll(std::string_view bytes);
   void handBack();
 
-  EmulatedConsole screen_;
+  ScreenBuffer screen_;
   TerminalCharset charset_;  // the locale's, read once
   VtRenderer renderer_;
   VtKeyDecoder decoder_;
@@ -79,7 +78,7 @@ class PosixTerminal final : public ConsoleDevice {
   bool bell_ = false;
   bool writeFailed_ = false;
   bool inputOpen_ = false;
-  std::vector<ScreenRow> scrolledOff_;
+  ScrolledRows scrolledOff_;
   std::deque<KeyEvent> keys_;
   Clock::time_point lastFlush_{};
   Clock::time_point lastInput_{};

@@ -142,20 +142,31 @@ class MiniTerminal {
   std::vector<std::vector<Cell>> cells_;
 };
 
-TerminalScreen screenOf(int16_t width, int16_t height, const std::vector<std::string>& rows) {
-  TerminalScreen screen = TerminalScreen::blank(width, height);
+ScreenBuffer screenOf(int16_t width, int16_t height, const std::vector<std::string>& rows) {
+  ScreenBuffer screen(width, height);
   for (size_t row = 0; row < rows.size(); ++row) {
-    for (size_t column = 0; column < rows[row].size(); ++column) {
-      screen.at(static_cast<int>(column), static_cast<int>(row)).byte = rows[row][column];
-    }
+    screen.writeCells({0, static_cast<int16_t>(row)}, rows[row], 7);
   }
   return screen;
 }
 
-ScreenRow rowOf(const std::string& text) {
-  ScreenRow row;
-  for (char byte : text) row.push_back({byte, 7});
-  return row;
+// Rows that scrolled off, in the console's default colours.
+ScrolledRows scrolledOf(const std::vector<std::string>& rows) {
+  ScrolledRows scrolled;
+  for (const std::string& text : rows) {
+    ScreenRow row;
+    for (char byte : text) row.push_back({byte, 7});
+    scrolled.add(row);
+  }
+  return scrolled;
+}
+
+void putByte(ScreenBuffer& screen, int16_t column, int16_t row, char byte) {
+  screen.fillCharacters({column, row}, 1, byte);
+}
+
+void putAttribute(ScreenBuffer& screen, int16_t column, int16_t row, uint16_t attribute) {
+  screen.fillAttributes({column, row}, 1, attribute);
 }
 
 std::string sgrParameters(uint16_t attribute) {
@@ -187,20 +198,20 @@ TEST(VtRenderer, FramesInTurnShowAsTheirRows) {
 
 TEST(VtRenderer, SendsOnlyWhatChanged) {
   VtRenderer renderer;
-  TerminalScreen screen = screenOf(80, 25, {"first row", "second row"});
+  ScreenBuffer screen = screenOf(80, 25, {"first row", "second row"});
   renderer.start(80, 25);
   const std::string full = renderer.render(screen);
   EXPECT_EQ(renderer.render(screen), "");
 
-  screen.at(3, 1).byte = 'X';
+  putByte(screen, 3, 1, 'X');
   const std::string one = renderer.render(screen);
   EXPECT_NE(one.find("\x1b[2;4HX"), std::string::npos) << one;
   EXPECT_LT(one.size(), 40u) << one;
   EXPECT_EQ(one.find("first"), std::string::npos);
 
   // Changes close together go out as one run, not a jump per cell.
-  screen.at(0, 0).byte = 'F';
-  screen.at(2, 0).byte = 'R';
+  putByte(screen, 0, 0, 'F');
+  putByte(screen, 2, 0, 'R');
   const std::string two = renderer.render(screen);
   EXPECT_NE(two.find("FiR"), std::string::npos) << two;
   EXPECT_EQ(two.find("second"), std::string::npos) << two;
@@ -210,15 +221,15 @@ TEST(VtRenderer, CursorPositionAndVisibilityFollowTheModel) {
   VtRenderer renderer;
   MiniTerminal terminal(10, 4);
   terminal.feed(renderer.start(10, 4));
-  TerminalScreen screen = screenOf(10, 4, {"? 5"});
-  screen.cursor = {3, 0};
+  ScreenBuffer screen = screenOf(10, 4, {"? 5"});
+  screen.setCursorPosition({3, 0});
   terminal.feed(renderer.render(screen));
   EXPECT_EQ(terminal.column, 3);
   EXPECT_EQ(terminal.row, 0);
   EXPECT_TRUE(terminal.cursorVisible);
 
-  screen.cursorVisible = false;
-  screen.cursor = {9, 3};
+  screen.setCursorVisible(false);
+  screen.setCursorPosition({9, 3});
   const std::string moved = renderer.render(screen);
   terminal.feed(moved);
   EXPECT_EQ(moved, "\x1b[4;10H\x1b[?25l");
@@ -241,8 +252,8 @@ TEST(VtRenderer, BytesThatAreNotTextShowAsGlyphs) {
     for (TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::ascii}) {
       VtRenderer renderer(charset);
       MiniTerminal terminal(4, 2);
-      TerminalScreen screen = TerminalScreen::blank(4, 2);
-      screen.at(1, 0).byte = test.byte;
+      ScreenBuffer screen(4, 2);
+      putByte(screen, 1, 0, test.byte);
       terminal.feed(renderer.start(4, 2));
       terminal.feed(renderer.render(screen));
       const std::string expected = charset == TerminalCharset::utf8 ? test.utf8
@@ -259,8 +270,8 @@ TEST(VtRenderer, EscapeSequencesInTheModelNeverReachTheTerminal) {
       "\x1b[2J\x1b]0;owned\x07\x1b[?1049h\x9b"
       "31m\r\n";
   VtRenderer renderer;
-  TerminalScreen screen = TerminalScreen::blank(40, 2);
-  for (size_t i = 0; i < hostile.size(); ++i) screen.at(static_cast<int>(i), 0).byte = hostile[i];
+  ScreenBuffer screen(40, 2);
+  screen.writeCells({0, 0}, hostile, 7);
   MiniTerminal terminal(40, 2);
   terminal.feed(renderer.start(40, 2));
   const std::string bytes = renderer.render(screen);
@@ -293,9 +304,9 @@ TEST(VtRenderer, AttributesAsSgr) {
 TEST(VtRenderer, CellsTakeTheirColours) {
   VtRenderer renderer;
   MiniTerminal terminal(8, 2);
-  TerminalScreen screen = screenOf(8, 2, {"ab  cd"});
-  screen.at(1, 0).attribute = 0x1E;
-  screen.at(2, 0).attribute = 0x1E;  // a blank on blue is not blank
+  ScreenBuffer screen = screenOf(8, 2, {"ab  cd"});
+  putAttribute(screen, 1, 0, 0x1E);
+  putAttribute(screen, 2, 0, 0x1E);  // a blank on blue is not blank
   terminal.feed(renderer.start(8, 2));
   terminal.feed(renderer.render(screen));
   EXPECT_EQ(terminal.cell(0, 0).sgr, "0");
@@ -304,7 +315,7 @@ TEST(VtRenderer, CellsTakeTheirColours) {
   EXPECT_EQ(terminal.cell(3, 0).sgr, "0");
   EXPECT_EQ(terminal.cell(4, 0).sgr, "0");
   // Bits that do not change the look change nothing.
-  screen.at(0, 0).attribute = 0x0107;
+  putAttribute(screen, 0, 0, 0x0107);
   EXPECT_EQ(renderer.render(screen), "");
 }
 
@@ -317,7 +328,7 @@ TEST(VtRenderer, RowsThatScrolledOffPassIntoTheScrollBack) {
   const size_t before = terminal.scrollback.size();
 
   const std::string scrolled = renderer.render(screenOf(10, 4, {"three", "four", "five", "six"}),
-                                               {rowOf("one"), rowOf("two")});
+                                               scrolledOf({"one", "two"}));
   terminal.feed(scrolled);
   EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"three", "four", "five", "six"}));
   ASSERT_EQ(terminal.scrollback.size(), before + 2);
@@ -327,9 +338,8 @@ TEST(VtRenderer, RowsThatScrolledOffPassIntoTheScrollBack) {
   EXPECT_EQ(scrolled.find("three"), std::string::npos) << scrolled;
 
   // Rows written and scrolled off between two renders are kept too.
-  terminal.feed(renderer.render(
-      screenOf(10, 4, {"c", "d", "e", "f"}),
-      {rowOf("three"), rowOf("four"), rowOf("five"), rowOf("six"), rowOf("a"), rowOf("b")}));
+  terminal.feed(renderer.render(screenOf(10, 4, {"c", "d", "e", "f"}),
+                                scrolledOf({"three", "four", "five", "six", "a", "b"})));
   EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"c", "d", "e", "f"}));
   EXPECT_EQ(std::vector<std::string>(terminal.scrollback.end() - 6, terminal.scrollback.end()),
             (std::vector<std::string>{"three", "four", "five", "six", "a", "b"}));
@@ -350,7 +360,7 @@ TEST(VtRenderer, StartKeepsWhatTheTerminalShowedInItsScrollBack) {
 TEST(VtRenderer, AfterInvalidateOrResizeEverythingIsDrawnAgain) {
   VtRenderer renderer;
   MiniTerminal terminal(10, 3);
-  const TerminalScreen screen = screenOf(10, 3, {"keep", "this"});
+  const ScreenBuffer screen = screenOf(10, 3, {"keep", "this"});
   terminal.feed(renderer.start(10, 3));
   terminal.feed(renderer.render(screen));
   terminal.preset(0, "garbage!!");
@@ -367,9 +377,9 @@ TEST(VtRenderer, AfterInvalidateOrResizeEverythingIsDrawnAgain) {
 TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
   VtRenderer renderer;
   MiniTerminal terminal(10, 3);
-  TerminalScreen screen = screenOf(10, 3, {"? 12"});
-  screen.cursor = {4, 0};
-  screen.cursorVisible = false;
+  ScreenBuffer screen = screenOf(10, 3, {"? 12"});
+  screen.setCursorPosition({4, 0});
+  screen.setCursorVisible(false);
   terminal.feed(renderer.start(10, 3));
   terminal.feed(renderer.render(screen));
   terminal.feed(renderer.finish());
@@ -379,7 +389,7 @@ TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
   EXPECT_EQ(terminal.column, 0);
   EXPECT_EQ(terminal.row, 1);
 
-  screen.cursor = {0, 2};
+  screen.setCursorPosition({0, 2});
   VtRenderer atLineStart;
   atLineStart.start(10, 3);
   atLineStart.render(screen);
@@ -394,30 +404,30 @@ TEST(VtRenderer, RandomFramesAlwaysMatchTheModel) {
     VtRenderer renderer(charset);
     MiniTerminal terminal(16, 6);
     terminal.feed(renderer.start(16, 6));
-    TerminalScreen screen = TerminalScreen::blank(16, 6);
+    ScreenBuffer screen(16, 6);
     for (int frame = 0; frame < 300; ++frame) {
       const int changes = static_cast<int>(random() % 20);
       for (int i = 0; i < changes; ++i) {
-        ScreenCell& cell =
-            screen.at(static_cast<int>(random() % 16), static_cast<int>(random() % 6));
-        cell.byte = static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ' + random() % 95);
-        cell.attribute = random() % 3 == 0 ? static_cast<uint16_t>(random() % 256) : 7;
+        const auto column = static_cast<int16_t>(random() % 16);
+        const auto row = static_cast<int16_t>(random() % 6);
+        const auto byte =
+            static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ' + random() % 95);
+        const auto attribute = random() % 3 == 0 ? static_cast<uint16_t>(random() % 256) : 7;
+        screen.writeCells({column, row}, std::string(1, byte), attribute);
       }
-      std::vector<ScreenRow> scrolledOff;
+      ScrolledRows scrolledOff;
       if (random() % 10 == 0) {
-        for (int row = 0; row < 2; ++row) {
-          scrolledOff.emplace_back(screen.cells.begin() + row * 16,
-                                   screen.cells.begin() + (row + 1) * 16);
-        }
-        screen.cells.erase(screen.cells.begin(), screen.cells.begin() + 32);
-        screen.cells.resize(16 * 6, ScreenCell{});
+        for (int row = 0; row < 2; ++row) scrolledOff.add(screen.row(row));
+        screen.scrollUp({0, 0, 15, 5}, 2, 7);
       }
-      screen.cursor = {static_cast<int16_t>(random() % 16), static_cast<int16_t>(random() % 6)};
-      screen.cursorVisible = random() % 2 == 0;
+      screen.setCursorPosition(
+          {static_cast<int16_t>(random() % 16), static_cast<int16_t>(random() % 6)});
+      screen.setCursorVisible(random() % 2 == 0);
       terminal.feed(renderer.render(screen, scrolledOff));
       for (int row = 0; row < 6; ++row) {
         for (int column = 0; column < 16; ++column) {
-          const ScreenCell& cell = screen.at(column, row);
+          const ScreenCell cell =
+              screen.cell({static_cast<int16_t>(column), static_cast<int16_t>(row)});
           std::string glyph;
           appendGlyph(glyph, static_cast<uint8_t>(cell.byte), charset);
           ASSERT_EQ(terminal.cell(column, row).glyph, glyph)
@@ -428,9 +438,9 @@ TEST(VtRenderer, RandomFramesAlwaysMatchTheModel) {
           }
         }
       }
-      ASSERT_EQ(terminal.column, screen.cursor.column);
-      ASSERT_EQ(terminal.row, screen.cursor.row);
-      ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible);
+      ASSERT_EQ(terminal.column, screen.cursor().column);
+      ASSERT_EQ(terminal.row, screen.cursor().row);
+      ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible());
     }
   }
 }
