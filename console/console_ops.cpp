@@ -8,6 +8,10 @@ void printText(const Text& text, int32_t flags) {
   defaultContext().printText(text, flags);
 }
 
+void printBytes(std::string_view bytes, int32_t flags) {
+  defaultContext().printBytes(bytes, flags);
+}
+
 void clearScreen(int32_t mode) {
   defaultContext().clearScreen(mode);
 }

@@ -248,12 +248,30 @@ void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16
 }
 
 void ConsoleWriter::printText(const Text& text, int32_t flags) {
-  writeCounted(text.view());
-  if ((flags & 5) != 0) {
+  printBytes(text.view(), flags);
+}
+
+void ConsoleWriter::printBytes(std::string_view bytes, int32_t flags) {
+  const bool endsLine = (flags & 5) != 0;
+  if (endsLine && isRawStream()) {
+    // The line end leaves the column at 0 whatever the text held, so a
+    // stream's text and line end go out together and are not counted.
+    if (!bytes.empty()) device_.writeRaw(bytes);
+    device_.writeRaw("\r\n");
+    columnCounter_ = 0;
+    return;
+  }
+  writeCounted(bytes);
+  if (endsLine) {
     writeCounted("\r\n");
   } else if ((flags & 2) != 0) {
     advanceToZone();
   }
+}
+
+bool ConsoleWriter::isRawStream() {
+  setUp();
+  return isDegenerate();
 }
 
 void ConsoleWriter::writeCounted(std::string_view bytes) {
@@ -261,12 +279,14 @@ void ConsoleWriter::writeCounted(std::string_view bytes) {
   countColumns(bytes);
 }
 
+// One look at each byte from the end back to the last line end: the column
+// is what follows that line end, or the old column plus the whole run.
 void ConsoleWriter::countColumns(std::string_view bytes) {
   if (bytes.empty()) return;
-  const auto lineEnd = bytes.find_last_of("\r\n");
-  int64_t count = lineEnd == std::string_view::npos
-                      ? int64_t{columnCounter_} + static_cast<int64_t>(bytes.size())
-                      : static_cast<int64_t>(bytes.size() - lineEnd - 1);
+  std::size_t after = bytes.size();
+  while (after > 0 && bytes[after - 1] != '\n' && bytes[after - 1] != '\r') --after;
+  const auto tail = static_cast<int64_t>(bytes.size() - after);
+  int64_t count = after == 0 ? int64_t{columnCounter_} + tail : tail;
   if (consoleWidth_ != 0) {
     count %= consoleWidth_;
   } else if (count > std::numeric_limits<int32_t>::max()) {

@@ -51,6 +51,8 @@ class ConsoleWriter {
   // The bytes of the text, then "\r\n" for flag bits 0 or 2, or else the
   // advance to the next print zone for bit 1.
   void printText(const Text& text, int32_t flags);
+  // printText of bytes that need not be a Text of their own.
+  void printBytes(std::string_view bytes, int32_t flags);
   // clearDefaultMode and 2 clear the output region, 1 nothing, any other mode
   // every row of the console area.
   void clearScreen(int32_t mode);
@@ -71,6 +73,7 @@ class ConsoleWriter {
   void setUp();
   bool captureArea(ScreenInfo& info);
   bool isDegenerate() const;
+  bool isRawStream();
   bool regionMatchesWindow() const;
   int32_t regionBottom(const Run& run) const;
 

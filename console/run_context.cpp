@@ -30,6 +30,10 @@ void RunContext::printText(const Text& text, int32_t flags) {
   console().printText(text, flags);
 }
 
+void RunContext::printBytes(std::string_view bytes, int32_t flags) {
+  console().printBytes(bytes, flags);
+}
+
 void RunContext::clearScreen(int32_t mode) {
   console().clearScreen(mode);
 }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/console_device.h"
@@ -49,6 +50,8 @@ class RunContext {
   // The four console operations, on this context's console and input source
   // (see Console for what each does).
   void printText(const Text& text, int32_t flags);
+  // printText of bytes that need not be a Text of their own.
+  void printBytes(std::string_view bytes, int32_t flags);
   void clearScreen(int32_t mode);
   void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
   void timedWait(int32_t milliseconds);

@@ -13,22 +13,34 @@ namespace zopl {
 
 namespace {
 
-// One item of a print or input list: a token, by its first and last character.
+// One item of a print or input list: a token, by its first and last
+// character. The token is looked at where it lies in the line.
 struct ListItem {
-  Text token;
+  std::string_view token;
 
   // A continued item ends in ";": the statement goes on with the next token,
   // and what it writes gets no line end.
-  bool continued() const { return !token.empty() && token.at(token.length() - 1) == ';'; }
-  bool quoted() const { return !token.empty() && token.at(0) == '"'; }
+  bool continued() const { return !token.empty() && token.back() == ';'; }
+  bool quoted() const { return !token.empty() && token.front() == '"'; }
+  int32_t length() const { return static_cast<int32_t>(token.size()); }
   // The first character and the closing one (or two, for a continued item)
   // are dropped, whatever they are; a count of -1 means up to the end.
-  Text quotedText() const { return textMid(token, 2, token.length() - (continued() ? 3 : 2)); }
-  Text variableName() const { return continued() ? textLeft(token, token.length() - 1) : token; }
+  std::string_view quotedText() const {
+    return viewMid(token, 2, length() - (continued() ? 3 : 2));
+  }
+  std::string_view variableName() const {
+    return continued() ? viewLeft(token, length() - 1) : token;
+  }
 };
 
 ListItem listItem(const TokenLine& tokens, int32_t index) {
-  return ListItem{tokens.tokenText(index)};
+  return ListItem{tokens.tokenView(index)};
+}
+
+// The display text of a variable item's value, written into `out`.
+std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numberTextCapacity]) {
+  Text name(item.variableName());
+  return std::string_view(out, writeNumberText(scope.getValue(name), out));
 }
 
 constexpr int32_t noLineEnd = 0;
@@ -41,19 +53,15 @@ void runPrint(Script& script, const TokenLine& tokens) {
   int32_t index = 1;
   ListItem item = listItem(tokens, index);
   if (item.token.empty()) context.printText(Text(), lineEnd);
+  char number[numberTextCapacity];
   while (!item.token.empty()) {
-    Text text;
-    if (item.quoted()) {
-      text = item.quotedText();
-    } else {
-      Text name = item.variableName();
-      text = numberToText(script.currentScope->getValue(name));
-    }
+    const std::string_view text =
+        item.quoted() ? item.quotedText() : valueText(*script.currentScope, item, number);
     if (!item.continued()) {
-      context.printText(text, lineEnd);
+      context.printBytes(text, lineEnd);
       return;
     }
-    context.printText(text, noLineEnd);
+    context.printBytes(text, noLineEnd);
     item = listItem(tokens, ++index);
   }
 }
@@ -64,11 +72,11 @@ void runInput(Script& script, const TokenLine& tokens) {
   ListItem item = listItem(tokens, index);
   while (!item.token.empty()) {
     if (item.quoted()) {
-      context.printText(item.quotedText(), item.continued() ? noLineEnd : lineEnd);
+      context.printBytes(item.quotedText(), item.continued() ? noLineEnd : lineEnd);
     } else {
       context.readKeyboardLine(Text(), true, true);
       double value = readInputNumber(context.input());
-      Text name = item.variableName();
+      Text name(item.variableName());
       script.currentScope->setValue(name, value);
     }
     if (!item.continued()) return;

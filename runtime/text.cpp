@@ -18,10 +18,14 @@ Text textToLower(const Text& t) {
   return lower;
 }
 
+std::string_view viewLeft(std::string_view bytes, int32_t n) {
+  if (bytes.empty() || n <= 0) return {};
+  return bytes.substr(0, static_cast<std::size_t>(n));
+}
+
 Text textLeft(const Text& t, int32_t n) {
-  if (t.empty() || n <= 0) return Text();
   if (n >= t.length()) return t;
-  return Text(t.view().substr(0, n));
+  return Text(viewLeft(t.view(), n));
 }
 
 Text textRight(const Text& t, int32_t n) {
@@ -30,11 +34,17 @@ Text textRight(const Text& t, int32_t n) {
   return Text(t.view().substr(t.length() - n));
 }
 
-Text textMid(const Text& t, int32_t start, int32_t count) {
-  if (t.empty() || start < 1 || start > t.length() || count == 0) return Text();
+std::string_view viewMid(std::string_view bytes, int32_t start, int32_t count) {
+  if (bytes.empty() || start < 1 || static_cast<std::size_t>(start) > bytes.size() || count == 0) {
+    return {};
+  }
   std::size_t from = static_cast<std::size_t>(start - 1);
   std::size_t take = count < 0 ? std::string_view::npos : static_cast<std::size_t>(count);
-  return Text(t.view().substr(from, take));
+  return bytes.substr(from, take);
+}
+
+Text textMid(const Text& t, int32_t start, int32_t count) {
+  return Text(viewMid(t.view(), start, count));
 }
 
 Text textTrimRight(const Text& t, const Text& pattern) {

@@ -55,6 +55,10 @@ inline bool equalsLowered(std::string_view bytes, std::string_view lowerWord) {
   }
   return true;
 }
+// textLeft and textMid as views into the bytes they slice, for callers that
+// need no copy; the slice rules are the same.
+std::string_view viewLeft(std::string_view bytes, int32_t n);
+std::string_view viewMid(std::string_view bytes, int32_t start, int32_t count);
 Text textLeft(const Text& t, int32_t n);
 Text textRight(const Text& t, int32_t n);
 // Positions count from 1; a negative count means up to the end.

@@ -431,6 +431,25 @@ TEST(WriterColumnCounter, StartsAtTheCursorAndFollowsTheBytes) {
   EXPECT_EQ(writer.columnCounter(), 5);  // 85 modulo the width
 }
 
+// On a stream the text and its line end go out together, and the zones
+// after them count from where the last line end left the column.
+TEST(WriterColumnCounterRaw, FollowsLineEndsInsideAndAfterTheText) {
+  EmulatedConsole console;
+  console.setOutputConsole(false);
+  ConsoleWriter writer(console);
+  writer.printText("abc", 0);
+  EXPECT_EQ(writer.columnCounter(), 3);
+  writer.printText("abcdef", 1);
+  EXPECT_EQ(writer.columnCounter(), 0);
+  writer.printText("x\ryz", 0);
+  EXPECT_EQ(writer.columnCounter(), 2);
+  writer.printText("", 2);
+  EXPECT_EQ(writer.columnCounter(), 14);
+  writer.printText("q\n", 0);
+  EXPECT_EQ(writer.columnCounter(), 0);
+  EXPECT_EQ(console.rawOutput(), "abcabcdef\r\nx\ryz" + std::string(12, ' ') + "q\n");
+}
+
 struct ZoneCase {
   const char* name;
   std::vector<std::string> texts;  // each printed with flag bit 1
