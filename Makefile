@@ -61,6 +61,9 @@ bench:
 	@cmake --preset release $(QUIET)
 	@cmake --build --preset release -j $(JOBS) $(QUIET)
 	@for b in build/release/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@if command -v python3 > /dev/null; then \
+		python3 bench/suite/run_suite.py --bin build/release/bin --report docs/performance.md; \
+	else echo "bench: no python3; the whole-program suite and docs/performance.md are skipped"; fi
 
 # Each fuzzer runs for FUZZ_SECONDS on its own, after the inputs kept in
 # fuzz/corpus/<target>/; a crash fails the run and joins that folder.

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Writes a seeded .zopl script of one workload to standard output.
+
+Workloads: text (print of quoted texts), number (print of variables that
+hold assorted numbers), declare (N declarations of distinct names, then N
+prints of them), mixed (prints, comments, declarations and blank lines).
+"""
+import argparse
+import random
+import sys
+
+WORDS = ["alpha", "beta", "gamma", "delta", "line", "value", "zopl", "print",
+         "hello", "world", "number", "text", "quick", "brown", "fox", "jumps"]
+
+
+def assorted_number(rng):
+    kind = rng.randrange(6)
+    if kind == 0:
+        return str(rng.randrange(10))
+    if kind == 1:
+        return str(rng.randrange(1, 10**9))
+    if kind == 2:
+        return "%d.%d" % (rng.randrange(1000), rng.randrange(1, 1000))
+    if kind == 3:
+        return "%.6fe%d" % (rng.random() * 9 + 1, rng.randrange(-30, 30))
+    if kind == 4:
+        return "0.%06d" % rng.randrange(1, 10**6)
+    return "%d.5" % rng.randrange(10**5)
+
+
+def quoted_text(rng):
+    words = [rng.choice(WORDS) for _ in range(rng.randrange(2, 7))]
+    return '"' + " ".join(words) + '"'
+
+
+def text(rng, n, out):
+    for _ in range(n):
+        out.write("print %s\n" % quoted_text(rng))
+
+
+def number(rng, n, out):
+    names = 1000
+    for k in range(names):
+        out.write("dim n%d = %s\n" % (k, assorted_number(rng)))
+    for _ in range(n - names):
+        out.write("print n%d\n" % rng.randrange(names))
+
+
+def declare(rng, n, out):
+    for k in range(n):
+        out.write("dim v%d = %s\n" % (k, assorted_number(rng)))
+    for k in range(n):
+        out.write("print v%d\n" % rng.randrange(n))
+
+
+def mixed(rng, n, out):
+    declared = 0
+    for _ in range(n):
+        kind = rng.randrange(10)
+        if kind < 4:
+            out.write("print %s\n" % quoted_text(rng))
+        elif kind < 6 and declared > 0:
+            out.write("print %s; v%d\n" % (quoted_text(rng)[:-1] + ' "', rng.randrange(declared)))
+        elif kind < 7:
+            out.write("' a comment about %s\n" % rng.choice(WORDS))
+        elif kind < 8:
+            out.write("\n")
+        else:
+            out.write("dim v%d = %s\n" % (declared, assorted_number(rng)))
+            declared += 1
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("workload", choices=["text", "number", "declare", "mixed"])
+    parser.add_argument("lines", type=int)
+    parser.add_argument("--seed", type=int, default=1)
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    out = sys.stdout
+    {"text": text, "number": number, "declare": declare, "mixed": mixed}[args.workload](
+        rng, args.lines, out)
+    out.write("end\n")
+
+
+if __name__ == "__main__":
+    main()
