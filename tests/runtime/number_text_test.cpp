@@ -403,5 +403,26 @@ TEST(TextToNumberProperty, RandomDecimalFormsAgreeWithStrtod) {
   }
 }
 
+// Short decimals, the kind scripts write, with and without a point and an
+// exponent: their value is the correctly rounded one.
+TEST(TextToNumberProperty, ShortDecimalsAgreeWithStrtod) {
+  std::mt19937_64 random(2026);
+  for (int i = 0; i < 200000; ++i) {
+    std::string text;
+    const int digits = 1 + static_cast<int>(random() % 18);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: no point
+    for (int j = 0; j < digits; ++j) {
+      if (j == point) text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits) text += '.';
+    if (random() % 2)
+      text += "eE"[random() % 2] + std::to_string(static_cast<int>(random() % 60) - 30);
+    if (random() % 4 == 0) text += ",";
+    const double expected = std::strtod(text.c_str(), nullptr);
+    ASSERT_TRUE(sameDouble(textToNumber(Text(text)), expected)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zopl
