@@ -117,11 +117,7 @@ uint8_t controlCharacter(uint16_t key) {
 
 class UsKeyLayout final : public KeyLayout {
  public:
-  UsKeyLayout() {
-    for (int character = 1; character < 256; ++character) {
-      strokes_[character] = searchStroke(static_cast<uint8_t>(character));
-    }
-  }
+  UsKeyLayout() { findStrokes(); }
 
   uint8_t unshiftedCharacter(uint16_t key) const override {
     if (isLetter(key)) return static_cast<uint8_t>(key);
@@ -173,9 +169,10 @@ class UsKeyLayout final : public KeyLayout {
   }
 
  private:
-  // The first key of the main block that types the character, trying no
-  // modifier, then Shift, then Ctrl, as VkKeyScanA prefers.
-  KeyStroke searchStroke(uint8_t character) const {
+  // For each character the first key of the main block that types it,
+  // trying no modifier, then Shift, then Ctrl, as VkKeyScanA prefers: one
+  // pass in that order, where the first key found for a character keeps it.
+  void findStrokes() {
     constexpr struct {
       uint32_t modifiers;
       uint8_t state;
@@ -187,12 +184,12 @@ class UsKeyLayout final : public KeyLayout {
             key == virtualKey::add || key == virtualKey::subtract || key == virtualKey::divide) {
           continue;
         }
-        if (characterFor(key, attempt.modifiers) == character) {
-          return KeyStroke{true, key, attempt.state};
+        const uint8_t character = characterFor(key, attempt.modifiers);
+        if (character != 0 && !strokes_[character].found) {
+          strokes_[character] = KeyStroke{true, key, attempt.state};
         }
       }
     }
-    return KeyStroke{};
   }
 
   std::array<KeyStroke, 256> strokes_{};
