@@ -6,8 +6,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
-#include <string>
+#include <cstring>
 #include <thread>
 
 namespace zopl {
@@ -40,14 +41,24 @@ class StandardConsole final : public ConsoleDevice {
 
   bool writeRaw(std::string_view bytes) override {
     if (failed_) return false;
-    pending_.append(bytes);
-    if (pending_.size() >= flushThreshold) flush();
-    return !failed_;
+    if (bytes.size() > pending_.size() - pendingCount_) {
+      flush();
+      // A run as large as the whole buffer goes out as it is.
+      if (bytes.size() >= pending_.size()) {
+        failed_ = !writeAllToStandardOutput(bytes);
+        return !failed_;
+      }
+    }
+    std::memcpy(pending_.data() + pendingCount_, bytes.data(), bytes.size());
+    pendingCount_ += bytes.size();
+    return true;
   }
 
   void flush() override {
-    if (!failed_ && !pending_.empty()) failed_ = !writeAllToStandardOutput(pending_);
-    pending_.clear();
+    if (!failed_ && pendingCount_ > 0) {
+      failed_ = !writeAllToStandardOutput(std::string_view(pending_.data(), pendingCount_));
+    }
+    pendingCount_ = 0;
   }
 
   void beep(int, int) override {}
@@ -61,9 +72,9 @@ class StandardConsole final : public ConsoleDevice {
   void setControlHandler(ControlHandler) override {}
 
  private:
-  static constexpr std::size_t flushThreshold = 1 << 16;
-
-  std::string pending_;
+  // Bytes wait here until the buffer is full, and go out in one write.
+  std::array<char, 1 << 16> pending_;
+  std::size_t pendingCount_ = 0;
   bool failed_ = false;
 };
 
