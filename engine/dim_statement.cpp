@@ -1,9 +1,9 @@
-#include <array>
 #include <string_view>
 
 #include "engine/script.h"
 #include "engine/statements.h"
 #include "engine/token_line.h"
+#include "engine/vocabulary.h"
 #include "runtime/number_text.h"
 
 namespace zopl {
@@ -36,16 +36,6 @@ bool listGoesOn(const TokenLine& tokens, int32_t next) {
 
 bool startsWithDigit(const Text& text) {
   return !text.empty() && text.at(0) >= '0' && text.at(0) <= '9';
-}
-
-bool isKeyword(const Text& text) {
-  // "input" is not among them.
-  constexpr std::array<std::string_view, 5> keywords{"dim", "cls", "end", "print", "sleep"};
-  if (text.length() != 3 && text.length() != 5) return false;
-  for (std::string_view keyword : keywords) {
-    if (equalsLowered(text.view(), keyword)) return true;
-  }
-  return false;
 }
 
 void runDim(Script& script, const TokenLine& tokens) {

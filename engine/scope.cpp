@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "console/run_context.h"
+#include "engine/vocabulary.h"
 
 namespace zopl {
 namespace {
@@ -49,8 +50,8 @@ double Scope::getValue(Text& name) {
   lowerInPlace(name);
   // The built-ins come before the declared variables, so a variable named
   // "rnd" or "timer" is never read here.
-  if (name.view() == "rnd") return context_.random().nextRandom(1.0f);
-  if (name.view() == "timer") return context_.clock().timerSeconds();
+  if (name.view() == rndName) return context_.random().nextRandom(1.0f);
+  if (name.view() == timerName) return context_.clock().timerSeconds();
   double result = 0;
   useNewestEntry(name, [&](Variable& entry) { result = entry.value; });
   return result;
@@ -59,7 +60,7 @@ double Scope::getValue(Text& name) {
 void Scope::setValue(Text& name, double value) {
   if (entryCount() == 0) return;
   lowerInPlace(name);
-  if (name.view() == "rnd") context_.random().reseedRandom(value, 0);
+  if (name.view() == rndName) context_.random().reseedRandom(value, 0);
   useNewestEntry(name, [&](Variable& entry) { entry.value = value; });
 }
 

@@ -1,55 +1,13 @@
 #include "engine/script.h"
 
-#include <array>
 #include <atomic>
 #include <limits>
 #include <memory>
-#include <string_view>
 
-#include "engine/statements.h"
 #include "engine/token_line.h"
+#include "engine/vocabulary.h"
 
 namespace zopl {
-namespace {
-
-using StatementHandler = void (*)(Script&, const TokenLine&);
-
-struct StatementWord {
-  std::string_view word;
-  StatementHandler run;  // none for "end", which the step carries out itself
-};
-
-// The statement words by length, each row tried in its order.
-constexpr std::array<StatementWord, 3> threeLetterWords{{
-    {"end", nullptr},
-    {"cls", runCls},
-    {"dim", runDim},
-}};
-constexpr std::array<StatementWord, 3> fiveLetterWords{{
-    {"sleep", runSleep},
-    {"input", runInput},
-    {"print", runPrint},
-}};
-
-const StatementWord* chooseStatement(const TokenLine& tokens) {
-  const std::string_view word = tokens.tokenView(0);
-  auto inRow = [&](const auto& row) -> const StatementWord* {
-    for (const StatementWord& entry : row) {
-      if (equalsLowered(word, entry.word)) return &entry;
-    }
-    return nullptr;
-  };
-  switch (word.size()) {
-    case 3:
-      return inRow(threeLetterWords);
-    case 5:
-      return inRow(fiveLetterWords);
-    default:
-      return nullptr;
-  }
-}
-
-}  // namespace
 
 Script::Script(const Text& name, RunContext& context) : context_(context) {
   auto scope = std::make_unique<Scope>(nullptr, context_);
@@ -108,7 +66,7 @@ void Script::step() {
 }
 
 void Script::runStatement() {
-  const StatementWord* statement = chooseStatement(tokens_);
+  const StatementWord* statement = findStatement(tokens_.tokenView(0));
   if (statement == nullptr) return;
   if (statement->run == nullptr) {
     finish();  // "end": the rest of the line is ignored

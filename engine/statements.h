@@ -22,8 +22,8 @@ constexpr int32_t dimErrorDigitFirst = 1;  // a name that starts with a digit
 constexpr int32_t dimErrorKeyword = 2;     // a name that is a statement word
 constexpr int32_t dimErrorRedeclared = 3;  // a name already declared, here or further out
 
-// The two name tests of "dim". An empty text does not start with a digit.
+// The first name test of "dim" (the second, isKeyword, is in vocabulary.h).
+// An empty text does not start with a digit.
 bool startsWithDigit(const Text& text);
-bool isKeyword(const Text& text);
 
 }  // namespace zopl

@@ -7,6 +7,7 @@
 
 #include "engine/script.h"
 #include "engine/statements.h"
+#include "engine/vocabulary.h"
 #include "support/temp_dir.h"
 
 namespace zopl {

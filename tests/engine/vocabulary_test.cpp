@@ -1,0 +1,55 @@
+#include "engine/vocabulary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace zopl {
+namespace {
+
+struct WordCase {
+  std::string_view word;
+  StatementHandler run;
+  bool isStatement;
+  bool isKeyword;
+};
+
+TEST(Vocabulary, StatementWordsAndKeywords) {
+  const WordCase cases[] = {
+      {"end", nullptr, true, true},     {"END", nullptr, true, true},
+      {"Cls", runCls, true, true},      {"dIm", runDim, true, true},
+      {"sleep", runSleep, true, true},  {"PRINT", runPrint, true, true},
+      {"input", runInput, true, false}, {"Input", runInput, true, false},
+      {"rnd", nullptr, false, false},   {"timer", nullptr, false, false},
+      {"", nullptr, false, false},      {"en", nullptr, false, false},
+      {"ends", nullptr, false, false},  {"print;", nullptr, false, false},
+      {"dim\t", nullptr, false, false}, {"pr\xC3\xAFnt", nullptr, false, false},
+  };
+  for (const WordCase& c : cases) {
+    SCOPED_TRACE(std::string(c.word));
+    const StatementWord* statement = findStatement(c.word);
+    ASSERT_EQ(statement != nullptr, c.isStatement);
+    if (statement != nullptr) {
+      EXPECT_EQ(statement->run, c.run);
+    }
+    EXPECT_EQ(isKeyword(Text(c.word)), c.isKeyword);
+  }
+}
+
+// Every word is written lower case, once, and the built-in names are no
+// statement words.
+TEST(Vocabulary, WordsAreLowerCaseAndDistinct) {
+  for (std::size_t i = 0; i < statementWords.size(); ++i) {
+    const std::string_view word = statementWords[i].word;
+    EXPECT_EQ(findStatement(word), &statementWords[i]) << word;
+    for (char c : word) EXPECT_EQ(c, lowerByte(c)) << word;
+  }
+  for (std::string_view name : builtInNames) {
+    EXPECT_EQ(findStatement(name), nullptr) << name;
+    for (char c : name) EXPECT_EQ(c, lowerByte(c)) << name;
+  }
+}
+
+}  // namespace
+}  // namespace zopl
