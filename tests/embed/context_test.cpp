@@ -1,0 +1,224 @@
+// Contexts of a host's own: the emulated console with text or key input, and
+// the host's own console.
+#include <gtest/gtest.h>
+#include <zopl/zopl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+Rows shownRows(const zopl::Context& context) {
+  Rows rows = context.screenRows();
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+TEST(EmulatedContext, IsAsLargeAsAsked) {
+  zopl::Context context = zopl::Context::emulated(12, 3);
+  EXPECT_EQ(context.screenRows(), Rows(3, ""));
+  zopl::ScriptRun script = zopl::ScriptRun::fromText(
+      "print \"abcdefghijklmnop\"\nprint \"2\"\nprint \"3\"\nprint \"4\";", context);
+  script.run();
+  // The first row scrolled away; the cursor stands after the open last line.
+  EXPECT_EQ(context.screenRows(), Rows({"2", "3", "4"}));
+  EXPECT_EQ(context.cursorRow(), 2);
+  EXPECT_EQ(context.cursorColumn(), 1);
+}
+
+TEST(EmulatedContext, SidesOutOfRangeAreBroughtIn) {
+  zopl::Context tiny = zopl::Context::emulated(0, -5);
+  EXPECT_EQ(tiny.screenRows(), Rows(2, ""));
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("print \"abcde\";", tiny);
+  script.run();
+  EXPECT_EQ(tiny.screenRows(), Rows({"cd", "e"}));
+  zopl::Context huge = zopl::Context::emulated(1 << 20, 1 << 20);
+  EXPECT_EQ(huge.screenRows().size(), 1000u);
+}
+
+struct TextInputCase {
+  const char* name;
+  const char* input;
+  const char* script;
+  Rows screen;
+};
+
+class TextInput : public testing::TestWithParam<TextInputCase> {};
+
+// Input::text reads numbers as from a pipe: no "? ", no echo, waits end at once.
+TEST_P(TextInput, FeedsTheNumbers) {
+  zopl::Context context = zopl::Context::emulated(40, 6);
+  context.setInput(GetParam().input);
+  zopl::ScriptRun script = zopl::ScriptRun::fromText(GetParam().script, context);
+  script.run();
+  EXPECT_EQ(shownRows(context), GetParam().screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, TextInput,
+    testing::Values(
+        TextInputCase{
+            "oneNumber", "42\n", "dim a\ninput \"A\"; a\nprint \" got \"; a", {"A got 42"}},
+        TextInputCase{"itemsOfOneLine",
+                      "1 2,3\n4\n",
+                      "dim a b c d\ninput a; b; c; d\nprint a; b; c; d",
+                      {"1234"}},
+        TextInputCase{
+            "endedInputReadsZero", "5", "dim a b\ninput a; b\nprint a; \" \"; b", {"5 0"}},
+        TextInputCase{"noInputGiven", "", "dim a = 3\ninput a\nprint a", {"0"}},
+        TextInputCase{"waitsEndAtOnce", "", "sleep\nsleep 100000\nprint \"woke\"", {"woke"}}),
+    [](const testing::TestParamInfo<TextInputCase>& info) { return info.param.name; });
+
+TEST(TextInput, SetInputReplacesWhatWasLeft) {
+  zopl::Context context = zopl::Context::emulated(40, 6);
+  context.setInput("1 2\n");
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim a b\ninput a\ninput b\n", context);
+  script.step();
+  script.step();
+  context.setInput("9\n");
+  script.run();
+  EXPECT_EQ(script.variable("a"), 1);
+  EXPECT_EQ(script.variable("b"), 9);
+}
+
+struct KeyCase {
+  const char* name;
+  std::vector<zopl::Key> keys;  // pressed after typing "123"
+  double value;
+  const char* row;
+};
+
+class KeyInput : public testing::TestWithParam<KeyCase> {};
+
+// Keys typed before the run are read by the line editor as a user's would be.
+TEST_P(KeyInput, EditsTheEntry) {
+  zopl::Context context = zopl::Context::emulated(30, 4, zopl::Context::Input::keys);
+  context.typeText("123");
+  for (const zopl::Key key : GetParam().keys) context.pressKey(key);
+  context.pressKey(zopl::Key::enter);
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim v\ninput \"V\"; v\n", context);
+  script.run();
+  EXPECT_EQ(script.variable("v"), GetParam().value);
+  EXPECT_EQ(shownRows(context), Rows({GetParam().row}));
+}
+
+using zopl::Key;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyInput,
+    testing::Values(KeyCase{"asTyped", {}, 123, "V? 123"},
+                    KeyCase{"backspace", {Key::backspace}, 12, "V? 12"},
+                    KeyCase{"leftThenDelete", {Key::left, Key::deleteKey}, 12, "V? 12"},
+                    KeyCase{"homeThenDelete", {Key::home, Key::deleteKey}, 23, "V? 23"},
+                    KeyCase{"escapeEmpties", {Key::escape}, 0, "V?"},
+                    KeyCase{"endAfterHome", {Key::home, Key::end, Key::backspace}, 12, "V? 12"},
+                    KeyCase{"tabIsBlanks", {Key::home, Key::tab}, 123, "V?         123"},
+                    KeyCase{"rightAtEndStays", {Key::right, Key::up, Key::down}, 123, "V? 123"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
+
+TEST(KeyInput, AKeyThatEndsAWaitStartsTheNextEntry) {
+  zopl::Context context = zopl::Context::emulated(30, 4, zopl::Context::Input::keys);
+  context.typeText("7\n");
+  zopl::ScriptRun script =
+      zopl::ScriptRun::fromText("dim v\nsleep\ninput v\nprint \"v=\"; v\n", context);
+  script.run();
+  EXPECT_EQ(shownRows(context), Rows({"? 7", "v=7"}));
+}
+
+// A console of the host's own, which keeps what it is given.
+class RecordingConsole : public zopl::HostConsole {
+ public:
+  explicit RecordingConsole(std::string input, std::string& output)
+      : input_(std::move(input)), output_(output) {}
+  void write(std::string_view bytes) override { output_.append(bytes); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    // One byte at a time, so that the items are cut across reads.
+    if (next_ >= input_.size() || size == 0) return 0;
+    buffer[0] = input_[next_++];
+    return 1;
+  }
+  void flush() override { ++flushes; }
+  int flushes = 0;
+
+ private:
+  std::string input_;
+  size_t next_ = 0;
+  std::string& output_;
+};
+
+TEST(HostConsole, GetsThePlainBytesAndGivesTheInput) {
+  std::string output;
+  auto console = std::make_unique<RecordingConsole>("12 5\n", output);
+  RecordingConsole& recorder = *console;
+  zopl::Context context(std::move(console));
+  zopl::ScriptRun script = zopl::ScriptRun::fromText(
+      "dim a b\ncls\nprint \"tab\tbell\a\";\ninput \" A\"; a; b\nprint a; \"+\"; b\nsleep\n",
+      context);
+  script.run();
+  // Control bytes go out unchanged, "cls" writes nothing, line ends are CR LF.
+  EXPECT_EQ(output, "tab\tbell\a A12+5\r\n");
+  EXPECT_EQ(script.variable("b"), 5);
+  EXPECT_GT(recorder.flushes, 0);
+  EXPECT_TRUE(context.screenRows().empty());
+}
+
+TEST(HostConsole, ADefaultReadHasNoInput) {
+  struct WriteOnly : zopl::HostConsole {
+    std::string output;
+    void write(std::string_view bytes) override { output.append(bytes); }
+  };
+  auto console = std::make_unique<WriteOnly>();
+  WriteOnly& writeOnly = *console;
+  zopl::Context context(std::move(console));
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim a = 4\ninput a\nprint a", context);
+  script.run();
+  EXPECT_EQ(writeOnly.output, "0\r\n");
+}
+
+TEST(HostConsole, NoneGivenDropsTheOutput) {
+  zopl::Context context(nullptr);
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim a = 4\nprint a\ninput a", context);
+  script.run();
+  EXPECT_EQ(script.variable("a"), 0);
+}
+
+TEST(Contexts, OneAfterTheOtherEachScreenHoldsItsOwnOutput) {
+  zopl::Context first = zopl::Context::emulated(20, 4);
+  zopl::Context second = zopl::Context::emulated(20, 4);
+  first.setInput("1\n");
+  second.setInput("2\n");
+  zopl::ScriptRun one = zopl::ScriptRun::fromText("dim n\ninput n\nprint \"one \"; n\n", first);
+  zopl::ScriptRun two = zopl::ScriptRun::fromText("dim n\ninput n\nprint \"two \"; n\n", second);
+  one.run();
+  two.run();
+  EXPECT_EQ(shownRows(first), Rows({"one 1"}));
+  EXPECT_EQ(shownRows(second), Rows({"two 2"}));
+  EXPECT_EQ(one.variable("n"), 1);
+  EXPECT_EQ(two.variable("n"), 2);
+}
+
+TEST(Contexts, EachHasItsOwnRandomNumbers) {
+  // A reseed in one context leaves the other's sequence where it was.
+  zopl::Context first = zopl::Context::emulated(40, 4);
+  zopl::Context second = zopl::Context::emulated(40, 4);
+  first.setInput("99\n");
+  zopl::ScriptRun reseeding = zopl::ScriptRun::fromText("dim x\ninput rnd\nprint rnd\n", first);
+  zopl::ScriptRun plain = zopl::ScriptRun::fromText("dim x\nprint rnd\n", second);
+  reseeding.run();
+  plain.run();
+  EXPECT_EQ(shownRows(second), Rows({"0.3300995409954339"}));
+  EXPECT_NE(shownRows(first), shownRows(second));
+}
+
+TEST(Contexts, ScriptsOfOneContextShareItsScreen) {
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun one = zopl::ScriptRun::fromText("print \"a\";", context);
+  zopl::ScriptRun two = zopl::ScriptRun::fromText("print \"b\"", context);
+  one.run();
+  two.run();
+  EXPECT_EQ(shownRows(context), Rows({"ab"}));
+}
+
+}  // namespace
