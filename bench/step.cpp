@@ -171,7 +171,7 @@ void readAndSplit(benchmark::State& state) {
     zopl::TokenLine tokens;
     eachLine(path, [&](zopl::Text& line) {
       tokens.splitTaking(line);
-      benchmark::DoNotOptimize(tokens.count);
+      benchmark::DoNotOptimize(tokens.tokenCount());
     });
   }
   perLineCounters(state, lines);

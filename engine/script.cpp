@@ -109,7 +109,7 @@ void Script::keepBuffersSmall() {
   constexpr std::size_t keptBytes = 64 * 1024;
   constexpr std::size_t keptSpans = keptBytes / sizeof(TokenSpan);
   if (line_.str().capacity() > keptBytes) line_ = Text();
-  if (tokens_.text.str().capacity() > keptBytes || tokens_.spans.capacity() > keptSpans) {
+  if (tokens_.text().str().capacity() > keptBytes || tokens_.spans().capacity() > keptSpans) {
     tokens_.clear();
   }
 }

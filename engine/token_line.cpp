@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace zopl {
 
@@ -27,36 +28,43 @@ bool isOrdinary(char c) {
 }
 }  // namespace
 
-void TokenLine::destroy() {
-  clear();
-  isInitialized = no;
+TokenLine::TokenLine(TokenLine&& other) noexcept
+    : text_(std::move(other.text_)),
+      spans_(std::move(other.spans_)),
+      hasContent_(other.hasContent_) {
+  other.clear();
+}
+
+TokenLine& TokenLine::operator=(TokenLine&& other) noexcept {
+  if (this != &other) {
+    text_ = std::move(other.text_);
+    spans_ = std::move(other.spans_);
+    hasContent_ = other.hasContent_;
+    other.clear();
+  }
+  return *this;
 }
 
 void TokenLine::clear() {
-  if (isInitialized != yes) return;
-  text = Text();
-  spans = {};
-  count = 0;
-  hasContent = no;
+  text_ = Text();
+  spans_ = {};
+  hasContent_ = false;
 }
 
 void TokenLine::addSpan(int32_t start, int32_t lastOffset) {
-  spans.push_back({start, lastOffset});
-  ++count;
+  spans_.push_back({start, lastOffset});
 }
 
 // Every split starts from an empty span list and replaces whatever an
 // earlier one left; the storage of the text and the spans is kept for the
 // next line, which reads the same as a fresh record.
 void TokenLine::split(const Text& line) {
-  if (isInitialized != yes) return;
-  text.str().assign(line.view());
+  text_.str().assign(line.view());
   splitText();
 }
 
 void TokenLine::splitTaking(Text& line) {
-  if (isInitialized != yes) return;
-  text.str().swap(line.str());
+  text_.str().swap(line.str());
   line.str().clear();
   splitText();
 }
@@ -67,12 +75,11 @@ void TokenLine::splitTaking(Text& line) {
 // then empty); a later one begins only at a character that is not an
 // apostrophe, so trailing blanks and a comment after a blank add none.
 void TokenLine::splitText() {
-  spans.clear();
-  count = 0;
-  hasContent = yes;
-  if (text.empty()) return;
-  const char* const s = text.view().data();
-  const int32_t length = text.length();
+  spans_.clear();
+  hasContent_ = true;
+  if (text_.empty()) return;
+  const char* const s = text_.view().data();
+  const int32_t length = text_.length();
   int32_t p = 0;
   while (p < length && s[p] == blank) ++p;
   int32_t tokenStart = p;
@@ -103,11 +110,11 @@ void TokenLine::splitText() {
 }
 
 bool TokenLine::holds(int32_t index) const {
-  return hasContent == yes && index >= 0 && index < count;
+  return hasContent_ && index >= 0 && index < tokenCount();
 }
 
 Text TokenLine::lineText() const {
-  return hasContent == yes ? text : Text();
+  return hasContent_ ? text_ : Text();
 }
 
 Text TokenLine::tokenText(int32_t index) const {
@@ -116,17 +123,17 @@ Text TokenLine::tokenText(int32_t index) const {
 
 std::string_view TokenLine::tokenView(int32_t index) const {
   if (!holds(index)) return {};
-  const TokenSpan& span = spans[index];
-  return text.view().substr(static_cast<std::size_t>(span.start),
-                            static_cast<std::size_t>(span.lastOffset + 1));
+  const TokenSpan& span = spans_[static_cast<std::size_t>(index)];
+  return text_.view().substr(static_cast<std::size_t>(span.start),
+                             static_cast<std::size_t>(span.lastOffset + 1));
 }
 
 int32_t TokenLine::tokenLength(int32_t index) const {
-  return holds(index) ? spans[index].lastOffset + 1 : 0;
+  return holds(index) ? spans_[static_cast<std::size_t>(index)].lastOffset + 1 : 0;
 }
 
 int32_t TokenLine::tokenCount() const {
-  return hasContent == yes ? count : 0;
+  return hasContent_ ? static_cast<int32_t>(spans_.size()) : 0;
 }
 
 }  // namespace zopl

@@ -18,17 +18,18 @@ struct TokenSpan {
 
 // One line of script source and the position of every token in it. Tokens are
 // not copied out: their text is cut from the stored line when asked for.
+// A record starts empty and every read answers the empty text or 0 until the
+// first split; each split replaces whatever the one before left.
 class TokenLine {
  public:
-  static constexpr uint8_t yes = 255;
-  static constexpr uint8_t no = 0;
-
   TokenLine() = default;
-  ~TokenLine() { destroy(); }
   TokenLine(const TokenLine&) = default;
   TokenLine& operator=(const TokenLine&) = default;
+  // The record moved from is left empty, as clear leaves it.
+  TokenLine(TokenLine&& other) noexcept;
+  TokenLine& operator=(TokenLine&& other) noexcept;
 
-  void destroy();
+  // Back to empty, with the storage of the text and the spans let go.
   void clear();
   void split(const Text& line);
   // As split, but takes the line's bytes instead of copying them. The caller's
@@ -43,16 +44,19 @@ class TokenLine {
   int32_t tokenLength(int32_t index) const;
   int32_t tokenCount() const;
 
-  Text text;
-  std::vector<TokenSpan> spans;
-  int32_t count = 0;
-  uint8_t hasContent = no;
-  uint8_t isInitialized = yes;
+  // True once a split has run (also for an empty line), false when empty.
+  bool hasContent() const { return hasContent_; }
+  const Text& text() const { return text_; }
+  const std::vector<TokenSpan>& spans() const { return spans_; }
 
  private:
   bool holds(int32_t index) const;
   void addSpan(int32_t start, int32_t lastOffset);
   void splitText();
+
+  Text text_;
+  std::vector<TokenSpan> spans_;
+  bool hasContent_ = false;
 };
 
 }  // namespace zopl

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tokens.split(line);
   int32_t end = 0;
   for (int32_t i = 0; i < tokens.tokenCount(); ++i) {
-    const zopl::TokenSpan& span = tokens.spans[i];
+    const zopl::TokenSpan& span = tokens.spans()[static_cast<std::size_t>(i)];
     if (span.start < end || span.lastOffset < -1 ||
         span.start + span.lastOffset + 1 > line.length())
       std::abort();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zopl {
@@ -39,12 +40,12 @@ TEST_P(TokenLineExamples, SplitsIntoSpans) {
   TokenLine line;
   line.split(Text(blanks(example.line)));
   ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(example.tokens.size()));
-  ASSERT_EQ(line.count, line.tokenCount());
+  ASSERT_EQ(line.spans().size(), static_cast<std::size_t>(line.tokenCount()));
   for (int32_t i = 0; i < line.tokenCount(); ++i) {
     const Token& want = example.tokens[i];
     SCOPED_TRACE("token " + std::to_string(i));
-    EXPECT_EQ(line.spans[i].start, want.start);
-    EXPECT_EQ(line.spans[i].lastOffset, want.length - 1);
+    EXPECT_EQ(line.spans()[i].start, want.start);
+    EXPECT_EQ(line.spans()[i].lastOffset, want.length - 1);
     EXPECT_EQ(line.tokenLength(i), want.length);
     EXPECT_EQ(line.tokenText(i), Text(blanks(want.text)));
     EXPECT_EQ(line.tokenText(i).length(), line.tokenLength(i));
@@ -89,27 +90,22 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"print·\"x'·y\"·'·z", {{0, 5, "print"}, {6, 6, "\"x'·y\""}}},
         SplitCase{std::string("a\0b c", 5), {{0, 3, std::string("a\0b", 3)}, {4, 1, "c"}}}));
 
-TEST(TokenLine, ReadsNothingBeforeSplitAndAfterDestroy) {
+TEST(TokenLine, ReadsNothingBeforeSplitAndAfterClear) {
   TokenLine line;
-  EXPECT_EQ(line.isInitialized, 255);
-  EXPECT_EQ(line.hasContent, 0);
+  EXPECT_FALSE(line.hasContent());
   EXPECT_EQ(line.tokenCount(), 0);
   EXPECT_EQ(line.tokenText(0), Text());
   EXPECT_EQ(line.lineText(), Text());
 
   line.split("dim x");
-  EXPECT_EQ(line.hasContent, 255);
+  EXPECT_TRUE(line.hasContent());
   EXPECT_EQ(line.lineText(), Text("dim x"));
 
-  line.destroy();
-  EXPECT_EQ(line.isInitialized, 0);
-  EXPECT_EQ(line.hasContent, 0);
-  EXPECT_EQ(line.tokenCount(), 0);
-  line.split("print y");  // a destroyed record stays empty
   line.clear();
+  EXPECT_FALSE(line.hasContent());
   EXPECT_EQ(line.tokenCount(), 0);
-  EXPECT_EQ(line.isInitialized, 0);
-  line.destroy();  // destroying twice releases nothing twice
+  EXPECT_EQ(line.tokenText(0), Text());
+  EXPECT_EQ(line.lineText(), Text());
 }
 
 TEST(TokenLine, SecondSplitReplacesTheFirst) {
@@ -130,10 +126,10 @@ TEST(TokenLine, SecondSplitReplacesTheFirst) {
     line.split(pair.first);
     line.split(pair.second);
     EXPECT_EQ(line.tokenCount(), pair.count);
-    EXPECT_EQ(line.spans.size(), static_cast<std::size_t>(pair.count));
+    EXPECT_EQ(line.spans().size(), static_cast<std::size_t>(pair.count));
     EXPECT_EQ(line.tokenText(0), Text(pair.token0));
     EXPECT_EQ(line.lineText(), Text(pair.second));
-    EXPECT_EQ(line.hasContent, 255);
+    EXPECT_TRUE(line.hasContent());
   }
 }
 
@@ -158,10 +154,10 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
     taken.splitTaking(buffer);
     EXPECT_TRUE(buffer.empty());
     for (const TokenLine* line : {&reused, &taken}) {
-      EXPECT_EQ(line->text, fresh.text);
-      EXPECT_EQ(line->spans, fresh.spans);
-      EXPECT_EQ(line->count, fresh.count);
-      EXPECT_EQ(line->hasContent, fresh.hasContent);
+      EXPECT_EQ(line->text(), fresh.text());
+      EXPECT_EQ(line->spans(), fresh.spans());
+      EXPECT_EQ(line->tokenCount(), fresh.tokenCount());
+      EXPECT_EQ(line->hasContent(), fresh.hasContent());
       EXPECT_EQ(line->lineText(), fresh.lineText());
       for (int32_t i = -1; i <= fresh.tokenCount(); ++i) {
         EXPECT_EQ(line->tokenText(i), fresh.tokenText(i));
@@ -172,24 +168,37 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
   }
 }
 
-TEST(TokenLine, SplitTakingDoesNothingToADestroyedRecord) {
-  TokenLine line;
-  line.destroy();
-  Text source("dim x");
-  line.splitTaking(source);
-  EXPECT_EQ(source, Text("dim x"));
-  EXPECT_EQ(line.tokenCount(), 0);
-  EXPECT_EQ(line.hasContent, 0);
+// A record moved from is empty and splits again like a fresh one; the one
+// moved to holds what it held.
+TEST(TokenLine, AMoveLeavesTheSourceEmpty) {
+  TokenLine source;
+  source.split("dim a = 1");
+  TokenLine moved(std::move(source));
+  EXPECT_EQ(moved.tokenCount(), 4);
+  EXPECT_EQ(moved.tokenText(3), Text("1"));
+  EXPECT_FALSE(source.hasContent());
+  EXPECT_EQ(source.tokenCount(), 0);
+  EXPECT_TRUE(source.spans().empty());
+  EXPECT_EQ(source.lineText(), Text());
+
+  TokenLine target;
+  target.split("print x");
+  target = std::move(moved);
+  EXPECT_EQ(target.lineText(), Text("dim a = 1"));
+  EXPECT_EQ(moved.tokenCount(), 0);
+  Text line("cls");
+  moved.splitTaking(line);
+  EXPECT_EQ(moved.tokenText(0), Text("cls"));
+  EXPECT_TRUE(line.empty());
 }
 
 TEST(TokenLine, ClearKeepsTheRecordUsable) {
   TokenLine line;
   line.split("print \"a\"");
   line.clear();
-  EXPECT_EQ(line.isInitialized, 255);
-  EXPECT_EQ(line.hasContent, 0);
+  EXPECT_FALSE(line.hasContent());
   EXPECT_EQ(line.tokenCount(), 0);
-  EXPECT_TRUE(line.spans.empty());
+  EXPECT_TRUE(line.spans().empty());
   line.split("cls");
   EXPECT_EQ(line.tokenText(0), Text("cls"));
 }
@@ -198,10 +207,9 @@ TEST(TokenLine, CopiesShareNothing) {
   TokenLine source;
   source.split("dim a = 1");
   TokenLine copy = source;
-  EXPECT_EQ(copy.count, 4);
-  EXPECT_EQ(copy.spans, source.spans);
-  EXPECT_EQ(copy.hasContent, 255);
-  EXPECT_EQ(copy.isInitialized, 255);
+  EXPECT_EQ(copy.tokenCount(), 4);
+  EXPECT_EQ(copy.spans(), source.spans());
+  EXPECT_TRUE(copy.hasContent());
   source.split("end");
   EXPECT_EQ(copy.tokenText(3), Text("1"));
   EXPECT_EQ(copy.lineText(), Text("dim a = 1"));
@@ -210,7 +218,7 @@ TEST(TokenLine, CopiesShareNothing) {
   target.split("print x");
   target = copy;
   EXPECT_EQ(target.tokenCount(), 4);
-  copy.destroy();
+  copy.clear();
   EXPECT_EQ(target.tokenText(0), Text("dim"));
 }
 
@@ -224,7 +232,7 @@ TEST(TokenLine, SpansKeepTheirInvariantsOnAwkwardLines) {
     line.split(text);
     int32_t end = 0;
     for (int32_t i = 0; i < line.tokenCount(); ++i) {
-      const TokenSpan& span = line.spans[i];
+      const TokenSpan& span = line.spans()[i];
       EXPECT_GE(span.start, end);
       EXPECT_GE(span.lastOffset, -1);
       EXPECT_LE(span.start + span.lastOffset + 1, text.length());
@@ -294,8 +302,8 @@ TEST(TokenLine, SplitsEveryLineAsTheRulesDo) {
     for (char& c : source) c = alphabet[next() % sizeof alphabet];
     SCOPED_TRACE("line \"" + source + "\"");
     line.split(Text(source));
-    ASSERT_EQ(line.spans, splitByTheRules(source));
-    ASSERT_EQ(line.count, static_cast<int32_t>(line.spans.size()));
+    ASSERT_EQ(line.spans(), splitByTheRules(source));
+    ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(line.spans().size()));
   }
 }
 
