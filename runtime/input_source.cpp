@@ -105,14 +105,14 @@ void consumeLineFeedAfterReturn(InputSource& source) {
   if (source.readChar() != '\n') source.giveBack();
 }
 
-// Step 1: the first character that is not a blank or a tab.
+// Where an item starts: the first character that is not a blank or a tab.
 int skipBlanksAndTabs(InputSource& source) {
   int c = source.readChar();
   while (isBlankOrTab(c)) c = source.readChar();
   return c;
 }
 
-// Step 2, from the first character c: collects the item and gives the
+// From the item's first character c: collects the item and gives the
 // character that ended it, or delimiterConsumed.
 int cutItem(InputSource& source, int c, InputItem& item) {
   bool quoted = false;
@@ -136,7 +136,8 @@ int cutItem(InputSource& source, int c, InputItem& item) {
   }
 }
 
-// Step 3, on the character c that ended the item.
+// After the item, from the character c that ended it: blanks and tabs, then
+// one delimiter, are consumed; anything else is left for the next item.
 void skipDelimiter(InputSource& source, int c) {
   while (isBlankOrTab(c)) c = source.readChar();
   if (c == '\r') {

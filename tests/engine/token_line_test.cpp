@@ -244,9 +244,9 @@ TEST(TokenLine, SpansKeepTheirInvariantsOnAwkwardLines) {
   }
 }
 
-// The split as its rules read, step by step, one character at a time: the
-// yardstick for the record's own, faster scan.
-std::vector<TokenSpan> splitByTheRules(const std::string& s) {
+// The split written plainly, one character at a time, with the quote and
+// gap states spelled out: the yardstick for the record's own, faster scan.
+std::vector<TokenSpan> splitCharacterByCharacter(const std::string& s) {
   std::vector<TokenSpan> spans;
   if (s.empty()) return spans;
   const auto length = static_cast<int32_t>(s.size());
@@ -289,7 +289,7 @@ std::vector<TokenSpan> splitByTheRules(const std::string& s) {
 
 // Random lines of blanks, quotes, apostrophes and a few other bytes, long
 // and short, through one reused record.
-TEST(TokenLine, SplitsEveryLineAsTheRulesDo) {
+TEST(TokenLine, SplitsEveryLineAsAPlainScanDoes) {
   const char alphabet[] = {' ', ' ', ' ', '"', '\'', 'a', 'b', ',', '\t', '\0'};
   uint32_t state = 12345;
   auto next = [&] {
@@ -302,7 +302,7 @@ TEST(TokenLine, SplitsEveryLineAsTheRulesDo) {
     for (char& c : source) c = alphabet[next() % sizeof alphabet];
     SCOPED_TRACE("line \"" + source + "\"");
     line.split(Text(source));
-    ASSERT_EQ(line.spans(), splitByTheRules(source));
+    ASSERT_EQ(line.spans(), splitCharacterByCharacter(source));
     ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(line.spans().size()));
   }
 }
