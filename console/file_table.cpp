@@ -1,5 +1,7 @@
 #include "console/file_table.h"
 
+#include "console/standard_streams.h"
+
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -204,6 +206,7 @@ int FileTable::openInputFile(const Text& name, int number) {
   // A zero byte would cut the name short and open some other file.
   if (name.view().find('\0') != std::string_view::npos) return 2;
   std::string path = nativeFileName(name);
+  keepStandardStreamsOpen();
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return 2;
   // The reader buffers on its own; the stream passes its blocks straight through.

@@ -2,6 +2,7 @@
 // to its end, reports the final value of someVar and waits for a key.
 
 #include "console/console_ops.h"
+#include "console/standard_streams.h"
 #include "engine/script.h"
 #include "runtime/number_text.h"
 #include "runtime/text.h"
@@ -16,6 +17,7 @@ zopl::Script* demoScript = nullptr;
 
 int main() {
   using namespace zopl;
+  keepStandardStreamsOpen();
   demoScript = new Script(Text("someScript5.zopl"));
   do {
     demoScript->step();

@@ -1,0 +1,9 @@
+#include "console/standard_streams.h"
+
+namespace zopl {
+
+// The standard handles of a Windows process are not numbers that a file
+// opened later could take.
+void keepStandardStreamsOpen() {}
+
+}  // namespace zopl
