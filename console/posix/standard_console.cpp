@@ -1,34 +1,46 @@
 #include "console/standard_console.h"
 
-#include "console/posix/standard_output.h"
-#include "console/posix/terminal_device.h"
-
 #include <signal.h>
 #include <unistd.h>
 
-#include <array>
 #include <chrono>
-#include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
+
+#include "console/posix/process_signals.h"
+#include "console/posix/terminal_device.h"
+#include "console/posix/terminal_input.h"
+#include "console/standard_streams.h"
+#include "console/terminal_charset.h"
 
 namespace zopl {
 
 namespace {
 
-// Standard output as a plain byte stream (a file, a pipe, a dumb terminal),
-// with an input that is not a console. Bytes are gathered and written to
-// file descriptor 1 in large pieces.
+// Standard output as a plain byte stream: a file, a pipe, or a terminal too
+// dumb to drive. Bytes are held back and written in large pieces; a signal
+// that ends the program pushes out what is held first. A terminal on standard
+// input is still a console for input, with its line editor.
 class StandardConsole final : public ConsoleDevice {
  public:
-  StandardConsole() {
+  StandardConsole()
+      : outputIsTerminal_(isatty(STDOUT_FILENO) != 0),
+        charset_(charsetOfLocale()),
+        held_(heldBytes),
+        input_(charset_) {
     // A reader that goes away must not end the program; the failed write
     // is noticed and later output is dropped instead.
     signal(SIGPIPE, SIG_IGN);
+    holdProcessSignals();
   }
-  ~StandardConsole() override { flush(); }
+  ~StandardConsole() override {
+    flush();
+    releaseProcessSignals();
+  }
 
   bool queryScreen(ScreenInfo&) override { return false; }
-  bool isInputConsole() override { return false; }
+  bool isInputConsole() override { return input_.isConsole(); }
 
   void setCursorPosition(CellPosition) override {}
   bool cursorVisible() override { return true; }
@@ -40,47 +52,61 @@ class StandardConsole final : public ConsoleDevice {
   void setWindow(CellRect) override {}
 
   bool writeRaw(std::string_view bytes) override {
-    if (failed_) return false;
-    if (bytes.size() > pending_.size() - pendingCount_) {
-      flush();
-      // A run as large as the whole buffer goes out as it is.
-      if (bytes.size() >= pending_.size()) {
-        failed_ = !writeAllToStandardOutput(bytes);
-        return !failed_;
-      }
-    }
-    std::memcpy(pending_.data() + pendingCount_, bytes.data(), bytes.size());
-    pendingCount_ += bytes.size();
-    return true;
+    if (!outputIsTerminal_) return held_.hold(bytes);
+    return held_.hold(shownOnTerminal(bytes));
   }
 
-  void flush() override {
-    if (!failed_ && pendingCount_ > 0) {
-      failed_ = !writeAllToStandardOutput(std::string_view(pending_.data(), pendingCount_));
-    }
-    pendingCount_ = 0;
-  }
+  void flush() override { held_.pushOut(); }
 
   void beep(int, int) override {}
 
   void sleep(int milliseconds) override {
-    if (milliseconds > 0) std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    const auto end =
+        TerminalInput::Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+    do {
+      input_.waitUntil(end);
+    } while (TerminalInput::Clock::now() < end);
   }
 
-  bool nextInputEvent(InputEvent&) override { return false; }
-  // Signals keep their default action here, so no handler is ever called.
-  void setControlHandler(ControlHandler) override {}
+  bool nextInputEvent(InputEvent& event) override {
+    flush();
+    if (!input_.nextKey(event.key)) return false;
+    event.kind = InputEvent::Kind::key;
+    return true;
+  }
+
+  void setControlHandler(ControlHandler handler) override {
+    input_.setControlHandler(std::move(handler));
+  }
 
  private:
-  // Bytes wait here until the buffer is full, and go out in one write.
-  std::array<char, 1 << 16> pending_;
-  std::size_t pendingCount_ = 0;
-  bool failed_ = false;
+  static constexpr std::size_t heldBytes = 1 << 16;
+
+  // No byte a script prints may act as a control sequence on a terminal:
+  // only the bytes a writer of plain text moves with pass as they are.
+  std::string shownOnTerminal(std::string_view bytes) const {
+    std::string shown;
+    shown.reserve(bytes.size());
+    for (char byte : bytes) {
+      if (byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b' || byte == '\a') {
+        shown += byte;
+      } else {
+        appendGlyph(shown, static_cast<uint8_t>(byte), charset_);
+      }
+    }
+    return shown;
+  }
+
+  const bool outputIsTerminal_;
+  const TerminalCharset charset_;
+  HeldOutput held_;
+  TerminalInput input_;
 };
 
 }  // namespace
 
 std::unique_ptr<ConsoleDevice> openStandardConsole() {
+  keepStandardStreamsOpen();
   // A terminal gets a console of its own, drawn from a screen model; files,
   // pipes and dumb terminals get the bytes as they are.
   if (isDrawableTerminal()) return std::make_unique<PosixTerminal>();

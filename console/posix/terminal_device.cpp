@@ -1,5 +1,6 @@
 #include "console/posix/terminal_device.h"
 
+#include "console/posix/process_signals.h"
 #include "console/posix/standard_output.h"
 
 #include <fcntl.h>
@@ -31,64 +32,6 @@ constexpr int16_t largestSide = 1024;
 // Output is pushed out at least this often while a script writes, even when
 // it never waits.
 constexpr auto flushInterval = std::chrono::milliseconds(30);
-// An ESC with nothing after it for this long is the Esc key.
-constexpr auto escapeTimeout = std::chrono::milliseconds(50);
-// Keys read but not yet taken; beyond this the oldest go, as the key buffer
-// would drop them anyway.
-constexpr size_t heldKeys = 1024;
-
-// What the signal handlers need, set up before they are installed. Only
-// async-signal-safe calls touch it from a handler.
-termios originalMode{};
-volatile sig_atomic_t rawModeSet = 0;
-volatile sig_atomic_t drawing = 0;
-volatile sig_atomic_t resized = 0;
-int hangupPipe = -1;  // write end; the hang-up watcher reads the other
-std::atomic<bool> sessionTaken{false};
-std::terminate_handler previousTerminate = nullptr;
-
-// Puts the terminal back as far as a signal handler may: the saved mode,
-// default colours, autowrap, a visible cursor on a fresh line.
-void restoreTerminalNow() {
-  if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
-  if (drawing) {
-    if (::write(STDOUT_FILENO, handBackSequence, sizeof handBackSequence - 1) < 0 ||
-        ::write(STDOUT_FILENO, "\r\n", 2) < 0) {
-      // Nothing more can be done for a terminal that is gone.
-    }
-  }
-}
-
-// Ends the program as the signal's default action would.
-[[noreturn]] void endBySignal(int signalNumber) {
-  signal(signalNumber, SIG_DFL);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, signalNumber);
-  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-  raise(signalNumber);
-  _exit(128 + signalNumber);
-}
-
-extern "C" void onEndingSignal(int signalNumber) {
-  restoreTerminalNow();
-  endBySignal(signalNumber);
-}
-
-extern "C" void onHangupSignal(int signalNumber) {
-  const char hangup = 'h';
-  if (hangupPipe < 0 || ::write(hangupPipe, &hangup, 1) != 1) onEndingSignal(signalNumber);
-}
-
-extern "C" void onResizeSignal(int) {
-  resized = 1;
-}
-
-void onTerminate() {
-  restoreTerminalNow();
-  if (previousTerminate != nullptr) previousTerminate();
-  std::abort();
-}
 
 int16_t side(unsigned short reported, int16_t fallback) {
   if (reported == 0) return fallback;
@@ -119,6 +62,8 @@ bool containsUtf8(const char* value) {
   return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
 }
 
+}  // namespace
+
 // The locale's character set decides whether the terminal takes UTF-8, as
 // it does for every other program: LC_ALL, then LC_CTYPE, then LANG.
 TerminalCharset charsetOfLocale() {
@@ -131,147 +76,21 @@ TerminalCharset charsetOfLocale() {
   return TerminalCharset::ascii;
 }
 
-bool isInterrupt(const KeyEvent& key) {
-  return key.character == 3;
-}
-
-}  // namespace
-
 bool isDrawableTerminal() {
   if (!isatty(STDOUT_FILENO)) return false;
   const char* term = std::getenv("TERM");
   return term == nullptr || std::strcmp(term, "dumb") != 0;
 }
 
-// The process-wide side of owning the terminal: raw mode on standard input,
-// the signal handlers and the thread that hears of a hang-up. Everything it
-// changes it puts back when it goes, on every path out it can see.
-class PosixTerminal::Session {
- public:
-  explicit Session(std::function<void()> onHangup) : onHangup_(std::move(onHangup)) {
-    enterRawMode();
-    installHandlers();
-  }
-
-  ~Session() {
-    restoreHandlers();
-    if (rawModeSet) {
-      tcsetattr(STDIN_FILENO, TCSADRAIN, &originalMode);
-      rawModeSet = 0;
-    }
-  }
-
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
-
-  bool rawInput() const { return rawModeSet != 0; }
-
- private:
-  static constexpr int caught[] = {SIGINT, SIGTERM, SIGQUIT, SIGHUP, SIGWINCH};
-
-  void enterRawMode() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &originalMode) != 0) return;
-    termios raw = originalMode;
-    // Keys arrive byte by byte, unechoed, Enter as CR and Ctrl+C as a byte;
-    // output processing stays as the user had it.
-    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
-    raw.c_lflag &= ~(ECHO | ICANON | IEXTEN | ISIG);
-    raw.c_cflag |= CS8;
-    // Reads return at once with what is there: waiting is done with poll().
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSADRAIN, &raw) == 0) rawModeSet = 1;
-  }
-
-  void installHandlers() {
-    previousTerminate = std::set_terminate(onTerminate);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) == 0) {
-      fcntl(ends[1], F_SETFL, O_NONBLOCK);
-      readEnd_ = ends[0];
-      hangupPipe = ends[1];
-      watcher_ = std::thread([this] { watch(); });
-    }
-    for (size_t i = 0; i < std::size(caught); ++i) {
-      struct sigaction previous {};
-      if (sigaction(caught[i], nullptr, &previous) != 0) continue;
-      // A signal the program was told to ignore (nohup) or handles itself
-      // stays as it is.
-      if ((previous.sa_flags & SA_SIGINFO) != 0 || previous.sa_handler != SIG_DFL) continue;
-      struct sigaction action {};
-      sigemptyset(&action.sa_mask);
-      action.sa_handler = caught[i] == SIGWINCH ? onResizeSignal
-                          : caught[i] == SIGHUP ? onHangupSignal
-                                                : onEndingSignal;
-      if (sigaction(caught[i], &action, nullptr) == 0) {
-        previous_[i] = previous;
-        installed_[i] = true;
-      }
-    }
-  }
-
-  void restoreHandlers() {
-    for (size_t i = 0; i < std::size(caught); ++i) {
-      if (installed_[i]) sigaction(caught[i], &previous_[i], nullptr);
-    }
-    if (watcher_.joinable()) {
-      const char quit = 'q';
-      while (::write(hangupPipe, &quit, 1) < 0 && errno == EINTR) {
-      }
-      watcher_.join();
-    }
-    if (hangupPipe >= 0) {
-      close(hangupPipe);
-      close(readEnd_);
-      hangupPipe = -1;
-    }
-    std::set_terminate(previousTerminate);
-  }
-
-  // The control event close is delivered on a thread of its own, as the
-  // system does on Windows, and the program ends after it.
-  void watch() {
-    for (;;) {
-      char byte = 0;
-      const ssize_t count = ::read(readEnd_, &byte, 1);
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0 || byte == 'q') return;
-      onHangup_();
-    }
-  }
-
-  std::function<void()> onHangup_;
-  int readEnd_ = -1;
-  std::thread watcher_;
-  struct sigaction previous_[std::size(caught)]{};
-  bool installed_[std::size(caught)] = {};
-};
-
 PosixTerminal::PosixTerminal()
-    : charset_(charsetOfLocale()), renderer_(charset_), decoder_(charset_) {
+    : charset_(charsetOfLocale()), renderer_(charset_), input_(charset_) {
+  holdProcessSignals();
   fitModel(screen_, terminalSize());
-  if (!sessionTaken.exchange(true)) {
-    session_ = std::make_unique<Session>([this] {
-      ControlHandler handler;
-      {
-        std::lock_guard lock(handlerMutex_);
-        handler = handler_;
-      }
-      if (handler) handler(controlEvent::close);
-      // A program ends after its close event, handled or not.
-      restoreTerminalNow();
-      endBySignal(SIGHUP);
-    });
-    inputOpen_ = session_->rawInput();
-  }
 }
 
 PosixTerminal::~PosixTerminal() {
   handBack();
-  if (session_) {
-    session_.reset();
-    sessionTaken = false;
-  }
+  releaseProcessSignals();
 }
 
 void PosixTerminal::handBack() {
@@ -279,12 +98,16 @@ void PosixTerminal::handBack() {
   if (!started_) return;
   writeAll(renderer_.finish());
   started_ = false;
-  drawing = 0;
+  noteDrawing(false);
 }
 
 void PosixTerminal::takeNewSize() {
-  if (!resized || !session_) return;
-  resized = 0;
+  if (takeResumed()) {
+    // Back from a stop: the terminal shows whatever the shell left there.
+    renderer_.invalidate();
+    dirty_ = true;
+  }
+  if (!takeResized()) return;
   const CellPosition size = terminalSize();
   if (size.column == screen_.width() && size.row == screen_.height()) return;
   // What was drawn so far, the rows that scrolled off included, reaches the
@@ -309,7 +132,7 @@ bool PosixTerminal::queryScreen(ScreenInfo& info) {
 }
 
 bool PosixTerminal::isInputConsole() {
-  return session_ && session_->rawInput();
+  return input_.isConsole();
 }
 
 void PosixTerminal::setCursorPosition(CellPosition position) {
@@ -396,7 +219,7 @@ void PosixTerminal::flush() {
   if (!started_) {
     out = renderer_.start(screen_.width(), screen_.height());
     started_ = true;
-    drawing = 1;
+    noteDrawing(true);
   }
   out += renderer_.render(screen_, scrolledOff_);
   scrolledOff_.clear();
@@ -417,93 +240,28 @@ void PosixTerminal::beep(int, int) {
 }
 
 void PosixTerminal::sleep(int milliseconds) {
-  takeNewSize();
-  flush();
-  if (milliseconds <= 0) return;
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  // Keys that arrive meanwhile are read at once (so Ctrl+C acts during any
-  // wait) and kept for the next poll; the sleep still lasts its time.
-  for (Clock::time_point now = Clock::now(); now < end; now = Clock::now()) {
-    if (!inputOpen_) {
-      std::this_thread::sleep_until(end);
-      return;
-    }
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = ::poll(&input, 1, static_cast<int>(left));
-    if (ready > 0 && (input.revents & POLLIN) != 0) {
-      readInput(true);
-    } else if (ready > 0) {
-      inputOpen_ = false;  // hung up or closed: nothing more will come
-    } else if (ready < 0 && errno != EINTR) {
-      inputOpen_ = false;
-    }
-  }
-}
-
-void PosixTerminal::readInput(bool announced) {
-  std::vector<KeyEvent> decoded;
-  char bytes[256];
-  while (inputOpen_) {
-    const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
-    if (count > 0) {
-      decoder_.decode(std::string_view(bytes, static_cast<size_t>(count)), decoded);
-      lastInput_ = Clock::now();
-      announced = false;
-      if (static_cast<size_t>(count) < sizeof bytes) break;
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else {
-      // Readable yet empty is the end of the input.
-      if (count == 0 && announced) inputOpen_ = false;
-      if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK) inputOpen_ = false;
-      break;
-    }
-  }
-  if (decoder_.waiting() && Clock::now() - lastInput_ >= escapeTimeout) decoder_.timeOut(decoded);
-  accept(decoded);
-}
-
-void PosixTerminal::accept(std::vector<KeyEvent>& decoded) {
-  for (const KeyEvent& key : decoded) {
-    if (isInterrupt(key)) {
-      interrupt();
-      continue;
-    }
-    if (keys_.size() >= heldKeys) keys_.pop_front();
-    keys_.push_back(key);
-  }
-}
-
-void PosixTerminal::interrupt() {
-  ControlHandler handler;
-  {
-    std::lock_guard lock(handlerMutex_);
-    handler = handler_;
-  }
-  if (handler && handler(controlEvent::interrupt)) return;
-  // The default action: the program ends, as by Ctrl+C in a cooked terminal.
-  handBack();
-  session_.reset();
-  endBySignal(SIGINT);
+  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+  // Keys that arrive meanwhile are read at once and kept for the next poll;
+  // a resize or a continue after a stop is drawn at once. The sleep still
+  // lasts its time.
+  do {
+    takeNewSize();
+    flush();
+    input_.waitUntil(end);
+  } while (Clock::now() < end);
 }
 
 bool PosixTerminal::nextInputEvent(InputEvent& event) {
   takeNewSize();
   // What the program drew is on the screen before it looks for keys.
   flush();
-  if (!isInputConsole()) return false;
-  if (keys_.empty()) readInput(false);
-  if (keys_.empty()) return false;
+  if (!input_.nextKey(event.key)) return false;
   event.kind = InputEvent::Kind::key;
-  event.key = keys_.front();
-  keys_.pop_front();
   return true;
 }
 
 void PosixTerminal::setControlHandler(ControlHandler handler) {
-  std::lock_guard lock(handlerMutex_);
-  handler_ = std::move(handler);
+  input_.setControlHandler(std::move(handler));
 }
 
 }  // namespace zopl

@@ -1,0 +1,331 @@
+#include "console/posix/process_signals.h"
+
+#include <poll.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <iterator>
+#include <mutex>
+
+#include "console/vt_renderer.h"
+
+namespace zopl {
+namespace {
+
+// The signals whose default action ends the program. SIGPIPE is left out: a
+// reader that goes away only ends the output.
+constexpr int endingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
+                                 SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
+                                 SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
+constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::size_t signalCount = std::size(endingSignals) + std::size(otherSignals);
+
+termios originalMode{};
+termios rawMode{};
+volatile sig_atomic_t rawModeSet = 0;
+volatile sig_atomic_t drawing = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t routeFd = -1;
+// Set by the watcher before it ends the program; lock-free, so a handler may read it.
+std::atomic<int> endingBy{0};
+std::atomic<HeldOutput*> heldOutput{nullptr};
+
+std::mutex holdMutex;
+int holders = 0;
+pthread_t mainThread;
+struct sigaction previous[signalCount];
+bool installed[signalCount] = {};
+// A stack of its own, so that a stack overflow still restores the terminal.
+constexpr std::size_t alternateStackSize = 1 << 16;
+char* alternateStack = nullptr;
+
+int signalAt(std::size_t index) {
+  return index < std::size(endingSignals) ? endingSignals[index]
+                                          : otherSignals[index - std::size(endingSignals)];
+}
+
+// Every byte to `fd`, through partial and interrupted writes and a
+// descriptor in non-blocking mode; async-signal-safe.
+bool writeAllNow(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, bytes, size);
+    if (written > 0) {
+      bytes += written;
+      size -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd ready{fd, POLLOUT, 0};
+      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+void pushOutHeld() {
+  if (HeldOutput* held = heldOutput.load()) held->pushOutNow();
+}
+
+void restoreTerminal() {
+  if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
+  if (drawing) {
+    writeAllNow(STDOUT_FILENO, handBackSequence, sizeof handBackSequence - 1);
+    writeAllNow(STDOUT_FILENO, "\r\n", 2);
+  }
+}
+
+void unblock(int signalNumber) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signalNumber);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+[[noreturn]] void takeDefaultAction(int signalNumber) {
+  signal(signalNumber, SIG_DFL);
+  unblock(signalNumber);
+  raise(signalNumber);
+  _exit(128 + signalNumber);
+}
+
+[[noreturn]] void endNow(int signalNumber) {
+  pushOutHeld();
+  restoreTerminal();
+  takeDefaultAction(signalNumber);
+}
+
+char routeByte(int signalNumber) {
+  return signalNumber == SIGINT ? 'i' : signalNumber == SIGQUIT ? 'b' : 'h';
+}
+
+extern "C" void onEndingSignal(int signalNumber) {
+  const bool control = signalNumber == SIGINT || signalNumber == SIGQUIT || signalNumber == SIGHUP;
+  if (control && endingBy == 0 && routeFd >= 0) {
+    const char byte = routeByte(signalNumber);
+    const int savedErrno = errno;
+    const bool routed = ::write(routeFd, &byte, 1) == 1;
+    errno = savedErrno;
+    if (routed) return;
+  }
+  endNow(signalNumber);
+}
+
+void enterRawModeAgain() {
+  if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
+  resumed = 1;
+}
+
+extern "C" void onStopSignal(int signalNumber) {
+  const int savedErrno = errno;
+  pushOutHeld();
+  restoreTerminal();
+  signal(signalNumber, SIG_DFL);
+  unblock(signalNumber);
+  raise(signalNumber);
+  // Continued: the stop handler comes back for the next Ctrl+Z.
+  struct sigaction again {};
+  again.sa_handler = onStopSignal;
+  sigemptyset(&again.sa_mask);
+  again.sa_flags = SA_RESTART;
+  sigaction(signalNumber, &again, nullptr);
+  enterRawModeAgain();
+  errno = savedErrno;
+}
+
+extern "C" void onContinueSignal(int) {
+  const int savedErrno = errno;
+  enterRawModeAgain();
+  errno = savedErrno;
+}
+
+extern "C" void onResizeSignal(int) {
+  resized = 1;
+}
+
+void (*handlerFor(int signalNumber))(int) {
+  switch (signalNumber) {
+    case SIGTSTP:
+      return onStopSignal;
+    case SIGCONT:
+      return onContinueSignal;
+    case SIGWINCH:
+      return onResizeSignal;
+    default:
+      return onEndingSignal;
+  }
+}
+
+void giveAlternateStack() {
+  if (alternateStack == nullptr) alternateStack = new char[alternateStackSize];
+  stack_t stack{};
+  stack.ss_sp = alternateStack;
+  stack.ss_size = alternateStackSize;
+  sigaltstack(&stack, nullptr);
+}
+
+void install() {
+  mainThread = pthread_self();
+  giveAlternateStack();
+  for (std::size_t i = 0; i < signalCount; ++i) {
+    const int signalNumber = signalAt(i);
+    struct sigaction found {};
+    if (sigaction(signalNumber, nullptr, &found) != 0) continue;
+    if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = handlerFor(signalNumber);
+    sigemptyset(&action.sa_mask);
+    // Resizes and continues interrupt no read the program would not retry.
+    action.sa_flags = SA_ONSTACK | (signalNumber == SIGWINCH ? 0 : SA_RESTART);
+    if (sigaction(signalNumber, &action, nullptr) == 0) {
+      previous[i] = found;
+      installed[i] = true;
+    }
+  }
+}
+
+void uninstall() {
+  for (std::size_t i = 0; i < signalCount; ++i) {
+    if (installed[i]) sigaction(signalAt(i), &previous[i], nullptr);
+    installed[i] = false;
+  }
+}
+
+}  // namespace
+
+void holdProcessSignals() {
+  std::lock_guard lock(holdMutex);
+  if (holders++ == 0) install();
+}
+
+void releaseProcessSignals() {
+  std::lock_guard lock(holdMutex);
+  if (--holders == 0) uninstall();
+}
+
+void noteRawMode(const termios& original, const termios& raw) {
+  originalMode = original;
+  rawMode = raw;
+  rawModeSet = 1;
+}
+
+void noteCookedMode() {
+  rawModeSet = 0;
+}
+
+void noteDrawing(bool on) {
+  drawing = on ? 1 : 0;
+}
+
+bool takeResized() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+bool takeResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
+}
+
+void routeControlSignals(int fd) {
+  routeFd = fd;
+}
+
+void endFromWatcher(int signalNumber) {
+  endingBy = signalNumber;
+  // The main thread owns the output; it ends the program in its handler.
+  if (pthread_kill(mainThread, signalNumber) != 0) endNow(signalNumber);
+}
+
+void endProgram(int signalNumber) {
+  struct sigaction found {};
+  if (sigaction(signalNumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) {
+    pushOutHeld();
+    restoreTerminal();
+    _exit(128 + signalNumber);
+  }
+  endNow(signalNumber);
+}
+
+HeldOutput::HeldOutput(std::size_t capacity) : bytes_(new char[capacity]), capacity_(capacity) {
+  struct stat status {};
+  regularFile_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+  heldOutput.store(this);
+}
+
+HeldOutput::~HeldOutput() {
+  HeldOutput* self = this;
+  heldOutput.compare_exchange_strong(self, nullptr);
+}
+
+bool HeldOutput::hold(std::string_view bytes) {
+  if (bytes.size() > capacity_ - static_cast<std::size_t>(end_) && pushOut() &&
+      bytes.size() >= capacity_) {
+    // A run as large as the whole block goes out as it is, uncopied.
+    failed_ = !writeAllNow(STDOUT_FILENO, bytes.data(), bytes.size());
+    return !failed_;
+  }
+  while (!failed_ && !bytes.empty()) {
+    if (static_cast<std::size_t>(end_) == capacity_ && !pushOut()) break;
+    const std::size_t room = capacity_ - static_cast<std::size_t>(end_);
+    const std::size_t taken = std::min(room, bytes.size());
+    std::memcpy(bytes_.get() + end_, bytes.data(), taken);
+    // Published only once copied, for a handler that comes in between.
+    end_ = static_cast<sig_atomic_t>(end_ + taken);
+    bytes.remove_prefix(taken);
+  }
+  return !failed_;
+}
+
+// Each write runs with the signals held off and is booked at once, so that
+// a handler never writes the same bytes again; the waits for a slow reader
+// stay open to them.
+bool HeldOutput::pushOut() {
+  sigset_t all;
+  sigfillset(&all);
+  while (!failed_ && start_ < end_) {
+    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) failed_ = true;
+    if ((ready.revents & (POLLERR | POLLNVAL)) != 0) failed_ = true;
+    if (failed_ || (ready.revents & (POLLOUT | POLLHUP)) == 0) continue;
+    sigset_t before;
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    // What a ready pipe or terminal takes without blocking; a file takes all.
+    const std::size_t step = regularFile_ ? capacity_ : PIPE_BUF;
+    const std::size_t count = std::min(step, static_cast<std::size_t>(end_ - start_));
+    const ssize_t written = ::write(STDOUT_FILENO, bytes_.get() + start_, count);
+    if (written > 0) {
+      start_ = static_cast<sig_atomic_t>(start_ + written);
+    } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) {
+      failed_ = true;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+  }
+  start_ = 0;
+  end_ = 0;
+  return !failed_;
+}
+
+std::size_t HeldOutput::size() const {
+  return static_cast<std::size_t>(end_ - start_);
+}
+
+void HeldOutput::pushOutNow() {
+  const sig_atomic_t from = start_;
+  const sig_atomic_t to = end_;
+  start_ = to;
+  if (!failed_ && to > from)
+    writeAllNow(STDOUT_FILENO, bytes_.get() + from, static_cast<std::size_t>(to - from));
+}
+
+}  // namespace zopl

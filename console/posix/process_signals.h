@@ -1,0 +1,83 @@
+#pragma once
+
+#include <signal.h>
+#include <termios.h>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace zopl {
+
+// How the program sits among the signals of a Unix process. While a console
+// device holds them (holdProcessSignals), every signal whose default action
+// ends the program first pushes out the output held back, puts the terminal
+// back (its saved mode, the hand-back sequence when it was drawn on) and then
+// takes its default action. Ctrl+Z puts the terminal back before the stop and
+// takes it again on the continue, asking for a full repaint. A signal the
+// program was started ignoring, or one a host handles itself, stays as it is.
+// Everything a handler touches is set up before and is read with
+// async-signal-safe calls only.
+
+// Installs the handlers at the first hold; the last release puts back what
+// was there before.
+void holdProcessSignals();
+void releaseProcessSignals();
+
+// The terminal's mode as found and the raw mode the program runs it in; a
+// handler restores the first, a continue sets the second again.
+void noteRawMode(const termios& original, const termios& raw);
+void noteCookedMode();
+// Whether the terminal on standard output is being drawn on, so that a
+// handler writes the hand-back sequence.
+void noteDrawing(bool drawing);
+
+// Whether the terminal changed size, or the program was continued after a
+// stop, since the last call; each is cleared by reading.
+bool takeResized();
+bool takeResumed();
+
+// SIGINT, SIGQUIT and SIGHUP are first offered to a watcher thread, which
+// calls the control handler, by a byte on `fd` ('i', 'b' or 'h'); -1: none,
+// and they end the program at once. endFromWatcher() ends the program by
+// `signalNumber` on the main thread, as the handler would have.
+void routeControlSignals(int fd);
+void endFromWatcher(int signalNumber);
+
+// Ends the program by `signalNumber` from ordinary code, as its handler
+// would: held output pushed out, the terminal put back. A signal the program
+// ignores ends it with status 128 + the number instead.
+[[noreturn]] void endProgram(int signalNumber);
+
+// Output held back for standard output in one block that a signal handler
+// can push out too, so that nothing printed is lost when a signal ends the
+// program. One at a time is seen by the handlers: the newest.
+class HeldOutput {
+ public:
+  explicit HeldOutput(std::size_t capacity);
+  ~HeldOutput();
+  HeldOutput(const HeldOutput&) = delete;
+  HeldOutput& operator=(const HeldOutput&) = delete;
+
+  // Holds the bytes, pushing out what is held when they do not fit; false
+  // once a write failed, and later output is dropped.
+  bool hold(std::string_view bytes);
+  bool pushOut();
+  std::size_t size() const;
+
+  // From a signal handler: writes what is held, without a lock or an
+  // allocation.
+  void pushOutNow();
+
+ private:
+  std::unique_ptr<char[]> bytes_;
+  std::size_t capacity_;
+  // Bytes [start_, end_) are held. A handler that interrupts hold() sees only
+  // what was copied in whole; the ordinary push-out keeps the handlers off.
+  volatile sig_atomic_t start_ = 0;
+  volatile sig_atomic_t end_ = 0;
+  bool failed_ = false;
+  bool regularFile_ = false;
+};
+
+}  // namespace zopl

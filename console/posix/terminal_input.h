@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <termios.h>
+
+#include "console/console_device.h"
+#include "console/terminal_charset.h"
+#include "console/vt_key_decoder.h"
+
+namespace zopl {
+
+// The keyboard of a terminal on standard input, whatever standard output is:
+// raw mode while it exists (Ctrl+C, Ctrl+\ and Ctrl+Z keep their signals),
+// key presses decoded into the key events a Windows console reports, and the
+// control events delivered as the system does on Windows. Ctrl+C and
+// Ctrl+Break (Ctrl+\) are offered to the control handler on a thread of its
+// own and end the program when it does not take them; a hang-up, or a
+// terminal that reports the end of its input or an error, is the close event,
+// after which the program ends. Only one takes the terminal at a time; a
+// second one reads no keys.
+class TerminalInput {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit TerminalInput(TerminalCharset charset);
+  // Hands the terminal back in the mode it was found in.
+  ~TerminalInput();
+  TerminalInput(const TerminalInput&) = delete;
+  TerminalInput& operator=(const TerminalInput&) = delete;
+
+  // Whether keys are read from a terminal.
+  bool isConsole() const { return raw_; }
+  // The next key read, reading what the terminal has sent; false when none.
+  bool nextKey(KeyEvent& key);
+  // Waits for input until `end` or a signal, reading what comes.
+  void waitUntil(Clock::time_point end);
+  void setControlHandler(ConsoleDevice::ControlHandler handler);
+
+ private:
+  void enterRawMode();
+  void startWatcher();
+  void stopWatcher();
+  void watch();
+  void read(bool announced);
+  void accept(std::vector<KeyEvent>& decoded);
+  void control(int event, int signalNumber);
+  [[noreturn]] void closed();
+
+  VtKeyDecoder decoder_;
+  bool taken_ = false;  // this one owns the terminal and the signals
+  bool raw_ = false;
+  termios original_{};
+  std::deque<KeyEvent> keys_;
+  Clock::time_point lastInput_{};
+  int watchFds_[2] = {-1, -1};
+  std::thread watcher_;
+  std::mutex handlerMutex_;  // the watcher calls the handler too
+  ConsoleDevice::ControlHandler handler_;
+};
+
+}  // namespace zopl
