@@ -1,8 +1,8 @@
-#!/bin/bash
+#!/bin/sh
 # A standard stream closed when the program starts is given the null device:
 # no file the program opens later takes its number, so the script is never
 # read as input, and output never goes into a file opened for reading.
-PROGRAM=$(realpath "$1")
+PROGRAM=$(realpath "${ZOPL_DEMO:?the program to test}")
 WORK=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$WORK"' EXIT

@@ -1,14 +1,12 @@
-#!/bin/bash
+#!/bin/sh
 # Output to a file or a pipe is held back in large pieces; a signal that ends
 # the run pushes out what is held first, so nothing printed is lost.
-PROGRAM=$(realpath "$1")
+PROGRAM=$(realpath "${ZOPL_DEMO:?the program to test}")
 WORK=$(mktemp -d)
 pid=
 trap '[ -n "$pid" ] && kill -9 $pid 2>/dev/null; rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 cd "$WORK" || exit 1
-# Background jobs of their own, so that SIGINT is not ignored in them.
-set -m
 
 # 100 printed lines, then a long stretch that prints nothing and never waits
 # (lines that are no statement), during which the signal comes.
@@ -19,20 +17,21 @@ set -m
 for i in $(seq 100); do printf 'line %s\r\n' "$i"; done > expected
 
 # The program, as a background job with its output in out.txt: to the file
-# itself, or through a pipe.
+# itself, or through a pipe. (A background job starts with SIGINT ignored:
+# env gives it back its default.)
 for signal in TERM INT HUP USR1 ALRM; do
   for target in file pipe; do
     rm -f out.txt pid
     if [ $target = file ]; then
-      sh -c 'echo $$ > pid; exec "$0" < /dev/null' "$PROGRAM" > out.txt &
+      sh -c 'echo $$ > pid; exec env --default-signal=INT "$0" < /dev/null' "$PROGRAM" > out.txt &
     else
-      sh -c 'echo $$ > pid; exec "$0" < /dev/null' "$PROGRAM" | cat > out.txt &
+      sh -c 'echo $$ > pid; exec env --default-signal=INT "$0" < /dev/null' "$PROGRAM" | cat > out.txt &
     fi
     until [ -s pid ]; do sleep 0.05; done
     pid=$(cat pid)
     sleep 1
     kill -s $signal "$pid"
-    wait
+    wait 2>/dev/null
     pid=
     cmp -s expected out.txt || fail "SIG$signal, $target: $(wc -l < out.txt) lines of 100"
   done
