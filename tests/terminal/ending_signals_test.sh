@@ -4,6 +4,12 @@
 # would; Ctrl+C ends a script in the middle of a long run without waits.
 . "$(dirname "$0")/tmux_lib.sh"
 
+# The sanitizers leave the fatal signals to the program (the pane's shell is
+# started with this environment).
+leave=handle_segv=0:handle_sigbus=0:handle_sigfpe=0:handle_sigill=0:handle_abort=0
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}$leave"
+export TSAN_OPTIONS="${TSAN_OPTIONS:+$TSAN_OPTIONS:}$leave"
+
 term_start 40 10
 
 # A script on its wait for a key, with the terminal drawn on.
