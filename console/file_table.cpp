@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #if defined(__SSE2__)
@@ -184,7 +185,7 @@ bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
   return true;
 }
 
-FileTable::FileTable() = default;
+FileTable::FileTable(std::size_t lineLimit) : lineLimit_(lineLimit) {}
 
 FileTable::~FileTable() = default;
 
@@ -234,15 +235,35 @@ int FileTable::readLine(int number, Text& line) {
   TextFileReader* open = reader(number);
   if (open == nullptr) return 1;
   constexpr std::size_t pieceLimit = 511;
-  // A first piece that brings nothing leaves the line empty, a later one
-  // leaves it with what the earlier pieces gave.
   std::string& bytes = line.str();
   // Such a line is one piece that ends in a line end, with nothing to trim.
   if (open->takeWholeLine(bytes, pieceLimit)) return 0;
   bytes.clear();
+  bool ended = false;
+  try {
+    ended = readPieces(*open, bytes, lineLimit_);
+    if (ended && bytes.size() <= lineLimit_) return 0;
+  } catch (const std::bad_alloc&) {
+  }
+  // Too long to hold: the rest of the line is read and dropped, and what was
+  // held goes too, so that the run goes on with its memory.
+  std::string().swap(bytes);
+  std::string rest;
+  while (!ended) {
+    rest.clear();
+    ended = readPieces(*open, rest, 1 << 16);
+  }
+  return 0;
+}
+
+// Appends the pieces of the line to `bytes`; false when they grew past
+// `limit` before the line ended. A first piece that brings nothing leaves
+// the line empty, a later one leaves it with what the earlier pieces gave.
+bool FileTable::readPieces(TextFileReader& open, std::string& bytes, std::size_t limit) {
+  constexpr std::size_t pieceLimit = 511;
   for (;;) {
     const std::size_t pieceStart = bytes.size();
-    if (open->readPiece(bytes, pieceLimit) == 0) return 0;
+    if (open.readPiece(bytes, pieceLimit) == 0) return true;
     std::size_t end = bytes.size();
     while (end > pieceStart && bytes[end - 1] == '\0') --end;
     bool ended = end > pieceStart && (bytes[end - 1] == '\n' || bytes[end - 1] == '\r');
@@ -251,7 +272,8 @@ int FileTable::readLine(int number, Text& line) {
       if (lineFeed && end > pieceStart && bytes[end - 1] == '\r') --end;
     }
     bytes.resize(end);
-    if (ended) return 0;
+    if (ended) return true;
+    if (bytes.size() > limit) return false;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,8 +24,12 @@ std::string nativeFileName(const Text& name);
 class FileTable {
  public:
   static constexpr int slotCount = 254;
+  // The longest line a Text can hold; a longer one is skipped.
+  static constexpr std::size_t longestLine = INT32_MAX;
 
-  FileTable();
+  // `lineLimit` is for tests that skip a line too long to hold without
+  // building one.
+  explicit FileTable(std::size_t lineLimit = longestLine);
   // Closes every file that is still open.
   ~FileTable();
   FileTable(const FileTable&) = delete;
@@ -35,16 +40,20 @@ class FileTable {
   int openInputFile(const Text& name, int number);
   // True when no more lines can be read; a number without an open file is at its end.
   bool atEndOfFile(int number) const;
-  // Replaces `line` with the next line, without its line end.
+  // Replaces `line` with the next line, without its line end. A line too
+  // long to hold (longer than the limit, or than memory allows) reads as an
+  // empty line, and reading goes on after its end.
   int readLine(int number, Text& line);
   // 0 closes every open file, but only once an open was attempted since the last time.
   int closeFile(int number);
 
  private:
   TextFileReader* reader(int number) const;
+  bool readPieces(TextFileReader& open, std::string& bytes, std::size_t limit);
 
   std::array<std::unique_ptr<TextFileReader>, slotCount> slots_;
   bool openAttempted_ = false;
+  std::size_t lineLimit_;
 };
 
 }  // namespace zopl

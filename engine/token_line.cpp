@@ -77,7 +77,9 @@ void TokenLine::splitTaking(Text& line) {
 void TokenLine::splitText() {
   spans_.clear();
   hasContent_ = true;
-  if (text_.empty()) return;
+  // Spans count in 32 bits: a longer line (the file table never gives one)
+  // has no tokens, and so is no statement.
+  if (text_.empty() || text_.str().size() > static_cast<std::size_t>(INT32_MAX)) return;
   const char* const s = text_.view().data();
   const int32_t length = text_.length();
   int32_t p = 0;

@@ -256,6 +256,51 @@ TEST(FileTable, ScriptsPastTwoGigabytesEndWhereTheyEnd) {
   EXPECT_TRUE(table.atEndOfFile(1));
 }
 
+// A line longer than the table holds reads as an empty line, and the lines
+// after it read as they are; one exactly as long is held. The limit is small
+// here so that the skip costs nothing.
+TEST(FileTable, LineTooLongToHoldReadsAsAnEmptyLine) {
+  TempDirectory directory;
+  const std::string held(1000, 'h');
+  struct Case {
+    std::string label;
+    std::string longLine;
+  };
+  for (const Case& c : {Case{"many pieces", std::string(5000, 'a')},
+                        Case{"one piece past the limit", std::string(1010, 'b')},
+                        Case{"ended by CR LF", std::string(3000, 'c') + "\r"},
+                        Case{"at the end of the data", std::string(2000, 'd')}}) {
+    const bool last = c.label == "at the end of the data";
+    std::string bytes = "before\n" + held + "\n" + c.longLine + (last ? "" : "\nafter\n");
+    FileTable table(1000);
+    ASSERT_EQ(table.openInputFile(Text(directory.file("long.zopl", bytes)), 1), 0);
+    std::vector<std::string> expected = {"before", held, ""};
+    if (!last) expected.push_back("after");
+    EXPECT_EQ(readAll(table, 1), expected) << c.label;
+    table.closeFile(1);
+  }
+}
+
+// A line past 2 GiB of text is skipped; the lines around it read as they
+// are. The fixture is a 2.1 GB file; reading it takes seconds and up to
+// 4 GB of memory, so the test runs only when asked for.
+TEST(FileTable, LinePastTwoGigabytesIsSkipped) {
+  if (std::getenv("ZOPL_LARGE_FILE_TESTS") == nullptr) {
+    GTEST_SKIP() << "set ZOPL_LARGE_FILE_TESTS=1 to read a 2 GiB line";
+  }
+  TempDirectory directory;
+  std::string path = directory.file("huge.zopl", "first\n");
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 2049; ++i) out << block;
+    out << "\nlast\n";
+  }
+  FileTable table;
+  ASSERT_EQ(table.openInputFile(Text(path), 1), 0);
+  EXPECT_EQ(readAll(table, 1), (std::vector<std::string>{"first", "", "last"}));
+}
+
 TEST(FileTable, DefaultContextTableClosesItsFiles) {
   TempDirectory directory;
   Text path(directory.file("s.zopl", "one\n"));

@@ -4,6 +4,7 @@
 // without a .zopl file runs with no script file at all.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -186,6 +187,30 @@ TEST(DemoOutput, LongOutputArrivesWhole) {
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.output.size(), expected.size());
   EXPECT_TRUE(sameBytes(run.output, expected));
+}
+
+// A script line past 2 GiB is skipped as a line that is no statement; what
+// was printed before it stays, and the run goes on to its end. Writing the
+// 2.1 GB script takes seconds, so the test runs only when asked for.
+TEST(DemoOutput, LinePastTwoGigabytesIsSkipped) {
+  if (std::getenv("ZOPL_LARGE_FILE_TESTS") == nullptr) {
+    GTEST_SKIP() << "set ZOPL_LARGE_FILE_TESTS=1 to run a script with a 2 GiB line";
+  }
+  TempDir folder("zopl-demo-");
+  const fs::path script = folder.write("someScript5.zopl", "print \"before\"\n");
+  {
+    std::ofstream out(script, std::ios::binary | std::ios::app);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 2049; ++i) out << block;
+    out << "\nprint \"after\"\n";
+  }
+  ProcessRun demo;
+  demo.program = ZOPL_DEMO_PATH;
+  demo.directory = folder.path();
+  demo.timeLimitSeconds = 600;
+  RunResult run = runProcess(demo);
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.output, "before\r\nafter\r\n\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n");
 }
 
 TEST(DemoExample, RunsToItsEnd) {
