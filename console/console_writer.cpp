@@ -89,6 +89,12 @@ const ConsoleArea& ConsoleWriter::area() {
   return area_;
 }
 
+void ConsoleWriter::refreshArea() {
+  setUp();
+  ScreenInfo info;
+  captureArea(info);
+}
+
 const OutputRegion& ConsoleWriter::region() {
   setUp();
   return region_;

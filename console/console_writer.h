@@ -61,6 +61,9 @@ class ConsoleWriter {
   bool isConsole();
 
   const ConsoleArea& area();
+  // Captures the area again, as after a write: for a caller that knows the
+  // console changed size since.
+  void refreshArea();
   const OutputRegion& region();
   bool pendingLineFeed() const { return pendingLineFeed_; }
   void clearPendingLineFeed() { pendingLineFeed_ = false; }

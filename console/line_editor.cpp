@@ -53,7 +53,22 @@ class LineEditor {
 
   uint32_t awaitKey() {
     readCursor();
-    return keys_.takeKey();
+    const int64_t before = bufferSize();
+    const uint32_t code = keys_.takeKey();
+    // A terminal resized during the wait moved the entry's cells with it:
+    // its place is read again, in the new width.
+    if (bufferSize() != before) {
+      writer_.refreshArea();
+      readCursor();
+    }
+    return code;
+  }
+
+  // The buffer's columns and rows in one number, 0 when unknown.
+  int64_t bufferSize() {
+    ScreenInfo info;
+    if (!drawing_ || !device_.queryScreen(info)) return 0;
+    return int64_t{info.width} << 16 | info.height;
   }
 
   // False when the key ends the entry.
