@@ -8,7 +8,12 @@ term_start 40 10
 term_script 'dim someVar' 'input "n"; someVar' 'print "got"; someVar'
 
 term_case "Ctrl+Z during an entry restores the terminal"
-term_run
+# The program is the shell's job itself, as when a user types its name: the
+# shell takes the terminal back only once the program has stopped.
+term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
+term_type 'stty -g > before; sh -c '"'"'echo $$ > pid; exec "$0"'"'"' "$ZOPL_DEMO"'
+term_keys Enter
+term_wait_file pid
 term_wait_for 'n?'
 term_keys 1 2
 term_wait_for 'n? 12'
@@ -35,6 +40,9 @@ term_keys Enter
 term_wait_for 'n? 12'
 term_keys Left 9 Enter
 term_wait_for 'got192'
+term_keys Enter
+term_wait_gone 10 || term_fail "the program did not end"
+term_type 'echo $? > status.new; stty -g > after; mv status.new status'
 term_keys Enter
 term_expect_status 0
 term_modes_kept
