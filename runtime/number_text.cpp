@@ -1,6 +1,8 @@
 #include "runtime/number_text.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -35,7 +37,66 @@ struct RoundedDigits {
   int kept;  // digits up to the last one that is not a zero
 };
 
+// 10^0 to 10^22, as 128-bit whole numbers.
+constexpr std::array<unsigned __int128, 23> wholePowersOfTen = [] {
+  std::array<unsigned __int128, 23> powers{};
+  unsigned __int128 power = 1;
+  for (unsigned __int128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+void trimZeros(RoundedDigits& r) {
+  r.kept = significantDigits;
+  while (r.d[r.kept - 1] == '0') --r.kept;
+}
+
+// The digits by exact arithmetic on whole numbers, for magnitudes from about
+// 1e-7 to 1e16 that are not whole (most of what scripts show): the magnitude
+// is m x 2^e exactly, so m x 10^k / 2^-e with its remainder gives the 16
+// digits and settles a halfway case on the exact value, to the even digit.
+// False outside that range.
+bool roundTo16DigitsExactly(double magnitude, RoundedDigits& r) {
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const auto biasedExponent = static_cast<int>(bits >> 52);  // the sign bit is clear
+  if (biasedExponent == 0) return false;                     // a denormal
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  // magnitude = m x 2^-shift
+  const int shift = 1075 - biasedExponent;
+  if (shift <= 0 || shift > 100) return false;
+  // 2^(b-1) <= magnitude < 2^b, with b = 53 - shift, puts the power of ten at
+  // floor((b - 1) log10 2) or one above; 78913 / 2^18 is log10 2 closely
+  // enough for every b here.
+  int power = ((52 - shift) * 78913) >> 18;
+  constexpr unsigned __int128 lowest = wholePowersOfTen[significantDigits - 1];
+  constexpr unsigned __int128 beyond = wholePowersOfTen[significantDigits];
+  for (int attempt = 0; attempt < 2; ++attempt, ++power) {
+    const int scale = significantDigits - 1 - power;
+    if (scale < 0 || scale > 22) return false;
+    const unsigned __int128 scaled = m * wholePowersOfTen[static_cast<std::size_t>(scale)];
+    unsigned __int128 digits = scaled >> shift;
+    if (digits >= beyond) continue;
+    if (digits < lowest) return false;
+    const unsigned __int128 rest = scaled - (digits << shift);
+    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    if (digits == beyond) {
+      digits = lowest;
+      ++power;
+    }
+    std::to_chars(r.d, r.d + significantDigits, static_cast<uint64_t>(digits));
+    r.exponent = power;
+    trimZeros(r);
+    return true;
+  }
+  return false;
+}
+
 RoundedDigits roundTo16Digits(double magnitude) {
+  RoundedDigits exact{};
+  if (roundTo16DigitsExactly(magnitude, exact)) return exact;
   // "d.ddddddddddddddde+XX": the scientific form gives correctly rounded digits.
   char scientific[32];
   std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
@@ -47,8 +108,7 @@ RoundedDigits roundTo16Digits(double magnitude) {
   int exponent = 0;
   for (const char* p = sign + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
   r.exponent = *sign == '-' ? -exponent : exponent;
-  r.kept = significantDigits;
-  while (r.d[r.kept - 1] == '0') --r.kept;
+  trimZeros(r);
   return r;
 }
 

@@ -372,6 +372,22 @@ TEST(NumberTextProperty, ShortDecimalsWholeNumbersAndPowerEdges) {
   }
 }
 
+// The magnitudes scripts mostly show, 1e-8 to 1e16, spread evenly over their
+// powers of ten, and values that lie exactly halfway at the 16th digit
+// (whole numbers of 16 digits and a half, and halves of 2^-n below them).
+TEST(NumberTextProperty, EverydayMagnitudesAndExactHalfwayCases) {
+  std::mt19937_64 random(31337);
+  std::uniform_real_distribution<double> power(-8.0, 16.0);
+  for (int i = 0; i < 100000; ++i) {
+    checkAgainstOracle(std::pow(10.0, power(random)));
+    const auto whole = static_cast<double>(1000000000000000ULL + random() % 9000000000000000ULL);
+    checkAgainstOracle(whole + 0.5);
+    checkAgainstOracle(std::ldexp(static_cast<double>(random() % (1ULL << 40)) + 0.5,
+                                  -static_cast<int>(random() % 40)));
+    if (HasFatalFailure()) return;
+  }
+}
+
 // On the decimal form, the C library's strtod is the oracle; "d" exponents
 // are given to it as "e".
 TEST(TextToNumberProperty, RandomDecimalFormsAgreeWithStrtod) {
