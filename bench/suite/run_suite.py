@@ -9,7 +9,10 @@ writes docs/performance.md from what it measured.
 
 Environment: ZOPL_BENCH_ROUNDS (rounds of zopl and the floor, default 3),
 ZOPL_BENCH_PEER_ROUNDS (rounds that include the peers, default 1),
-ZOPL_BENCH_LINES (lines of the main workloads, default 1000000).
+ZOPL_BENCH_LINES (lines of the main workloads, default 1000000),
+ZOPL_BENCH_PEER_LINES (lines of the scripts the peers are timed on, beside
+zopl on the same script, default 200000), ZOPL_BENCH_CHECK_LINES (lines of
+the scripts on which each peer must give zopl's bytes, default 20000).
 """
 import argparse
 import datetime
@@ -175,24 +178,34 @@ def fmt_range(values, digits=2):
     return "%.*f (%.*f to %.*f)" % (digits, mid, digits, low, digits, high)
 
 
-def measure_workloads(zopl, floor, peers, scripts, workdir, rounds, peer_rounds):
-    """Interleaved rounds; returns {workload: {sink: {program: [(wall, rss)]}}}."""
+def measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, peer_rounds, workdir):
+    """Interleaved rounds; returns {workload: {sink: {program: [(wall, rss)]}}}.
+
+    zopl and the floor run on the main scripts, to /dev/null ("null") and to a
+    file ("file"); in the first peer_rounds rounds zopl and the peers also run
+    on the shorter peer scripts ("peers"), since some peers take a minute on a
+    main script.
+    """
     results = {}
     sinks = {"null": os.devnull, "file": os.path.join(workdir, "out.bin")}
+
+    def run_all(workload, group, programs, script, sink, round_number):
+        # The order moves on each round, so no program always runs first.
+        shift = round_number % len(programs)
+        for program in programs[shift:] + programs[:shift]:
+            wall, rss = run_timed(program, script, sink)
+            (results.setdefault(workload, {}).setdefault(group, {})
+             .setdefault(program.name, []).append((wall, rss)))
+
     for round_number in range(rounds):
         for workload, script in scripts.items():
             for sink_name, sink in sinks.items():
                 if sink_name == "file" and workload == "declare":
                     continue
-                programs = [floor, zopl]
-                if round_number < peer_rounds and sink_name == "null":
-                    programs += peers
-                # The order moves on each round, so no program always runs first.
-                shift = round_number % len(programs)
-                for program in programs[shift:] + programs[:shift]:
-                    wall, rss = run_timed(program, script, sink)
-                    (results.setdefault(workload, {}).setdefault(sink_name, {})
-                     .setdefault(program.name, []).append((wall, rss)))
+                run_all(workload, sink_name, [floor, zopl], script, sink, round_number)
+            if round_number < peer_rounds and peers:
+                run_all(workload, "peers", [zopl] + peers, peer_scripts[workload], os.devnull,
+                        round_number)
         note("round %d of %d done" % (round_number + 1, rounds))
     return results
 
@@ -405,38 +418,46 @@ def write_report(path, facts):
     add("## Whole scripts")
     add("")
     peers = facts["peers"]
-    header = "| workload | output | zopl s | floor s | zopl / floor |"
-    rule = "|---|---|---|---|---|"
-    for peer in peers:
-        header += " zopl / %s |" % peer
-        rule += "---|"
-    add(header)
-    add(rule)
     results = facts["results"]
+    add("| workload | output | zopl s | floor s | zopl / floor |")
+    add("|---|---|---|---|---|")
     for workload, title in WORKLOADS:
         for sink in ("null", "file"):
             runs = results[workload].get(sink)
             if not runs:
                 continue
-            row = "| %s | %s | %s | %s | %s |" % (
+            add("| %s | %s | %s | %s | %s |" % (
                 title, "/dev/null" if sink == "null" else "a file",
                 fmt_range([r[0] for r in runs["zopl"]], 3),
-                fmt_range([r[0] for r in runs["floor"]], 3), fmt_range(ratios(runs, "zopl", "floor")))
-            for peer in peers:
-                row += " %s |" % (fmt_range(ratios(runs, "zopl", peer)) if peer in runs else "")
-            add(row)
+                fmt_range([r[0] for r in runs["floor"]], 3),
+                fmt_range(ratios(runs, "zopl", "floor"))))
     add("")
-    add("Peak resident memory, MB (median over the runs to /dev/null):")
+    add("Peak resident memory, MB (median over the runs to /dev/null): zopl, the floor.")
     add("")
-    names = ["zopl", "floor"] + peers
-    add("| workload | " + " | ".join(names) + " |")
-    add("|---|" + "---|" * len(names))
+    add("| workload | zopl | floor |")
+    add("|---|---|---|")
     for workload, title in WORKLOADS:
         runs = results[workload]["null"]
-        cells = ["%.1f" % (statistics.median(r[1] for r in runs[n]) / 1024) if n in runs else ""
-                 for n in names]
-        add("| %s | %s |" % (title, " | ".join(cells)))
+        add("| %s | %.1f | %.1f |" % (title, statistics.median(r[1] for r in runs["zopl"]) / 1024,
+                                      statistics.median(r[1] for r in runs["floor"]) / 1024))
     add("")
+    if peers:
+        add("## Against the peers")
+        add("")
+        add("Scripts of %d lines of the same workloads, zopl and each peer on the same script in "
+            "the same round, to /dev/null. Time ratio zopl / peer, and peak resident memory in MB."
+            % facts["peer_lines"])
+        add("")
+        add("| workload | " + " | ".join("zopl / %s" % p for p in peers) + " | zopl MB | " +
+            " | ".join("%s MB" % p for p in peers) + " |")
+        add("|---|" + "---|" * (2 * len(peers) + 1))
+        for workload, title in WORKLOADS:
+            runs = results[workload]["peers"]
+            cells = [fmt_range(ratios(runs, "zopl", p)) for p in peers]
+            cells.append("%.1f" % (statistics.median(r[1] for r in runs["zopl"]) / 1024))
+            cells += ["%.1f" % (statistics.median(r[1] for r in runs[p]) / 1024) for p in peers]
+            add("| %s | %s |" % (title, " | ".join(cells)))
+        add("")
 
     add("## Growth with the number of declarations")
     add("")
@@ -540,17 +561,22 @@ def main():
     rounds = env_int("ZOPL_BENCH_ROUNDS", 3)
     peer_rounds = min(rounds, env_int("ZOPL_BENCH_PEER_ROUNDS", 1))
     lines = env_int("ZOPL_BENCH_LINES", 1000000)
+    peer_lines = env_int("ZOPL_BENCH_PEER_LINES", 200000)
+    check_lines = env_int("ZOPL_BENCH_CHECK_LINES", 20000)
     workdir = tempfile.mkdtemp(prefix="zopl-suite-")
     try:
         install_peers()
         zopl = zopl_program(args.bin, workdir)
         floor = Program("floor", lambda script: [os.path.join(args.bin, "line_copy"), script])
         scripts = {w: generate(workdir, w, lines) for w, _ in WORKLOADS}
+        peer_scripts = {w: generate(workdir, w, peer_lines) for w, _ in WORKLOADS}
+        check_scripts = {w: generate(workdir, w, check_lines) for w, _ in WORKLOADS}
         peers, notes = peer_programs()
         note("checking the peers' output")
-        peers, differ = check_peers(zopl, peers, scripts, workdir)
+        peers, differ = check_peers(zopl, peers, check_scripts, workdir)
         notes += differ
-        results = measure_workloads(zopl, floor, peers, scripts, workdir, rounds, peer_rounds)
+        results = measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, peer_rounds,
+                                    workdir)
         note("growth series")
         growth = measure_growth(zopl, floor, workdir, rounds)
         note("terminal pair")
@@ -560,7 +586,9 @@ def main():
         leads = number_text_leads(args.bin)
         facts = dict(date=datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC"),
                      cores=os.cpu_count(), rounds=rounds, peer_rounds=peer_rounds, lines=lines,
-                     zopl=" ".join(zopl.argv_for("FILE")), notes=notes,
+                     peer_lines=peer_lines,
+                     zopl=" ".join(os.path.basename(a) for a in zopl.argv_for("FILE")),
+                     notes=notes,
                      peers=[p.name for p in peers], results=results, growth=growth,
                      terminal=terminal, terminal_note=terminal_note, idle=idle, leads=leads)
         write_report(args.report, facts)
