@@ -9,6 +9,10 @@
 namespace zopl {
 namespace {
 
+bool firstIsDigit(std::string_view bytes) {
+  return !bytes.empty() && bytes[0] >= '0' && bytes[0] <= '9';
+}
+
 // The tests of a declared name, in their order; each hit overwrites the
 // code, and the declaration goes ahead whatever they find.
 void testName(Script& script, Text& name) {
@@ -18,10 +22,11 @@ void testName(Script& script, Text& name) {
 }
 
 // A value token that starts with a digit is a number; any other names a
-// variable, which getValue lower-cases.
-double declaredValue(Scope& scope, Text token) {
-  if (startsWithDigit(token)) return textToNumber(token);
-  return scope.getValue(token);
+// variable, which getValue lower-cases in a copy of its own.
+double declaredValue(Scope& scope, std::string_view token) {
+  if (firstIsDigit(token)) return bytesToNumber(token);
+  Text name(token);
+  return scope.getValue(name);
 }
 
 // The candidate at index `next` starts another declaration unless it is
@@ -35,7 +40,7 @@ bool listGoesOn(const TokenLine& tokens, int32_t next) {
 }  // namespace
 
 bool startsWithDigit(const Text& text) {
-  return !text.empty() && text.at(0) >= '0' && text.at(0) <= '9';
+  return firstIsDigit(text.view());
 }
 
 void runDim(Script& script, const TokenLine& tokens) {
@@ -47,7 +52,7 @@ void runDim(Script& script, const TokenLine& tokens) {
     double value = 0;
     if (tokens.tokenView(i + 1) == "=") {
       i += 2;
-      value = declaredValue(scope, tokens.tokenText(i));
+      value = declaredValue(scope, tokens.tokenView(i));
     }
     scope.addVariable(name, value);
     ++i;

@@ -48,6 +48,32 @@ constexpr std::array<unsigned __int128, 23> wholePowersOfTen = [] {
   return powers;
 }();
 
+// The two digits of 0 to 99, one pair after another.
+constexpr std::array<char, 200> digitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+void writeFourDigits(char* out, uint32_t value) {
+  std::memcpy(out, &digitPairs[2 * (value / 100)], 2);
+  std::memcpy(out + 2, &digitPairs[2 * (value % 100)], 2);
+}
+
+// Exactly 16 digits, leading zeros included, as four independent groups of
+// four rather than one chain of divisions.
+void writeSixteenDigits(char* out, uint64_t value) {
+  const auto high = static_cast<uint32_t>(value / 100000000);
+  const auto low = static_cast<uint32_t>(value % 100000000);
+  writeFourDigits(out, high / 10000);
+  writeFourDigits(out + 4, high % 10000);
+  writeFourDigits(out + 8, low / 10000);
+  writeFourDigits(out + 12, low % 10000);
+}
+
 void trimZeros(RoundedDigits& r) {
   r.kept = significantDigits;
   while (r.d[r.kept - 1] == '0') --r.kept;
@@ -86,7 +112,7 @@ bool roundTo16DigitsExactly(double magnitude, RoundedDigits& r) {
       digits = lowest;
       ++power;
     }
-    std::to_chars(r.d, r.d + significantDigits, static_cast<uint64_t>(digits));
+    writeSixteenDigits(r.d, static_cast<uint64_t>(digits));
     r.exponent = power;
     trimZeros(r);
     return true;
@@ -385,7 +411,11 @@ double decimalFormToNumber(std::string_view text) {
 }
 
 double textToNumber(const Text& text) {
-  std::string_view rest = skipBlanks(text.view());
+  return bytesToNumber(text.view());
+}
+
+double bytesToNumber(std::string_view bytes) {
+  std::string_view rest = skipBlanks(bytes);
   if (rest.empty()) return 0;
   if (unsigned base = radixBase(rest)) {
     return static_cast<int32_t>(accumulateRadix<uint32_t>(rest, base));

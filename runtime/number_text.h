@@ -24,6 +24,9 @@ std::size_t writeNumberText(double value, char* out);
 // form with an "e", "E", "d" or "D" exponent. Anything else gives 0; reading
 // stops at the first character that doesn't fit, and at a zero byte.
 double textToNumber(const Text& text);
+// textToNumber of bytes that need not be a Text of their own (a token where
+// it lies in its line).
+double bytesToNumber(std::string_view bytes);
 
 // The decimal form alone: optional white space, a sign, digits with at most
 // one point, an optional exponent. Magnitudes beyond the double range give an

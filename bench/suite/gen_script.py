@@ -2,8 +2,9 @@
 """Writes a seeded .zopl script of one workload to standard output.
 
 Workloads: text (print of quoted texts), number (print of variables that
-hold assorted numbers), declare (N declarations of distinct names, then N
-prints of them), mixed (prints, comments, declarations and blank lines).
+hold assorted numbers), declare (N declarations of distinct names, then a
+print of each, in the order declared), mixed (prints of texts and of
+variables declared before, comments, declarations and blank lines).
 """
 import argparse
 import random
@@ -50,7 +51,7 @@ def declare(rng, n, out):
     for k in range(n):
         out.write("dim v%d = %s\n" % (k, assorted_number(rng)))
     for k in range(n):
-        out.write("print v%d\n" % rng.randrange(n))
+        out.write("print v%d\n" % k)
 
 
 def mixed(rng, n, out):

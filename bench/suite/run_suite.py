@@ -29,7 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 WORKLOADS = [
     ("text", '`print "text"` lines'),
     ("number", "`print v` of assorted numbers"),
-    ("declare", "declarations of distinct names, then prints of them"),
+    ("declare", "declarations of distinct names, then a print of each, in order"),
     ("mixed", "a mixed script (prints, comments, declarations, blank lines)"),
 ]
 REPORT_START = b"\r\nSCRIPT ENDED.\r\n"
