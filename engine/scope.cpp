@@ -41,7 +41,8 @@ void Scope::addVariable(Text& name, double value) {
   LockHold hold(lock);
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
-  indexNewest(variables.emplace_back(Variable{value, name}));
+  variables.emplace_back(Variable{value, name});
+  indexNewest(count);
   std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
 }
 
@@ -88,7 +89,8 @@ uint32_t Scope::entryCount() {
 
 Variable* Scope::newestEntry(const Text& name) {
   if (index_.empty()) return nullptr;
-  return slotFor(name.view(), nameHash(name.view())).entry;
+  const IndexSlot& slot = slotFor(name.view(), nameHash(name.view()));
+  return slot.entry == 0 ? nullptr : &entryOf(slot);
 }
 
 // The slot that holds the name, or the empty slot where it would go; there
@@ -97,19 +99,19 @@ Scope::IndexSlot& Scope::slotFor(std::string_view name, uint32_t hash) {
   const std::size_t mask = index_.size() - 1;
   for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
     IndexSlot& slot = index_[i];
-    if (slot.entry == nullptr) return slot;
-    if (slot.hash == hash && sameName(slot.entry->name.view(), name)) return slot;
+    if (slot.entry == 0) return slot;
+    if (slot.hash == hash && sameName(entryOf(slot).name.view(), name)) return slot;
   }
 }
 
-// Makes `entry` the one its name finds.
-void Scope::indexNewest(Variable& entry) {
+// Makes the entry at `place` the one its name finds.
+void Scope::indexNewest(uint32_t place) {
   if ((indexedNames_ + 1) * 2 > index_.size()) growIndex();
-  const std::string_view name = entry.name.view();
+  const std::string_view name = variables[place].name.view();
   const uint32_t hash = nameHash(name);
   IndexSlot& slot = slotFor(name, hash);
-  if (slot.entry == nullptr) ++indexedNames_;
-  slot = IndexSlot{hash, &entry};
+  if (slot.entry == 0) ++indexedNames_;
+  slot = IndexSlot{hash, place + 1};
 }
 
 void Scope::growIndex() {
@@ -117,9 +119,9 @@ void Scope::growIndex() {
   index_.assign(old.empty() ? 16 : old.size() * 2, IndexSlot{});
   const std::size_t mask = index_.size() - 1;
   for (const IndexSlot& slot : old) {
-    if (slot.entry == nullptr) continue;
+    if (slot.entry == 0) continue;
     std::size_t i = slot.hash & mask;
-    while (index_[i].entry != nullptr) i = (i + 1) & mask;
+    while (index_[i].entry != 0) i = (i + 1) & mask;
     index_[i] = slot;
   }
 }

@@ -56,14 +56,17 @@ class Scope {
 
   // Each name's newest entry in `variables`, so that a lookup gives what a
   // full scan would without costing one: an open-addressing table of the
-  // names' hashes and entries, at most half full. The names themselves are
-  // those of the entries, which never move: the list grows at its end only.
+  // names' hashes and entries' places, at most half full. The names
+  // themselves are those of the entries, which keep their places: the list
+  // grows at its end only. Eight bytes a slot keep a large table small
+  // enough to stay in the caches.
   struct IndexSlot {
     uint32_t hash = 0;
-    Variable* entry = nullptr;  // none for an empty slot
+    uint32_t entry = 0;  // 1 + the entry's place in `variables`; 0 for an empty slot
   };
   IndexSlot& slotFor(std::string_view name, uint32_t hash);
-  void indexNewest(Variable& entry);
+  Variable& entryOf(const IndexSlot& slot) { return variables[slot.entry - 1]; }
+  void indexNewest(uint32_t place);
   void growIndex();
 
   std::vector<IndexSlot> index_;
