@@ -113,6 +113,12 @@ class ConsoleDevice {
   // Output that is not a console: bytes passed through unchanged. False when
   // the write failed; the caller drops the rest of that write.
   virtual bool writeRaw(std::string_view bytes) = 0;
+  // The bytes and then the line end "\r\n", as two writeRaw calls would
+  // write them; a device that buffers may take both at once.
+  virtual bool writeRawLine(std::string_view bytes) {
+    if (!bytes.empty() && !writeRaw(bytes)) return false;
+    return writeRaw("\r\n");
+  }
   // Pushes out whatever the device holds back (buffered raw bytes, or the
   // screen model of a terminal). Called before every wait and keyboard entry.
   virtual void flush() {}

@@ -262,8 +262,7 @@ void ConsoleWriter::printBytes(std::string_view bytes, int32_t flags) {
   if (endsLine && isRawStream()) {
     // The line end leaves the column at 0 whatever the text held, so a
     // stream's text and line end go out together and are not counted.
-    if (!bytes.empty()) device_.writeRaw(bytes);
-    device_.writeRaw("\r\n");
+    device_.writeRawLine(bytes);
     columnCounter_ = 0;
     return;
   }

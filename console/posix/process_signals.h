@@ -62,6 +62,8 @@ class HeldOutput {
   // Holds the bytes, pushing out what is held when they do not fit; false
   // once a write failed, and later output is dropped.
   bool hold(std::string_view bytes);
+  // hold of the bytes and then the line end "\r\n", in one copy when they fit.
+  bool holdLine(std::string_view bytes);
   bool pushOut();
   std::size_t size() const;
 

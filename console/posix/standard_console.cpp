@@ -56,6 +56,11 @@ class StandardConsole final : public ConsoleDevice {
     return held_.hold(shownOnTerminal(bytes));
   }
 
+  bool writeRawLine(std::string_view bytes) override {
+    if (!outputIsTerminal_) return held_.holdLine(bytes);
+    return ConsoleDevice::writeRawLine(bytes);
+  }
+
   void flush() override { held_.pushOut(); }
 
   void beep(int, int) override {}
