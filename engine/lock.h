@@ -52,13 +52,6 @@ class Lock {
     }
   }
 
- private:
-  // `state_` is the held bit plus one `waiterUnit` for every thread that
-  // waits on `handedOver_`.
-  static constexpr uint32_t free = 0;
-  static constexpr uint32_t held = 1;
-  static constexpr uint32_t waiterUnit = 2;
-
   // True while the process has a single thread (the C library keeps the flag,
   // and clears it before a second thread starts): no other thread can then
   // hold or wait for the lock, and creating a thread publishes what this one
@@ -70,6 +63,13 @@ class Lock {
     return false;
 #endif
   }
+
+ private:
+  // `state_` is the held bit plus one `waiterUnit` for every thread that
+  // waits on `handedOver_`.
+  static constexpr uint32_t free = 0;
+  static constexpr uint32_t held = 1;
+  static constexpr uint32_t waiterUnit = 2;
 
   void acquireContended();
   void releaseContended();

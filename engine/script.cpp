@@ -52,17 +52,21 @@ void Script::step() {
   }
   LockHold hold(lock);
   // A step that waited for the lock looks again: the step that held it may
-  // have ended the run or read the last line.
-  if (isFinished()) return;
-  if (linesEnded()) {
-    finish();
-    return;
-  }
+  // have ended the run or read the last line. With a single thread in the
+  // process no other step can have run since the first look.
+  if (!Lock::onlyThread() && endedMeanwhile()) return;
   takeLine();
   countLine();
   tokens_.splitTaking(line_);
   runStatement();
   keepBuffersSmall();
+}
+
+bool Script::endedMeanwhile() {
+  if (isFinished()) return true;
+  if (!linesEnded()) return false;
+  finish();
+  return true;
 }
 
 void Script::runStatement() {

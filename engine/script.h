@@ -52,6 +52,7 @@ class Script {
   void takeLine();
   void finish();
   void countLine();
+  bool endedMeanwhile();
   void runStatement();
   void keepBuffersSmall();
 
