@@ -42,6 +42,44 @@ KeyEvent keyEventOf(const KEY_EVENT_RECORD& key) {
 
 }  // namespace
 
+// Raw output held back reaches the output before Ctrl+C, Ctrl+Break or
+// closing the window ends the process: the system calls this handler on its
+// control thread, after any handler installed later passed the event on, and
+// the route's own handler pushes the output out before it decides.
+class HeldOutputRoute {
+ public:
+  static void attach(WindowsConsole* device) {
+    AcquireSRWLockExclusive(&lock_);
+    device_ = device;
+    ReleaseSRWLockExclusive(&lock_);
+    if (!installed_) installed_ = SetConsoleCtrlHandler(onControl, TRUE) != FALSE;
+  }
+
+  static void detach(WindowsConsole* device) {
+    if (installed_) SetConsoleCtrlHandler(onControl, FALSE);
+    installed_ = false;
+    AcquireSRWLockExclusive(&lock_);
+    if (device_ == device) device_ = nullptr;
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+  static void pushOut() {
+    AcquireSRWLockExclusive(&lock_);
+    if (device_ != nullptr) device_->flush();
+    ReleaseSRWLockExclusive(&lock_);
+  }
+
+ private:
+  static BOOL WINAPI onControl(DWORD) {
+    pushOut();
+    return FALSE;
+  }
+
+  static inline SRWLOCK lock_ = SRWLOCK_INIT;
+  static inline WindowsConsole* device_ = nullptr;
+  static inline bool installed_ = false;  // changed on the main thread only
+};
+
 // The system calls the control handler on a thread of its own, with a plain
 // function. The route keeps the one device that listens, under a lock that
 // needs no construction or destruction, so the handler stays safe to call
@@ -78,6 +116,8 @@ class ControlRoute {
   }
 
   static BOOL WINAPI onControl(DWORD event) {
+    // A handled close still ends the process, so nothing is held past here.
+    HeldOutputRoute::pushOut();
     AcquireSRWLockExclusive(&lock_);
     const bool handled =
         listener_ != nullptr && listener_->handler_ && listener_->handler_(static_cast<int>(event));
@@ -97,11 +137,13 @@ WindowsConsole::WindowsConsole()
       GetConsoleMode(handle(input_), &mode)) {
     SetConsoleMode(handle(input_), mode | ENABLE_PROCESSED_INPUT);
   }
+  HeldOutputRoute::attach(this);
 }
 
 WindowsConsole::~WindowsConsole() {
-  flush();
   setControlHandler(nullptr);
+  HeldOutputRoute::detach(this);
+  flush();
 }
 
 bool WindowsConsole::queryScreen(ScreenInfo& info) {
@@ -202,13 +244,18 @@ void WindowsConsole::setWindow(CellRect window) {
 }
 
 bool WindowsConsole::writeRaw(std::string_view bytes) {
+  std::lock_guard guard(pendingMutex_);
   if (failed_) return false;
   pending_.append(bytes);
-  if (pending_.size() >= rawPiece) flush();
+  if (pending_.size() >= rawPiece) {
+    failed_ = !writeAll(pending_);
+    pending_.clear();
+  }
   return !failed_;
 }
 
 void WindowsConsole::flush() {
+  std::lock_guard guard(pendingMutex_);
   if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
   pending_.clear();
 }

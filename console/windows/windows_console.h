@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 
 #include "console/console_device.h"
@@ -45,12 +46,15 @@ class WindowsConsole final : public ConsoleDevice {
  private:
   // The system's control thread reaches the handler through it.
   friend class ControlRoute;
+  friend class HeldOutputRoute;
 
   // Writes every byte to the output handle; false when a write fails.
   bool writeAll(std::string_view bytes);
 
-  void* input_;             // HANDLE, kept as void* so that this header needs no windows.h
-  void* output_;            // HANDLE
+  void* input_;   // HANDLE, kept as void* so that this header needs no windows.h
+  void* output_;  // HANDLE
+  // The control thread pushes them out too, before the process ends.
+  std::mutex pendingMutex_;
   std::string pending_;     // raw bytes not yet written
   bool failed_ = false;     // a raw write failed: later raw output is dropped
   ControlHandler handler_;  // guarded by the control lock of the .cpp
