@@ -20,7 +20,7 @@ build:
 # the status is a failure if any of them failed.
 test:
 	@failed=""; \
-	for stage in debug asan tsan terminal format fuzz; do \
+	for stage in debug asan tsan terminal format fuzz windows; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi

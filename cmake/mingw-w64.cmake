@@ -18,3 +18,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The programs run on a Windows machine without the compiler's DLLs beside
 # them: the C++ runtime, libgcc and winpthread are linked in.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# ctest runs the Windows programs under Wine, where it is installed
+# (tests/windows/run_tests.sh sets up its prefix and server).
+find_program(ZOPL_WINE wine)
+if(ZOPL_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ZOPL_WINE})
+endif()

@@ -54,6 +54,21 @@ class RunnerFolder {
   TempDir folder_{"zopl-runner-"};
 };
 
+// The runner's messages are text on its standard streams, which Windows
+// writes with CR LF line ends: the expected text with each bare LF so.
+std::string textLines(const std::string& text) {
+#ifdef _WIN32
+  std::string lines;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  return lines;
+#else
+  return text;
+#endif
+}
+
 const std::string usage =
     "zopl: usage: zopl [--trace] FILE | zopl --check FILE... | zopl --help | zopl --version | "
     "zopl\n";
@@ -76,8 +91,8 @@ TEST_P(RunnerStatus, ExitsAndTellsAsExpected) {
   RunnerFolder folder;
   RunResult run = folder.run(GetParam().arguments);
   EXPECT_TRUE(run.exitedWith(GetParam().status)) << run.status;
-  EXPECT_EQ(run.errors, GetParam().errors);
-  EXPECT_EQ(run.output, GetParam().output);
+  EXPECT_EQ(run.errors, textLines(GetParam().errors));
+  EXPECT_EQ(run.output, textLines(GetParam().output));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -136,13 +151,16 @@ TEST(RunnerStatus, FileWithoutReadPermission) {
   fs::permissions(folder.folder().file("good.zopl"), fs::perms::none);
   RunResult run = folder.run({"good.zopl"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, "zopl: cannot open 'good.zopl': Permission denied\n");
+  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'good.zopl': Permission denied\n"));
   EXPECT_EQ(run.output, "");
 #endif
 }
 
 // Opens, as root too, but its first byte cannot be read.
 TEST(RunnerStatus, AFileThatOpensButCannotBeRead) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no /proc (Wine passes the Linux one through)";
+#endif
   if (!fs::exists("/proc/self/mem")) GTEST_SKIP() << "no /proc/self/mem here";
   RunnerFolder folder;
   RunResult run = folder.run({"/proc/self/mem"});
@@ -157,7 +175,7 @@ TEST(RunnerStatus, ANameThatOpensButIsNoFileIsNotRun) {
   RunnerFolder folder;
   RunResult run = folder.run({"/dev/null"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, "zopl: cannot read '/dev/null': not a regular file\n");
+  EXPECT_EQ(run.errors, textLines("zopl: cannot read '/dev/null': not a regular file\n"));
 #endif
 }
 
@@ -209,11 +227,10 @@ TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
   RunResult run = folder.run({"--trace", "traced.zopl"});
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.output, "3\r\n");
-  EXPECT_EQ(run.errors,
-            "traced.zopl:1: dim a = 3\n"
-            "traced.zopl:2: \n"
-            "traced.zopl:3:   print a ' shown\n"
-            "traced.zopl:4: end of it\n");
+  EXPECT_EQ(run.errors, textLines("traced.zopl:1: dim a = 3\n"
+                                  "traced.zopl:2: \n"
+                                  "traced.zopl:3:   print a ' shown\n"
+                                  "traced.zopl:4: end of it\n"));
 }
 
 TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
@@ -224,14 +241,14 @@ TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
   EXPECT_EQ(plain.output, "n41\r\n");
   EXPECT_EQ(traced.output, plain.output);
   EXPECT_EQ(traced.errors,
-            "asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n");
+            textLines("asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n"));
 }
 
 TEST(RunnerTrace, MissingFileIsToldAsForARun) {
   RunnerFolder folder;
   RunResult run = folder.run({"--trace", "x.zopl"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, "zopl: cannot open 'x.zopl': No such file or directory\n");
+  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'x.zopl': No such file or directory\n"));
 }
 
 }  // namespace

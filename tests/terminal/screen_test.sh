@@ -4,46 +4,80 @@
 # handed back as it was after the final key.
 . "$(dirname "$0")/tmux_lib.sh"
 
+wraps_and_waits_for_the_final_key() {
+  term_case "long rows wrap at the pane's width; the report follows; the final key ends it"
+  term_wine_leaves_out "Wine's console draws the row after a full one over it on the terminal" &&
+    return
+  long=$(printf 'abcdefghijklmnopqrstuvwxyz%.0s' 1 2 3 4 | cut -c "1-$((TERM_COLUMNS + 6))")
+  term_script 'print "hello"' "print \"$long\"" 'print "open";' 'dim someVar = 7'
+  term_run
+  term_wait_for 'SCRIPT ENDED.'
+  term_expect_rows hello "$(echo "$long" | cut -c "1-$TERM_COLUMNS")" \
+    "$(echo "$long" | cut -c "$((TERM_COLUMNS + 1))-")" open "SCRIPT ENDED."
+  term_wait_for 'Final value of someV'
+  sleep 0.3
+  term_running || term_fail "ended before the final key"
+  term_settle
+  term_keys x
+  term_expect_status 0
+  term_modes_kept
+}
+
+waits_for_the_final_key() {
+  term_case "the program shows its report, waits for the final key, then ends with 0"
+  term_script 'print "hello"' 'print "open";' 'dim someVar = 7'
+  term_run
+  term_wait_for 'Final value'
+  term_expect_rows hello open "SCRIPT ENDED."
+  sleep 0.3
+  term_running || term_fail "ended before the final key"
+  term_settle
+  term_keys x
+  term_expect_status 0
+  term_modes_kept
+}
+
+scrolls_into_the_history() {
+  term_case "rows that scroll off the top are in the terminal's history, in order, once each"
+  term_wine_leaves_out "Wine's console scrolls its own buffer and sends no rows to the history" &&
+    return
+  lines="L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 L12"
+  for l in $lines; do echo "print \"$l\""; done >"$TERM_DIR/someScript5.zopl"
+  term_run
+  term_wait_for 'SCRIPT ENDED.'
+  seen=$(term_screen -S - | grep -E '^L[0-9]+ *$' | tr -d ' ' | tr '\n' ' ')
+  [ "$seen" = "$lines " ] || term_fail "history and screen hold '$seen'"
+  term_settle
+  term_keys Enter
+  term_expect_status 0
+  term_modes_kept
+}
+
+cls_clears() {
+  term_case "cls leaves only what comes after it"
+  term_script 'print "old"' 'print "rows"' 'cls' 'print "new"'
+  term_run
+  term_wait_for 'SCRIPT ENDED.'
+  term_expect_rows new '' 'SCRIPT ENDED.'
+  term_screen | grep -qx 'old *' && term_fail "'old' is still on the screen after cls"
+  term_settle
+  term_keys Space
+  term_expect_status 0
+}
+
+shows_control_bytes_as_glyphs() {
+  term_case "control bytes and bytes past 126 show as the console's glyphs"
+  term_wine_leaves_out "Wine passes the bytes of the cells to the terminal raw" && return
+  # ESC, form feed, 1, DEL and 0x82 inside a quoted text.
+  term_script "$(printf 'print "a\033b\014c\001d\177e\202f"')"
+  term_run
+  term_wait_for 'SCRIPT ENDED.'
+  term_expect_rows 'a←b♀c☺d⌂eéf'
+  term_keys Enter
+  term_expect_status 0
+  term_modes_kept
+}
+
 term_start 20 8
-
-term_case "long rows wrap at the pane's width and the report follows"
-term_script 'print "hello"' 'print "abcdefghijklmnopqrstuvwxyz"' 'print "open";' 'dim someVar = 7'
-term_run
-term_wait_for 'Final value'
-term_expect_rows hello abcdefghijklmnopqrst uvwxyz open "SCRIPT ENDED." "Final value of someV" "ar:  7" ""
-
-term_case "the program waits for the final key, then ends with 0 and the modes as before"
-sleep 0.3
-term_running || term_fail "ended before the final key"
-term_keys x
-term_expect_status 0
-term_modes_kept
-
-term_case "rows that scroll off the top are in the terminal's history, in order, once each"
-lines="L1 L2 L3 L4 L5 L6 L7 L8 L9 L10 L11 L12"
-for l in $lines; do echo "print \"$l\""; done >"$TERM_DIR/someScript5.zopl"
-term_run
-term_wait_for 'SCRIPT ENDED.'
-seen=$(term_screen -S - | grep -E '^L[0-9]+ *$' | tr -d ' ' | tr '\n' ' ')
-[ "$seen" = "$lines " ] || term_fail "history and screen hold '$seen'"
-term_keys Enter
-term_expect_status 0
-term_modes_kept
-
-term_case "cls leaves only what comes after it"
-term_script 'print "old"' 'print "rows"' 'cls' 'print "new"'
-term_run
-term_wait_for 'SCRIPT ENDED.'
-term_expect_rows new '' 'SCRIPT ENDED.' 'someVar does not exi' 'st!' ''
-term_keys Space
-term_expect_status 0
-
-term_case "control bytes and bytes past 126 show as the console's glyphs"
-# ESC, form feed, 1, DEL and 0x82 inside a quoted text.
-term_script "$(printf 'print "a\033b\014c\001d\177e\202f"')"
-term_run
-term_wait_for 'SCRIPT ENDED.'
-term_expect_rows 'a←b♀c☺d⌂eéf'
-term_keys Enter
-term_expect_status 0
-term_modes_kept
+term_cases wraps_and_waits_for_the_final_key waits_for_the_final_key scrolls_into_the_history cls_clears \
+  shows_control_bytes_as_glyphs

@@ -9,15 +9,18 @@
 #   term_wait_end                 waits for the run's status file; prints the status
 #   term_modes_kept               the shell's `stty -g` and tmux's cursor flag as before the run
 #   term_fail 'why'               fails the test, showing the screen
+#   term_wine_leaves_out 'why' && return    in a case function: not under Wine
 #
 # Environment: ZOPL_DEMO, the program (set by ctest); ZOPL_EMULATOR, a command
-# put before it (wine for the Windows build); TERM_WAIT_SECONDS (10).
+# put before it (wine for the Windows build, with ZOPL_WINE set);
+# TERM_WAIT_SECONDS (10; 30 under Wine).
 
 if ! command -v tmux >/dev/null 2>&1; then
   echo "skipped: tmux is not installed"
   exit 77
 fi
 
+TERM_WAIT_SECONDS=${TERM_WAIT_SECONDS:-${ZOPL_WINE:+30}}
 TERM_WAIT_SECONDS=${TERM_WAIT_SECONDS:-10}
 TERM_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zopl-terminal.XXXXXX")
 # One server per test script: its socket name is unique to the process.
@@ -54,10 +57,30 @@ term_fail() {
   exit 1
 }
 
+# Whether the program runs under Wine (the Windows build).
+term_under_wine() {
+  [ -n "${ZOPL_WINE:-}" ]
+}
+
+# Leaves the current case out under Wine, saying why:
+#   term_wine_leaves_out "why" && return
+term_wine_leaves_out() {
+  term_under_wine || return 1
+  echo "   left out under Wine: $1"
+}
+
 # The shell in the pane is a plain sh with a one-character prompt, in a
 # UTF-8 locale, so that glyphs come through as the program draws them.
+# Under Wine the pane is 80 x 25 whatever is asked, the size of Wine's own
+# console buffer, which does not follow the terminal's.
 term_start() {
-  term_tmux -f /dev/null new-session -d -s test -x "$1" -y "$2" \
+  TERM_COLUMNS=$1
+  TERM_ROWS=$2
+  if term_under_wine; then
+    TERM_COLUMNS=80
+    TERM_ROWS=25
+  fi
+  term_tmux -f /dev/null new-session -d -s test -x "$TERM_COLUMNS" -y "$TERM_ROWS" \
     "cd '$TERM_DIR' && exec env PS1='$ ' LANG=C.UTF-8 LC_ALL=C.UTF-8 sh" ||
     term_fail "tmux could not start"
   term_tmux set-option -t test status off >/dev/null
@@ -84,6 +107,16 @@ echo \$? > status.new
 stty -g > after
 mv status.new status
 EOF
+  # The screen and the history are cleared first, so that no earlier run's
+  # text can match.
+  term_type 'clear'
+  term_keys Enter
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until [ "$(term_screen | grep -c .)" = 1 ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the shell did not clear the screen"
+    sleep 0.05
+  done
   term_tmux clear-history -t "$TERM_PANE"
   term_type 'sh run.sh'
   term_keys Enter
@@ -122,9 +155,12 @@ term_wait_for() {
 }
 
 # The screen's rows, trailing blanks dropped, compared with the arguments
-# (one a row, from the top; rows past the last argument are not compared).
+# (one a row, from the row that holds the first one; rows past the last
+# argument are not compared). The program's screen starts at the top, but
+# under Wine it starts below the shell's line.
 term_expect_rows() {
-  term_screen | head -n $# | sed 's/ *$//' >"$TERM_DIR/rows.seen"
+  first=$(term_screen | sed 's/ *$//' | grep -n -m 1 -xF -- "$1" | cut -d: -f1)
+  term_screen | tail -n "+${first:-1}" | head -n $# | sed 's/ *$//' >"$TERM_DIR/rows.seen"
   printf '%s\n' "$@" >"$TERM_DIR/rows.expected"
   if ! cmp -s "$TERM_DIR/rows.seen" "$TERM_DIR/rows.expected"; then
     echo "rows expected, then seen:" >&2
@@ -180,5 +216,18 @@ term_wait_gone() {
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || return 1
     sleep 0.05
+  done
+}
+
+# Under Wine the terminal echoes keys until the program's first read of its
+# input, a moment after its output shows: a test types only after that.
+term_settle() {
+  if term_under_wine; then sleep 1; fi
+}
+
+# Runs the case functions given, in order, on the one pane.
+term_cases() {
+  for case_function in "$@"; do
+    "$case_function"
   done
 }

@@ -1,0 +1,31 @@
+#!/bin/sh
+# run_tests.sh [JOBS]: runs the tests of the Windows build (build/windows,
+# made by `make windows`) under Wine, through ctest.
+# Wine gets a fresh prefix in a temporary folder and one wineserver for the
+# whole run, started first and stopped at the end: without it every program's
+# exit waits about 2 s for the server to go away.
+jobs=${1:-2}
+build=build/windows
+if [ ! -f "$build/CTestTestfile.cmake" ]; then
+  echo "no $build: run make windows first" >&2
+  exit 1
+fi
+
+WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/zopl-wine.XXXXXX")
+WINEDEBUG=-all
+export WINEPREFIX WINEDEBUG
+stop() {
+  wineserver -k >/dev/null 2>&1
+  wineserver -w >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+}
+trap stop EXIT
+trap 'exit 1' INT TERM HUP
+
+wineserver -p </dev/null >/dev/null 2>&1
+# The prefix is made once here, so that no test's time goes into it.
+start=$(date +%s)
+wine wineboot --init </dev/null >/dev/null 2>&1
+echo "wine prefix ready in $(($(date +%s) - start)) s"
+
+ctest --test-dir "$build" -j "$jobs" --output-on-failure </dev/null
