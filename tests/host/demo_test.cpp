@@ -1,7 +1,7 @@
-// End-to-end runs of the built zopl-demo: each case is a script, what its
-// standard input holds and the whole standard output expected, side by side
-// in tests/host/cases as <name>.zopl, <name>.stdin and <name>.out. A case
-// without a .zopl file runs with no script file at all.
+// End-to-end runs of the built zopl-demo, as processes: its report after a
+// script, its exit status, pipes and full disks, its waits. What scripts do
+// is checked in process by the cases of tests/host/cases
+// (script_cases_test.cpp).
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,7 +26,6 @@ using zopl::RunOutput;
 using zopl::RunResult;
 using zopl::TempDir;
 
-const fs::path casesFolder = fs::path(__FILE__).parent_path() / "cases";
 const fs::path exampleScript =
     fs::path(__FILE__).parent_path().parent_path().parent_path() / "examples" / "someScript5.zopl";
 
@@ -54,15 +53,6 @@ RunResult runScript(const std::string* script, const std::string& input) {
 
 RunResult runScript(const std::string& script, const std::string& input = "") {
   return runScript(&script, input);
-}
-
-std::vector<std::string> caseNames() {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(casesFolder)) {
-    if (entry.path().extension() == ".out") names.push_back(entry.path().stem().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // Shows control bytes, so that a difference in line ends can be seen.
@@ -93,25 +83,46 @@ testing::AssertionResult sameBytes(const std::string& got, const std::string& wa
          << "\n  expected: " << visible(want.substr(from, 40));
 }
 
-class DemoCase : public testing::TestWithParam<std::string> {};
+// What the demo writes after a script: a line end, "SCRIPT ENDED." and the
+// final value of someVar, whatever its case, or that there is none.
+struct DemoReportCase {
+  const char* name;
+  const char* script;  // nullptr: no script file at all
+  const char* input;
+  const char* output;
+};
 
-TEST_P(DemoCase, WritesExactlyTheExpectedBytes) {
-  const fs::path base = casesFolder / GetParam();
-  const bool hasScript = fs::exists(base.string() + ".zopl");
-  const std::string script = hasScript ? readFileBytes(base.string() + ".zopl") : std::string();
-  RunResult run = runScript(hasScript ? &script : nullptr, readFileBytes(base.string() + ".stdin"));
+class DemoReport : public testing::TestWithParam<DemoReportCase> {};
+
+TEST_P(DemoReport, WritesExactlyTheExpectedBytes) {
+  const DemoReportCase& c = GetParam();
+  const std::string script = c.script ? c.script : "";
+  RunResult run = runScript(c.script ? &script : nullptr, c.input);
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_EQ(visible(run.output), visible(readFileBytes(base.string() + ".out")));
+  EXPECT_EQ(visible(run.output), visible(c.output));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DemoCase, testing::ValuesIn(caseNames()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
-                         });
-
-TEST(DemoCases, AreFound) {
-  EXPECT_GE(caseNames().size(), 20u);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DemoReport,
+    testing::Values(DemoReportCase{"MissingScript", nullptr, "",
+                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
+                    DemoReportCase{"EmptyScript", "", "",
+                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
+                    DemoReportCase{"LastLineOpen", "print \"done\";\n", "",
+                                   "done\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
+                    DemoReportCase{"AfterEnd", "end\ndim someVar = 1\n", "",
+                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
+                    DemoReportCase{"AnyCase", "dim SOMEVAR = 2.5\n", "",
+                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  2.5\r\n"},
+                    DemoReportCase{"Declared", "dim someVar = 7\n", "",
+                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  7\r\n"},
+                    DemoReportCase{"Input", "dim SomeVar\ninput SomeVar\n", "-12\n",
+                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  -12\r\n"},
+                    DemoReportCase{"NewestDeclaration", "dim someVar = 1\ndim somevar = 2\n", "",
+                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  2\r\n"},
+                    DemoReportCase{"Undeclared", "dim other = 1\n", "",
+                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"}),
+    [](const testing::TestParamInfo<DemoReportCase>& info) { return info.param.name; });
 
 // Loose bounds: a wait must not be cut short, and the forms that do not
 // wait must end far sooner than the time they name.

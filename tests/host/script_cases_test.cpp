@@ -1,0 +1,88 @@
+// The script cases of tests/host/cases, one .zopl file each with what it
+// reads and writes in comment lines (tests/support/script_case.h), run in
+// this process on an emulated console that plays redirected streams, as
+// zopl-demo sees them from a file or a pipe.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/number_text.h"
+#include "support/script_case.h"
+#include "support/script_on_console.h"
+
+namespace zopl {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path casesFolder = fs::path(__FILE__).parent_path() / "cases";
+
+std::vector<std::string> caseNames() {
+  std::vector<std::string> names;
+  for (const fs::path& file : scriptCaseFiles(casesFolder)) names.push_back(file.stem().string());
+  return names;
+}
+
+class ScriptCaseRun : public testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptCaseRun, ReadsAndWritesAsItsCommentsSay) {
+  const ScriptCase c = readScriptCase(casesFolder / (GetParam() + ".zopl"));
+  ASSERT_EQ(c.problems, std::vector<std::string>());
+  ScriptOnConsole run(80, 25, false, c.standardInput);
+  Script& script = run.run(c.source);
+  EXPECT_NE(script.finished, 0) << "still running after 1000 steps";
+  EXPECT_EQ(run.device().rawOutput(), c.expectedOutput);
+  if (c.someVar) {
+    const Variable* someVar = script.lookupVariable(Text("someVar"));
+    EXPECT_EQ(someVar ? numberToText(someVar->value).str() : std::string("none"), *c.someVar);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScriptCaseRun, testing::ValuesIn(caseNames()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+// A case with nothing to check, or with a misspelt expectation, would pass
+// whatever the script did.
+TEST(ScriptCases, EachSaysWhatItExpects) {
+  const std::vector<std::string> names = caseNames();
+  EXPECT_GE(names.size(), 20u);
+  for (const std::string& name : names) {
+    const ScriptCase c = readScriptCase(casesFolder / (name + ".zopl"));
+    EXPECT_EQ(c.problems, std::vector<std::string>()) << name;
+    EXPECT_TRUE(!c.expectedOutput.empty() || c.someVar) << name << " expects nothing";
+  }
+}
+
+TEST(ScriptCases, ExpectationsReadAsTheirBytes) {
+  TempDir folder("zopl-case-");
+  const fs::path file = folder.write("c.zopl",
+                                     "print \"x\"\n"
+                                     "' stdin: 1.5\\r\n"
+                                     "' stdin:\n"
+                                     "' a plain comment: not an expectation, it has two words\n"
+                                     "' stdout: a\\tb\\\\\\x41\n"
+                                     "' stdout-open: end\r\n"
+                                     "' someVar: none\n");
+  const ScriptCase c = readScriptCase(file);
+  EXPECT_EQ(c.problems, std::vector<std::string>());
+  EXPECT_EQ(c.standardInput, "1.5\r\n\n");
+  EXPECT_EQ(c.expectedOutput, "a\tb\\A\r\nend");
+  EXPECT_EQ(c.someVar, std::optional<std::string>("none"));
+  EXPECT_EQ(c.expectations, 5);
+}
+
+TEST(ScriptCases, UnknownWordsAndEscapesAreProblems) {
+  TempDir folder("zopl-case-");
+  const ScriptCase c =
+      readScriptCase(folder.write("c.zopl", "' stdot: 1\n' stdout: \\q\n' stdout: \\x4\n"));
+  EXPECT_EQ(c.problems.size(), 3u);
+  EXPECT_EQ(c.expectations, 0);
+}
+
+}  // namespace
+}  // namespace zopl
