@@ -2,6 +2,8 @@
 # Keyboard entries of zopl-demo on a real terminal: an entry edited with the
 # editing keys, a key that ends a wait and is carried into the next entry, and
 # Esc, each ending with the terminal as it was.
+# Runs under Wine too, for zopl-demo.exe; the cases Wine's console cannot
+# show say why they are left out.
 . "$(dirname "$0")/tmux_lib.sh"
 
 edits_an_entry() {

@@ -2,6 +2,8 @@
 # What zopl-demo draws on a real terminal: output and wrapping, rows scrolled
 # into the terminal's history, cls, control bytes as glyphs, and the terminal
 # handed back as it was after the final key.
+# Runs under Wine too, for zopl-demo.exe; the cases Wine's console cannot
+# show say why they are left out.
 . "$(dirname "$0")/tmux_lib.sh"
 
 wraps_and_waits_for_the_final_key() {

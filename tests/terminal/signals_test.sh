@@ -2,6 +2,8 @@
 # zopl-demo ended from outside on a real terminal: Ctrl+C during an entry,
 # SIGTERM during a wait, and the pane closed under it. The terminal must be
 # handed back as it was, and a closed pane must not leave the process behind.
+# Runs under Wine too, for zopl-demo.exe; the cases Wine's console cannot
+# show say why they are left out.
 . "$(dirname "$0")/tmux_lib.sh"
 
 ctrl_c_in_an_entry() {
