@@ -30,6 +30,17 @@ printf 'n? \r\ngot192\r\n\r\nSCRIPT ENDED.\r\nFinal value of someVar:  192\r\n' 
 cmp -s "$TERM_DIR/expected" "$TERM_DIR/out.txt" ||
   term_fail "the file holds: $(od -c "$TERM_DIR/out.txt" | head -n 5)"
 
+term_case "input from a file, output on the terminal"
+printf 'exec "$@" < in.txt\n' >"$TERM_DIR/from_file.sh"
+printf '42\n' >"$TERM_DIR/in.txt"
+term_script 'dim someVar' 'input "n"; someVar' 'print "got"; someVar'
+ZOPL_EMULATOR="sh from_file.sh $ZOPL_EMULATOR" term_run
+# The entry shows no "? " for a stream (the statement's own text "n" stays),
+# and the final wait cannot wait for a key.
+term_expect_status 0
+term_modes_kept
+term_expect_rows 'ngot42' '' 'SCRIPT ENDED.' 'Final value of someVar:  42'
+
 term_case "TERM=dumb: a title change and the alternate screen come out as glyphs"
 printf 'print "\033]2;changed\007\033[?1049h\033[?25l\033[?7lbytes"\n' >"$TERM_DIR/someScript5.zopl"
 title=$(term_tmux display -p -t "$TERM_PANE" '#{pane_title}')
