@@ -1,6 +1,7 @@
 // The statements that reach the console: print, input, sleep and cls.
 
 #include "console/run_context.h"
+#include "engine/list_item.h"
 #include "engine/scope.h"
 #include "engine/script.h"
 #include "engine/statements.h"
@@ -12,26 +13,6 @@
 namespace zopl {
 
 namespace {
-
-// One item of a print or input list: a token, by its first and last
-// character. The token is looked at where it lies in the line.
-struct ListItem {
-  std::string_view token;
-
-  // A continued item ends in ";": the statement goes on with the next token,
-  // and what it writes gets no line end.
-  bool continued() const { return !token.empty() && token.back() == ';'; }
-  bool quoted() const { return !token.empty() && token.front() == '"'; }
-  int32_t length() const { return static_cast<int32_t>(token.size()); }
-  // The first character and the closing one (or two, for a continued item)
-  // are dropped, whatever they are; a count of -1 means up to the end.
-  std::string_view quotedText() const {
-    return viewMid(token, 2, length() - (continued() ? 3 : 2));
-  }
-  std::string_view variableName() const {
-    return continued() ? viewLeft(token, length() - 1) : token;
-  }
-};
 
 ListItem listItem(const TokenLine& tokens, int32_t index) {
   return ListItem{tokens.tokenView(index)};

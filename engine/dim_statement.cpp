@@ -29,15 +29,13 @@ double declaredValue(Scope& scope, std::string_view token) {
   return scope.getValue(name);
 }
 
-// The candidate at index `next` starts another declaration unless it is
-// missing, or it ends in a comma without a "," token after it.
-bool listGoesOn(const TokenLine& tokens, int32_t next) {
+}  // namespace
+
+bool dimListGoesOn(const TokenLine& tokens, int32_t next) {
   std::string_view candidate = tokens.tokenView(next);
   if (candidate.empty()) return false;
   return candidate.back() != ',' || tokens.tokenView(next + 1) == ",";
 }
-
-}  // namespace
 
 bool startsWithDigit(const Text& text) {
   return firstIsDigit(text.view());
@@ -56,7 +54,7 @@ void runDim(Script& script, const TokenLine& tokens) {
     }
     scope.addVariable(name, value);
     ++i;
-    if (!listGoesOn(tokens, i)) return;
+    if (!dimListGoesOn(tokens, i)) return;
   }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "runtime/text.h"
 
@@ -22,8 +23,13 @@ constexpr int32_t dimErrorDigitFirst = 1;  // a name that starts with a digit
 constexpr int32_t dimErrorKeyword = 2;     // a name that is a statement word
 constexpr int32_t dimErrorRedeclared = 3;  // a name already declared, here or further out
 
+// Whether the token at `next`, after a declaration, starts another one: not
+// when it is missing, nor when it ends in a comma without a "," token after it.
+bool dimListGoesOn(const TokenLine& tokens, int32_t next);
+
 // The first name test of "dim" (the second, isKeyword, is in vocabulary.h).
 // An empty text does not start with a digit.
+
 bool startsWithDigit(const Text& text);
 
 }  // namespace zopl

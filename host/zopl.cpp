@@ -21,6 +21,7 @@
 #include "console/standard_console.h"
 #include "engine/line_source.h"
 #include "engine/script.h"
+#include "engine/script_check.h"
 #include "runtime/text.h"
 
 namespace {
@@ -28,6 +29,7 @@ namespace {
 using namespace zopl;
 
 constexpr int statusRan = 0;
+constexpr int statusFound = 1;
 constexpr int statusCannotRun = 2;
 
 constexpr const char* usageLine =
@@ -230,8 +232,37 @@ int runWith(const Options& options) {
   return runPrompt();
 }
 
-int checkFiles(const std::vector<std::string>&) {
-  return statusRan;
+// Checks one file; false when it could not be read.
+bool checkFile(const std::string& name, bool& found) {
+  if (auto problem = unreadable(name)) {
+    say(*problem);
+    return false;
+  }
+  // A table of its own: checking touches nothing a run would use.
+  FileTable files;
+  if (files.openInputFile(Text(name), 1) != 0) {
+    say("cannot open '" + name + "'");
+    return false;
+  }
+  FileLines lines(files, 1);
+  const std::string shownName = escapedText(name);
+  for (const CheckFinding& finding : checkScript(lines)) {
+    std::string line =
+        shownName + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    found = true;
+  }
+  std::fflush(stderr);
+  return true;
+}
+
+// 2 when a file could not be read, else 1 when anything was found, else 0.
+int checkFiles(const std::vector<std::string>& names) {
+  bool found = false;
+  bool allRead = true;
+  for (const std::string& name : names) allRead = checkFile(name, found) && allRead;
+  if (!allRead) return statusCannotRun;
+  return found ? statusFound : statusRan;
 }
 
 }  // namespace

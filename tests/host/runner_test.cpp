@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,77 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunnerCase, testing::ValuesIn(scriptCases()),
                          [](const testing::TestParamInfo<std::string>& info) {
                            return info.param;
                          });
+
+// The cases whose point is a line the language reads its own way, with the
+// number of findings that come of it; every other case gives none.
+const std::map<std::string, std::size_t> casesWithFindings = {
+    {"cls_writes_nothing", 1},
+    {"input_final_prompt_reads_nothing", 1},
+    {"input_undeclared_variable", 2},
+    {"print_doubled_quotes", 1},
+    {"print_final_item_ends_statement", 2},
+    {"print_rnd_before_and_after_declaration", 1},
+    {"print_unclosed_quote", 3},
+    {"print_variables", 3},
+    {"report_after_end", 1},
+    {"sleep_forms_write_nothing", 3},
+};
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class CheckCase : public testing::TestWithParam<std::string> {};
+
+TEST_P(CheckCase, FindsNothingUnlessThatIsThePoint) {
+  RunnerFolder folder;
+  const std::string name = GetParam() + ".zopl";
+  folder.folder().write(name, readFileBytes(casesFolder / name));
+  RunResult run = folder.run({"--check", name});
+  auto expected = casesWithFindings.find(GetParam());
+  const std::size_t findings = expected == casesWithFindings.end() ? 0 : expected->second;
+  EXPECT_TRUE(run.exitedWith(findings == 0 ? 0 : 1)) << run.status;
+  EXPECT_EQ(lineCount(run.errors), findings) << run.errors;
+  EXPECT_EQ(run.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(scriptCases()),
+                         [](const testing::TestParamInfo<std::string>& info) {
+                           return info.param;
+                         });
+
+TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {
+  RunnerFolder folder;
+  folder.folder().write("typo.zopl", "print \"a\"\nprin \"b\"\ndim a=5\n");
+  RunResult run = folder.run({"--check", "typo.zopl", "good.zopl"});
+  EXPECT_TRUE(run.exitedWith(1)) << run.status;
+  EXPECT_EQ(run.errors,
+            "typo.zopl:2: 'prin' is not a statement: the line is ignored\n"
+            "typo.zopl:3: 'a=5' is declared as one name: '=' counts only as a word of its own, "
+            "between blanks\n");
+  EXPECT_EQ(run.output, "");
+}
+
+TEST(RunnerCheck, FilesItCannotReadMakeTheStatusTwo) {
+  RunnerFolder folder;
+  folder.folder().write("typo.zopl", "prin\n");
+  RunResult run = folder.run({"--check", "missing.zopl", "typo.zopl", "folder", "good.zopl"});
+  EXPECT_TRUE(run.exitedWith(2)) << run.status;
+  EXPECT_EQ(run.errors,
+            "zopl: cannot open 'missing.zopl': No such file or directory\n"
+            "typo.zopl:1: 'prin' is not a statement: the line is ignored\n"
+            "zopl: cannot open 'folder': Is a directory\n");
+}
+
+TEST(RunnerCheck, RunsNothing) {
+  RunnerFolder folder;
+  folder.folder().write("waits.zopl", "print \"x\"\nsleep\ninput a\ncls\n");
+  RunResult run = folder.run({"--check", "waits.zopl"}, "5\n");
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.errors,
+            "waits.zopl:3: 'a' is not declared before this line: the number entered "
+            "is dropped\n");
+}
 
 TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
   RunnerFolder folder;

@@ -1,0 +1,306 @@
+// The checker on small scripts: each finding with its line and message, the
+// lines it must leave alone, and its claims held against what a run does.
+
+#include "engine/script_check.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "console/emulated_console.h"
+#include "engine/line_source.h"
+#include "support/script_on_console.h"
+
+namespace zopl {
+
+// Found by gtest through the type's own namespace.
+void PrintTo(const CheckFinding& finding, std::ostream* out) {
+  *out << finding.line << ": " << finding.message;
+}
+
+namespace {
+
+std::vector<CheckFinding> check(const std::string& script) {
+  LineQueue lines{Text(script)};
+  return checkScript(lines);
+}
+
+struct CheckCase {
+  const char* name;
+  std::string script;
+  std::vector<CheckFinding> findings;
+};
+
+void PrintTo(const CheckCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class ScriptCheckCase : public testing::TestWithParam<CheckCase> {};
+
+TEST_P(ScriptCheckCase, FindsWhatTheLinesDo) {
+  EXPECT_EQ(check(GetParam().script), GetParam().findings);
+}
+
+const char* const ignored = ": the line is ignored";
+
+INSTANTIATE_TEST_SUITE_P(
+    StatementWords, ScriptCheckCase,
+    testing::Values(
+        CheckCase{"AnyCaseIsAStatement", "Print \"a\"\nEND\n", {}},
+        CheckCase{"BlankAndCommentLinesAreFine", "\n   \n' note\n  ' note\n", {}},
+        CheckCase{"MisspeltWord",
+                  "prin \"x\"\nprinter\nending\n",
+                  {{1, std::string("'prin' is not a statement") + ignored},
+                   {2, std::string("'printer' is not a statement") + ignored},
+                   {3, std::string("'ending' is not a statement") + ignored}}},
+        CheckCase{
+            "WordGluedToATab",
+            "print\tx\n\tdim a\n",
+            {{1, std::string("'print\\tx' is not a statement (a tab does not separate words)") +
+                     ignored},
+             {2, std::string("'\\tdim' is not a statement (a tab does not separate words)") +
+                     ignored}}},
+        CheckCase{
+            "WordGluedToPunctuation",
+            "print\"x\"\nend.\ncls;\n",
+            {{1, std::string("'print\"x\"' is not a statement ('print' needs a blank after "
+                             "it)") +
+                     ignored},
+             {2, std::string("'end.' is not a statement ('end' needs a blank after it)") + ignored},
+             {3,
+              std::string("'cls;' is not a statement ('cls' needs a blank after it)") + ignored}}},
+        CheckCase{"TextAfterEndAndCls",
+                  "cls now\nend of story\n",
+                  {{1, "'now' is ignored: 'cls' takes nothing"},
+                   {2, "'of story' is ignored: 'end' takes nothing"}}},
+        CheckCase{"LinesAfterEndAreNeverReached",
+                  "end\n\n' fine\nprint \"a\"\nprin \"b\"\n",
+                  {{4, "never reached: the run ends at the 'end' on line 1"}}},
+        CheckCase{"ByteOrderMark",
+                  "\xEF\xBB\xBFprint \"a\"\nprint \"b\"\n",
+                  {{1,
+                    "the file starts with a byte-order mark, which is read as part of the first "
+                    "word: the line is ignored"}}},
+        CheckCase{"ZeroByte",
+                  std::string("print \"a\0b\"\n", 11),
+                  {{1, "the line holds a zero byte, which is read as an ordinary character"}}},
+        CheckCase{"ControlBytesAreShownEscaped",
+                  "\x1b[2Jx\n",
+                  {{1, std::string("'\\x1B[2Jx' is not a statement") + ignored}}},
+        CheckCase{"LongWordsAreCut",
+                  std::string(50, 'w') + "\n",
+                  {{1, "'" + std::string(40, 'w') + "...' is not a statement" + ignored}}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Declarations, ScriptCheckCase,
+    testing::Values(
+        CheckCase{"WellFormed", "dim a = 1, b = 2.5\ndim c = a d = b\ndim e f\ndim g = e\n", {}},
+        CheckCase{"NameStartingWithADigit",
+                  "dim 9lives = 1\n",
+                  {{1,
+                    "'9lives' starts with a digit: it is declared (the run records error code "
+                    "1), but as a value it reads as the number 9"}}},
+        CheckCase{"KeywordWithItsComma",
+                  "dim print, input\n",
+                  {{1,
+                    "'print,' is declared with the comma in its name: a ',' after a name is "
+                    "part of it"}}},
+        CheckCase{"Keyword",
+                  "dim Sleep\ndim input\n",
+                  {{1,
+                    "'Sleep' is a keyword: it is declared all the same (the run records error "
+                    "code 2)"}}},
+        CheckCase{"BuiltInNames",
+                  "dim rnd\ndim TIMER\n",
+                  {{1,
+                    "'rnd' is a built-in name: it is declared, but reading it still gives a "
+                    "random number"},
+                   {2,
+                    "'TIMER' is a built-in name: it is declared, but reading it still gives the "
+                    "clock's seconds"}}},
+        CheckCase{"EqualsGluedToTheName",
+                  "dim a=5\ndim b =5\n",
+                  {{1,
+                    "'a=5' is declared as one name: '=' counts only as a word of its own, "
+                    "between blanks"},
+                   {2,
+                    "'=5' is declared as one name: '=' counts only as a word of its own, "
+                    "between blanks"}}},
+        CheckCase{"CommaAfterANameEndsTheList",
+                  "dim a, b, c\n",
+                  {{1,
+                    "'a,' is declared with the comma in its name: a ',' after a name is part "
+                    "of it"},
+                   {1,
+                    "'b, c' is ignored: a name that ends in ',' ends the declarations unless a "
+                    "',' comes next"}}},
+        CheckCase{"ValueThatIsNoNumberNorName",
+                  "dim a = x\ndim b = -5\ndim c = .5\n",
+                  {{1, "'x' is neither a number nor a declared name: 'a' gets 0"},
+                   {2,
+                    "'-5' does not start with a digit, so it is read as a variable name: 'b' "
+                    "gets 0"},
+                   {3,
+                    "'.5' does not start with a digit, so it is read as a variable name: 'c' "
+                    "gets 0"}}},
+        CheckCase{"ValueNameWithItsComma",
+                  "dim x = 1\ndim a = x, b = 2\n",
+                  {{2,
+                    "'x,' is read as a name with the comma in it, which is not declared: 'a' "
+                    "gets 0"}}},
+        CheckCase{"NumberCutAtAComma",
+                  "dim a = 1,000\n",
+                  {{1, "'1,000' reads as 1: a ',' ends a number"}}},
+        CheckCase{"NothingAfterEquals", "dim a =\n", {{1, "nothing after '=': 'a' gets 0"}}},
+        CheckCase{"NoNameAtAll",
+                  "dim\n",
+                  {{1, "'dim' without a name declares a variable with an empty name"}}},
+        CheckCase{"BuiltInValueBeforeTheFirstDeclaration",
+                  "dim r = rnd\ndim t = timer\n",
+                  {{1, "'rnd' reads 0 here: until something is declared, every name reads 0"}}},
+        CheckCase{"ValueFromTheNameBeingDeclaredIsTheOldOne",
+                  "dim a = a\n",
+                  {{1, "'a' is neither a number nor a declared name: 'a' gets 0"}}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, ScriptCheckCase,
+    testing::Values(
+        CheckCase{"WellFormed",
+                  "dim x = 1\nprint \"x=\"; x; \"!\"\nprint x;\nprint\ninput \"x\"; x\ninput x; x\n"
+                  "print \"\"\nprint \"it's\"\nprint rnd; timer\n",
+                  {}},
+        CheckCase{"UndeclaredNames",
+                  "print y\ninput y\ndim y\nprint Y\n",
+                  {{1, "'y' is not declared before this line: it writes 0"},
+                   {2, "'y' is not declared before this line: the number entered is dropped"}}},
+        CheckCase{"CommaInsteadOfSemicolon",
+                  "dim a, b\nprint a, b\n",
+                  {{1,
+                    "'a,' is declared with the comma in its name: a ',' after a name is part "
+                    "of it"},
+                   {2, "'b' is ignored: 'a,' has no ';' at its end, so the statement ends there"}}},
+        CheckCase{"CommaNameNotDeclared",
+                  "dim a\nprint a, \"x\"\n",
+                  {{2,
+                    "'a,' is read as a name with the comma in it (items are separated by ';'): "
+                    "it writes 0"},
+                   {2,
+                    "'\"x\"' is ignored: 'a,' has no ';' at its end, so the statement ends "
+                    "there"}}},
+        CheckCase{"ItemsAfterAFinalItem",
+                  "print \"a\" \"b\"\ninput \"Name:\" n\ndim x\nprint x ;\n",
+                  {{1,
+                    "'\"b\"' is ignored: '\"a\"' has no ';' at its end, so the statement ends "
+                    "there"},
+                   {2,
+                    "'n' is ignored: '\"Name:\"' has no ';' at its end, so the statement ends "
+                    "there"},
+                   {4, "';' is ignored: 'x' has no ';' at its end, so the statement ends there"}}},
+        CheckCase{
+            "SemicolonAlone", "print ; \"a\"\n", {{1, "';' alone names no variable: it writes 0"}}},
+        CheckCase{
+            "TextWithoutItsClosingQuote",
+            "print \"a\";x\nprint \"a\",\n",
+            {{1,
+              "'\"a\";x' is one item, and its text ends without a quote: it writes "
+              "'a\";'"},
+             {2, "'\"a\",' is one item, and its text ends without a quote: it writes 'a\"'"}}},
+        CheckCase{
+            "DoubledQuotes",
+            "print \"say \"\"hi\"\"\"\n",
+            {{1, "'\"\"' inside a text is written as two quotes: it writes 'say \"\"hi\"\"'"}}},
+        CheckCase{"UnclosedQuote",
+                  "print \"abc 'def\ndim a = \"1\ninput \"x\n",
+                  {{1,
+                    "unclosed quote: the rest of the line, blanks and apostrophes included, is "
+                    "one item: it writes 'abc 'de'"},
+                   {2, "'\"1' is neither a number nor a declared name: 'a' gets 0"},
+                   {2,
+                    "unclosed quote: the rest of the line, blanks and apostrophes included, is "
+                    "one word"},
+                   {3,
+                    "unclosed quote: the rest of the line, blanks and apostrophes included, is "
+                    "one item: it writes ''"}}},
+        CheckCase{"BuiltInsBeforeTheFirstDeclaration",
+                  "print rnd\ninput rnd\ndim a\nprint rnd\ninput rnd\n",
+                  {{1, "'rnd' writes 0 here: until something is declared, every name reads 0"},
+                   {2,
+                    "'rnd' takes no number here: until something is declared, every name "
+                    "reads 0"}}},
+        CheckCase{"TimerCannotBeSet",
+                  "dim a\ninput timer\ndim timer\ninput timer\n",
+                  {{2, "'timer' cannot be set: the number entered is dropped"},
+                   {3,
+                    "'timer' is a built-in name: it is declared, but reading it still gives "
+                    "the clock's seconds"},
+                   {4,
+                    "the number entered goes to the declared 'timer', but reading it gives "
+                    "the clock"}}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(
+    Sleep, ScriptCheckCase,
+    testing::Values(
+        CheckCase{"WellFormed", "sleep\nsleep 100\nsleep 100, 1\nsleep 100,, 0\nsleep 2.5\n", {}},
+        CheckCase{"Variable",
+                  "dim t = 5\nsleep t\nsleep 100, t\n",
+                  {{2, "'t' is not a number, and 'sleep' looks up no names: it reads 0"},
+                   {3, "'t' is not a number, and 'sleep' looks up no names: it reads 0"}}},
+        CheckCase{"TooManyNumbers",
+                  "sleep 1 2 3\n",
+                  {{1, "'sleep' with 3 numbers does nothing: it takes at most two"}}},
+        CheckCase{"OtherFlag",
+                  "sleep 100, 7\n",
+                  {{1, "a second number other than 0 or 1 makes 'sleep' wait not at all"}}},
+        CheckCase{"NumberCutAtAComma",
+                  "sleep 1,000\n",
+                  {{1, "'1,000' reads as 1: a ',' ends a number"}}}),
+    [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
+
+// What the checker says a print line writes is what the engine writes.
+TEST(ScriptCheck, SaysWhatAPrintLineWrites) {
+  const char* lines[] = {
+      "print \"a\";x", "print \"a\",", "print \"abc 'def", "print \"", "print \"say \"\"hi\"\"\"",
+      "print \";"};
+  for (const char* line : lines) {
+    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    ASSERT_EQ(findings.size(), 1u) << line;
+    const std::string& message = findings[0].message;
+    const std::size_t at = message.find("it writes '");
+    ASSERT_NE(at, std::string::npos) << message;
+    std::string said = message.substr(at + 11, message.size() - at - 12);
+    ScriptOnConsole console(40, 5, false);
+    console.run(std::string(line) + "\n");
+    std::string written = console.device().rawOutput();
+    if (written.ends_with("\r\n")) written.resize(written.size() - 2);
+    EXPECT_EQ(said, written) << line;
+  }
+}
+
+// A line the checker calls no statement does nothing when it runs.
+TEST(ScriptCheck, LinesItCallsIgnoredDoNothing) {
+  const char* lines[] = {"prin \"x\"", "print\t\"x\"", "\tprint \"x\"", "print\"x\"",
+                         "end.",       "dim;",         "inputx",        "Print-1"};
+  for (const char* line : lines) {
+    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    ASSERT_EQ(findings.size(), 1u) << line;
+    EXPECT_TRUE(findings[0].message.ends_with("the line is ignored")) << findings[0].message;
+    ScriptOnConsole console(40, 5, false);
+    Script& script = console.run("dim z = 1\n" + std::string(line) + "\nprint z\n");
+    EXPECT_EQ(console.device().rawOutput(), "1\r\n") << line;
+    EXPECT_EQ(script.lookupVariable(Text("z"))->value, 1) << line;
+  }
+}
+
+TEST(ScriptCheck, ShownTextEscapesControlBytes) {
+  EXPECT_EQ(shownText(std::string_view("a\tb\r\x01\x7f\0", 7)), "a\\tb\\r\\x01\\x7F\\x00");
+  EXPECT_EQ(shownText("\xc3\xa9"), "\xc3\xa9");
+  EXPECT_EQ(escapedText(std::string(45, 'n')), std::string(45, 'n'));
+}
+
+}  // namespace
+}  // namespace zopl
