@@ -1,0 +1,116 @@
+#!/bin/sh
+# zopl on a real terminal: lines typed at its prompt run at once and keep
+# their variables, "end" and Ctrl+D leave, and a trace shows the line a run
+# waits on; each ending with the terminal as it was.
+. "$(dirname "$0")/tmux_lib.sh"
+
+if [ -z "$ZOPL" ]; then
+  echo "skipped: zopl is not built"
+  exit 77
+fi
+
+# As term_run, for zopl with the given arguments and its standard error in
+# the file "errors" of the test's folder.
+runner_run() {
+  rm -f "$TERM_DIR/status" "$TERM_DIR/after" "$TERM_DIR/pid" "$TERM_DIR/errors"
+  term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
+  cat >"$TERM_DIR/run.sh" <<SCRIPT
+trap : INT
+stty -g > before
+sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" $* 2> errors
+echo \$? > status.new
+stty -g > after
+mv status.new status
+SCRIPT
+  term_tmux clear-history -t "$TERM_PANE"
+  term_type 'sh run.sh'
+  term_keys Enter
+  term_wait_file pid
+}
+
+# Types a line at the prompt and ends it with Enter. tmux takes a ';' that
+# ends an argument for its own command separator, so a final one is sent
+# escaped, as a key of its own.
+runner_line() {
+  case $1 in
+  *\;)
+    term_type "${1%;}"
+    term_keys '\;'
+    ;;
+  *) term_type "$1" ;;
+  esac
+  term_keys Enter
+}
+
+term_start 40 10
+
+term_case "typed lines run at once, and a declared variable stays"
+runner_run
+term_wait_for '>'
+runner_line 'dim x = 42'
+runner_line 'print "x is "; x'
+term_wait_for 'x is 42'
+runner_line 'prin "nothing"'
+runner_line 'print "open";'
+term_wait_for 'open'
+runner_line 'end'
+term_expect_status 0
+term_modes_kept
+term_expect_rows '> dim x = 42' '> print "x is "; x' 'x is 42' '> prin "nothing"' \
+  '> print "open";' 'open' '> end'
+[ ! -s "$TERM_DIR/errors" ] || term_fail "standard error: $(cat "$TERM_DIR/errors")"
+
+term_case "Ctrl+D at an empty prompt leaves; typed text keeps it"
+runner_run
+term_wait_for '>'
+term_type 'dim a'
+term_keys C-d
+term_keys BSpace BSpace BSpace BSpace BSpace
+sleep 0.2
+term_running || term_fail "Ctrl+D on a line with text ended the prompt"
+term_keys C-d
+term_expect_status 0
+term_modes_kept
+
+term_case "input at the prompt reads from the keyboard"
+runner_run
+term_wait_for '>'
+runner_line 'dim n'
+runner_line 'input "n"; n'
+term_wait_for 'n?'
+runner_line '17'
+runner_line 'print n'
+term_wait_for '17'
+term_keys C-d
+term_expect_status 0
+term_modes_kept
+term_expect_rows '> dim n' '> input "n"; n' 'n? 17' '> print n' '17'
+
+term_case "a trace shows the line a run waits on"
+printf '%s\n' 'print "before"' 'sleep' 'print "after"' >"$TERM_DIR/waits.zopl"
+runner_run --trace waits.zopl
+term_wait_for 'before'
+tries=$((TERM_WAIT_SECONDS * 20))
+until grep -qF 'waits.zopl:2: sleep' "$TERM_DIR/errors" 2>/dev/null; do
+  tries=$((tries - 1))
+  [ "$tries" -gt 0 ] || term_fail "the trace never showed the waiting line: $(cat "$TERM_DIR/errors")"
+  sleep 0.05
+done
+grep -qF 'waits.zopl:3:' "$TERM_DIR/errors" && term_fail "the line after the wait ran early"
+term_keys Space
+term_wait_for 'after'
+term_expect_status 0
+term_modes_kept
+printf '%s\n' 'waits.zopl:1: print "before"' 'waits.zopl:2: sleep' 'waits.zopl:3: print "after"' \
+  >"$TERM_DIR/trace.expected"
+cmp -s "$TERM_DIR/errors" "$TERM_DIR/trace.expected" ||
+  term_fail "the trace: $(cat "$TERM_DIR/errors")"
+
+term_case "a script file runs without the demo's report or wait"
+printf '%s\n' 'dim someVar = 5' 'print "v="; someVar' >"$TERM_DIR/plain.zopl"
+runner_run plain.zopl
+term_expect_status 0
+term_modes_kept
+term_wait_for 'v=5'
+term_screen | grep -qF 'SCRIPT ENDED' && term_fail "the demo's report was shown"
+true
