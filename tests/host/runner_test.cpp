@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/process_runner.h"
+#include "support/script_case.h"
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
@@ -180,14 +181,13 @@ TEST(RunnerStatus, ANameThatOpensButIsNoFileIsNotRun) {
 #endif
 }
 
-// The end-to-end cases: <name>.zopl, <name>.stdin and the demo host's
-// <name>.out side by side in tests/host/cases.
+// The end-to-end cases, one .zopl file each with its input and expected
+// output in comment lines (tests/host/cases/README.md).
 std::vector<std::string> scriptCases() {
   std::vector<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(casesFolder)) {
-    if (entry.path().extension() == ".zopl") names.push_back(entry.path().stem().string());
+  for (const fs::path& file : zopl::scriptCaseFiles(casesFolder)) {
+    names.push_back(file.stem().string());
   }
-  std::sort(names.begin(), names.end());
   return names;
 }
 
@@ -202,12 +202,12 @@ std::string withoutReport(const std::string& demoOutput) {
 class RunnerCase : public testing::TestWithParam<std::string> {};
 
 TEST_P(RunnerCase, WritesTheDemoOutputLessTheReport) {
-  const std::string base = (casesFolder / GetParam()).string();
-  const std::string input = readFileBytes(base + ".stdin");
+  const zopl::ScriptCase script = zopl::readScriptCase(casesFolder / (GetParam() + ".zopl"));
   RunnerFolder folder;
-  folder.folder().write("someScript5.zopl", readFileBytes(base + ".zopl"));
-  RunResult demo = folder.run({}, input, ZOPL_DEMO_PATH);
-  RunResult zopl = folder.run({"someScript5.zopl"}, input);
+  folder.folder().write("someScript5.zopl", script.source);
+  RunResult demo = folder.run({}, script.standardInput, ZOPL_DEMO_PATH);
+  RunResult zopl = folder.run({"someScript5.zopl"}, script.standardInput);
+  EXPECT_EQ(zopl.output, script.expectedOutput);
   ASSERT_TRUE(demo.exitedWith(0)) << demo.status;
   EXPECT_TRUE(zopl.exitedWith(0)) << zopl.status;
   EXPECT_EQ(zopl.errors, "");
