@@ -264,10 +264,11 @@ TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {
   folder.folder().write("typo.zopl", "print \"a\"\nprin \"b\"\ndim a=5\n");
   RunResult run = folder.run({"--check", "typo.zopl", "good.zopl"});
   EXPECT_TRUE(run.exitedWith(1)) << run.status;
-  EXPECT_EQ(run.errors,
-            "typo.zopl:2: 'prin' is not a statement: the line is ignored\n"
-            "typo.zopl:3: 'a=5' is declared as one name: '=' counts only as a word of its own, "
-            "between blanks\n");
+  EXPECT_EQ(
+      run.errors,
+      textLines("typo.zopl:2: 'prin' is not a statement: the line is ignored\n"
+                "typo.zopl:3: 'a=5' is declared as one name: '=' counts only as a word of its own, "
+                "between blanks\n"));
   EXPECT_EQ(run.output, "");
 }
 
@@ -276,10 +277,9 @@ TEST(RunnerCheck, FilesItCannotReadMakeTheStatusTwo) {
   folder.folder().write("typo.zopl", "prin\n");
   RunResult run = folder.run({"--check", "missing.zopl", "typo.zopl", "folder", "good.zopl"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors,
-            "zopl: cannot open 'missing.zopl': No such file or directory\n"
-            "typo.zopl:1: 'prin' is not a statement: the line is ignored\n"
-            "zopl: cannot open 'folder': Is a directory\n");
+  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'missing.zopl': No such file or directory\n"
+                                  "typo.zopl:1: 'prin' is not a statement: the line is ignored\n"
+                                  "zopl: cannot open 'folder': Is a directory\n"));
 }
 
 TEST(RunnerCheck, RunsNothing) {
@@ -288,8 +288,8 @@ TEST(RunnerCheck, RunsNothing) {
   RunResult run = folder.run({"--check", "waits.zopl"}, "5\n");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
-            "waits.zopl:3: 'a' is not declared before this line: the number entered "
-            "is dropped\n");
+            textLines("waits.zopl:3: 'a' is not declared before this line: the number entered "
+                      "is dropped\n"));
 }
 
 TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
