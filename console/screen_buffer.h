@@ -66,6 +66,7 @@ class ScreenBuffer {
   std::span<const ScreenCell> row(int32_t row) const {
     return {&at(0, row), static_cast<size_t>(width_)};
   }
+  std::span<ScreenCell> row(int32_t row) { return {&at(0, row), static_cast<size_t>(width_)}; }
   // A blank in the default colours outside the buffer.
   ScreenCell cell(CellPosition position) const;
   // The screen as text, one string per row, trailing spaces dropped.

@@ -61,10 +61,8 @@ int codePage437Byte(char32_t character) {
   return -1;
 }
 
-void appendGlyph(std::string& out, uint8_t byte, TerminalCharset charset) {
-  if (byte >= 32 && byte < 127) {
-    out += static_cast<char>(byte);
-  } else if (charset == TerminalCharset::utf8) {
+void appendOtherGlyph(std::string& out, uint8_t byte, TerminalCharset charset) {
+  if (charset == TerminalCharset::utf8) {
     appendUtf8(out, codePage437Glyph(byte));
   } else {
     out += byte == 0 ? ' ' : '?';

@@ -20,9 +20,18 @@ char32_t codePage437Glyph(uint8_t byte);
 // when the code page has none there. ASCII maps to itself.
 int codePage437Byte(char32_t character);
 
+// appendGlyph for the bytes that are not printable ASCII.
+void appendOtherGlyph(std::string& out, uint8_t byte, TerminalCharset charset);
+
 // Appends what the terminal must receive to show the byte as the console
 // would. Never appends a control byte: a text cannot reach the terminal's
-// own escape sequences through this.
-void appendGlyph(std::string& out, uint8_t byte, TerminalCharset charset);
+// own escape sequences through this. Inline, as it runs for every cell drawn.
+inline void appendGlyph(std::string& out, uint8_t byte, TerminalCharset charset) {
+  if (byte >= 32 && byte < 127) {
+    out += static_cast<char>(byte);
+  } else {
+    appendOtherGlyph(out, byte, charset);
+  }
+}
 
 }  // namespace zopl

@@ -1,6 +1,7 @@
 #include "console/vt_renderer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zopl {
 namespace {
@@ -27,14 +28,18 @@ ScreenCell shownCell(ScreenCell cell) {
   return cell;
 }
 
-// How a cell of the model looks on the terminal; a row shorter than the
-// terminal is blank to its end.
-ScreenCell shownCell(std::span<const ScreenCell> cells, int column) {
-  return static_cast<size_t>(column) < cells.size() ? shownCell(cells[column]) : blankCell;
-}
-
 void appendNumber(std::string& out, int value) {
   out += std::to_string(value);
+}
+
+// Where a run of printable ASCII cells that look alike in `attribute` ends.
+int plainRunEnd(std::span<const ScreenCell> cells, int from, int to, uint16_t attribute) {
+  int end = from;
+  while (end < to && cells[end].byte >= 32 && cells[end].byte < 127 &&
+         (cells[end].attribute & shownBits) == attribute) {
+    ++end;
+  }
+  return end;
 }
 
 }  // namespace
@@ -56,7 +61,8 @@ std::string sgrFor(uint16_t attribute) {
   return sgr;
 }
 
-VtRenderer::VtRenderer(TerminalCharset charset) : charset_(charset) {}
+VtRenderer::VtRenderer(TerminalCharset charset, bool carriageReturns)
+    : charset_(charset), carriageReturns_(carriageReturns) {}
 
 std::string VtRenderer::start(int16_t width, int16_t height) {
   width = std::max<int16_t>(width, 1);
@@ -84,15 +90,18 @@ void VtRenderer::clearTerminal(std::string& out, int16_t width, int16_t height) 
 void VtRenderer::showsBlank(int16_t width, int16_t height) {
   width_ = width;
   height_ = height;
-  shown_.assign(static_cast<size_t>(height), ScreenRow(static_cast<size_t>(width), blankCell));
+  shown_ = ScreenBuffer(width, height);
   known_ = true;
   attribute_ = defaultAttribute;
+  autowrap_ = false;
   cursorColumn_ = 0;
   cursorRow_ = 0;
 }
 
 std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& scrolledOff) {
   std::string out;
+  // Room for every row of the picture drawn whole, most often enough.
+  out.reserve((scrolledOff.size() + screen.height()) * (screen.width() + 8));
   if (!known_ || screen.width() != width_ || screen.height() != height_) {
     clearTerminal(out, screen.width(), screen.height());
   }
@@ -100,7 +109,8 @@ std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& s
   // this tall picture one window at a time, scrolling between.
   const size_t scrolled = scrolledOff.size();
   const auto pictureRow = [&](size_t row) {
-    return row < scrolled ? scrolledOff[row] : screen.row(static_cast<int32_t>(row - scrolled));
+    return row < scrolled ? fitted(scrolledOff[row])
+                          : screen.row(static_cast<int32_t>(row - scrolled));
   };
   bool changes = scrolled != 0;
   for (int row = 0; row < height_ && !changes; ++row) {
@@ -121,20 +131,27 @@ std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& s
 }
 
 int VtRenderer::firstChange(int row, std::span<const ScreenCell> cells) const {
-  const ScreenRow& shown = shown_[row];
+  const std::span<const ScreenCell> shown = std::as_const(shown_).row(row);
   int column = 0;
-  while (column < width_ && shownCell(cells, column) == shown[column]) ++column;
+  while (column < width_ && shownCell(cells[column]) == shown[column]) ++column;
   return column;
+}
+
+std::span<const ScreenCell> VtRenderer::fitted(std::span<const ScreenCell> row) {
+  if (row.size() == static_cast<size_t>(width_)) return row;
+  fitted_.assign(static_cast<size_t>(width_), blankCell);
+  std::copy_n(row.begin(), std::min(row.size(), fitted_.size()), fitted_.begin());
+  return fitted_;
 }
 
 void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> cells) {
   int column = firstChange(row, cells);
   if (column == width_) return;
-  ScreenRow& shown = shown_[row];
+  const std::span<ScreenCell> shown = shown_.row(row);
   int lastContent = width_ - 1;
-  while (lastContent >= 0 && shownCell(cells, lastContent) == blankCell) --lastContent;
+  while (lastContent >= 0 && shownCell(cells[lastContent]) == blankCell) --lastContent;
   while (column < width_) {
-    if (shownCell(cells, column) == shown[column]) {
+    if (shownCell(cells[column]) == shown[column]) {
       ++column;
       continue;
     }
@@ -148,7 +165,7 @@ void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> 
     }
     int end = column + 1;
     for (int next = end; next <= lastContent && next - end <= rewrittenGap; ++next) {
-      if (shownCell(cells, next) != shown[next]) end = next + 1;
+      if (shownCell(cells[next]) != shown[next]) end = next + 1;
     }
     drawCells(out, row, cells, column, end);
     column = end;
@@ -158,12 +175,27 @@ void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> 
 void VtRenderer::drawCells(std::string& out, int row, std::span<const ScreenCell> cells, int from,
                            int to) {
   moveTo(out, from, row);
-  ScreenRow& shown = shown_[row];
-  for (int column = from; column < to; ++column) {
-    const ScreenCell cell = shownCell(cells, column);
+  // Terminals take plain text fastest with autowrap on (tmux, for one,
+  // handles every cell on its own without it); writing the last column
+  // needs it off.
+  setAutowrap(out, to < width_);
+  const std::span<ScreenCell> shown = shown_.row(row);
+  for (int column = from; column < to;) {
+    const ScreenCell cell = shownCell(cells[column]);
     selectAttribute(out, cell.attribute);
-    appendGlyph(out, static_cast<uint8_t>(cell.byte), charset_);
-    shown[column] = cell;
+    const int end = plainRunEnd(cells, column, to, cell.attribute);
+    if (end == column) {
+      appendGlyph(out, static_cast<uint8_t>(cell.byte), charset_);
+      shown[column++] = cell;
+      continue;
+    }
+    // Printable ASCII in one attribute, most of any text, goes out as it is.
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(end - column));
+    for (char* next = &out[at]; column < end; ++column) {
+      *next++ = cells[column].byte;
+      shown[column] = shownCell(cells[column]);
+    }
   }
   // With autowrap off the cursor stays on the last column; where exactly
   // differs between terminals, so it is moved explicitly next time.
@@ -173,17 +205,22 @@ void VtRenderer::drawCells(std::string& out, int row, std::span<const ScreenCell
 void VtRenderer::scrollTerminal(std::string& out) {
   // New rows take the current background colour on many terminals.
   selectAttribute(out, defaultAttribute);
-  if (cursorRow_ != height_ - 1) moveTo(out, 0, height_ - 1);
+  moveTo(out, 0, height_ - 1);
+  // From the start of a row a line feed reaches the start of the next,
+  // whether or not the output settings add a carriage return to it.
   out += '\n';
-  // Whether a line feed also returns the carriage depends on the terminal's
-  // output settings.
-  cursorColumn_ = -1;
-  std::rotate(shown_.begin(), shown_.begin() + 1, shown_.end());
-  std::fill(shown_.back().begin(), shown_.back().end(), blankCell);
+  cursorColumn_ = 0;
+  shown_.scrollUp({0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)}, 1,
+                  defaultAttribute);
 }
 
 void VtRenderer::moveTo(std::string& out, int column, int row) {
   if (column == cursorColumn_ && row == cursorRow_) return;
+  if (moveByControls(out, column, row)) {
+    cursorColumn_ = column;
+    cursorRow_ = row;
+    return;
+  }
   out += "\x1b[";
   appendNumber(out, row + 1);
   out += ';';
@@ -193,10 +230,34 @@ void VtRenderer::moveTo(std::string& out, int column, int row) {
   cursorRow_ = row;
 }
 
+// The start of the cursor's row or of one of the next few rows is a
+// carriage return and line feeds away, as text goes on from one row to the
+// next; a cursor move costs more bytes.
+bool VtRenderer::moveByControls(std::string& out, int column, int row) {
+  constexpr int mostLineFeeds = 4;
+  if (column != 0 || cursorRow_ < 0 || row < cursorRow_ || row - cursorRow_ > mostLineFeeds) {
+    return false;
+  }
+  if (cursorColumn_ != 0) {
+    if (!carriageReturns_) return false;
+    out += '\r';
+  }
+  // The target lies above the bottom row, so these line feeds only move
+  // down.
+  out.append(static_cast<size_t>(row - cursorRow_), '\n');
+  return true;
+}
+
 void VtRenderer::selectAttribute(std::string& out, uint16_t attribute) {
   if (attribute_ == attribute) return;
   out += sgrFor(attribute);
   attribute_ = attribute;
+}
+
+void VtRenderer::setAutowrap(std::string& out, bool on) {
+  if (autowrap_ == on) return;
+  out += on ? "\x1b[?7h" : "\x1b[?7l";
+  autowrap_ = on;
 }
 
 void VtRenderer::showCursor(std::string& out, bool visible) {

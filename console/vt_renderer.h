@@ -51,10 +51,13 @@ std::string sgrFor(uint16_t attribute);
 // Turns the screen model into the VT bytes that bring a terminal up to date.
 // It remembers what it last sent, so each render carries only the cells that
 // changed; the caller writes the result in one piece. The terminal is driven
-// with autowrap off, so writing the last column never scrolls it.
+// with autowrap off whenever it writes the last column, so that never
+// scrolls it; elsewhere autowrap is on, as terminals expect of plain text.
 class VtRenderer {
  public:
-  explicit VtRenderer(TerminalCharset charset = TerminalCharset::utf8);
+  // `carriageReturns`: a CR byte reaches the terminal as a carriage return
+  // (output processing can turn it into a line feed instead).
+  explicit VtRenderer(TerminalCharset charset = TerminalCharset::utf8, bool carriageReturns = true);
 
   // Takes the terminal over: what it showed scrolls up into its scroll-back,
   // and it shows a blank screen in the default colours.
@@ -77,26 +80,33 @@ class VtRenderer {
   // What was just sent left the terminal blank in the default colours, the
   // cursor at the top left.
   void showsBlank(int16_t width, int16_t height);
-  // The first column where the row differs from what the terminal shows;
-  // the width when it does not.
+  // The row as wide as the terminal: cut off, or blank to its end.
+  std::span<const ScreenCell> fitted(std::span<const ScreenCell> row);
+  // The first column where the row (as wide as the terminal) differs from
+  // what the terminal shows; the width when it does not.
   int firstChange(int row, std::span<const ScreenCell> cells) const;
   void drawRow(std::string& out, int row, std::span<const ScreenCell> cells);
   void drawCells(std::string& out, int row, std::span<const ScreenCell> cells, int from, int to);
   void scrollTerminal(std::string& out);
   void moveTo(std::string& out, int column, int row);
+  bool moveByControls(std::string& out, int column, int row);
   void selectAttribute(std::string& out, uint16_t attribute);
   void showCursor(std::string& out, bool visible);
+  void setAutowrap(std::string& out, bool on);
 
   TerminalCharset charset_;
+  bool carriageReturns_;
   bool known_ = false;  // whether shown_ holds what the terminal shows
   int16_t width_ = 0;
   int16_t height_ = 0;
-  std::vector<ScreenRow> shown_;
+  ScreenBuffer shown_;  // its cells as they look, attribute bits that show
+  ScreenRow fitted_;    // a row of another width, made as wide as the terminal
   // Where the terminal's cursor stands, -1 where that is not known.
   int cursorColumn_ = -1;
   int cursorRow_ = -1;
   std::optional<uint16_t> attribute_;
   std::optional<bool> cursorShown_;
+  bool autowrap_ = false;
 };
 
 }  // namespace zopl

@@ -32,6 +32,10 @@ constexpr int16_t largestSide = 1024;
 // Output is pushed out at least this often while a script writes, even when
 // it never waits.
 constexpr auto flushInterval = std::chrono::milliseconds(30);
+// The rows that scroll off between two flushes are held back up to this
+// many cells (a screenful at least): a terminal spends far less on a few
+// large writes than on many small ones.
+constexpr size_t heldCells = size_t{1} << 13;
 
 int16_t side(unsigned short reported, int16_t fallback) {
   if (reported == 0) return fallback;
@@ -62,6 +66,14 @@ bool containsUtf8(const char* value) {
   return text.find("utf-8") != std::string::npos || text.find("utf8") != std::string::npos;
 }
 
+// Whether a CR written to standard output reaches the terminal as a
+// carriage return: output processing may turn it into a line feed.
+bool carriageReturnsReachTerminal() {
+  termios mode{};
+  if (tcgetattr(STDOUT_FILENO, &mode) != 0) return true;
+  return (mode.c_oflag & OPOST) == 0 || (mode.c_oflag & OCRNL) == 0;
+}
+
 }  // namespace
 
 // The locale's character set decides whether the terminal takes UTF-8, as
@@ -83,7 +95,9 @@ bool isDrawableTerminal() {
 }
 
 PosixTerminal::PosixTerminal()
-    : charset_(charsetOfLocale()), renderer_(charset_), input_(charset_) {
+    : charset_(charsetOfLocale()),
+      renderer_(charset_, carriageReturnsReachTerminal()),
+      input_(charset_) {
   holdProcessSignals();
   fitModel(screen_, terminalSize());
 }
@@ -164,9 +178,10 @@ void PosixTerminal::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
       area.left <= 0 && area.top <= 0 && area.right >= width - 1 && area.bottom >= height - 1;
   if (wholeScreen && rows > 0) {
     // The rows leaving the top go to the terminal's scroll-back at the next
-    // flush; a screenful at most is held back.
+    // flush.
     const int leaving = std::min(rows, height);
-    if (scrolledOff_.size() + leaving > static_cast<size_t>(height)) flush();
+    const size_t held = std::max<size_t>(height, heldCells / width);
+    if (scrolledOff_.size() + leaving > held) flush();
     for (int row = 0; row < leaving; ++row) scrolledOff_.add(screen_.row(row));
   }
   screen_.scrollUp(area, rows, fillAttribute);

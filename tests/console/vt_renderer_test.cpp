@@ -30,6 +30,9 @@ class MiniTerminal {
         i = sequence(bytes, i);
       } else if (byte == '\n') {
         lineFeed();
+        if (lineFeedReturns) column = 0;
+      } else if (byte == '\r' && carriageIsLineFeed) {
+        lineFeed();
       } else if (byte == '\r') {
         column = 0;
       } else if (byte == '\a') {
@@ -66,6 +69,11 @@ class MiniTerminal {
   bool autowrap = true;
   int bells = 0;
   std::string sgr = "0";
+  // Output processing between the program and the terminal: a line feed
+  // that also returns the carriage (onlcr), a carriage return that arrives
+  // as a line feed (ocrnl).
+  bool lineFeedReturns = false;
+  bool carriageIsLineFeed = false;
   std::vector<std::string> scrollback;
 
  private:
@@ -91,6 +99,9 @@ class MiniTerminal {
       column = 0;
       lineFeed();
     }
+    // A terminal without a pending wrap would scroll at once here.
+    if (column == width_ - 1 && autowrap)
+      ADD_FAILURE() << "the last column written with autowrap on";
     cells_[row][column] = {glyph, sgr};
     ++column;
     if (column == width_ && !autowrap) column = width_ - 1;
@@ -172,6 +183,37 @@ void putAttribute(ScreenBuffer& screen, int16_t column, int16_t row, uint16_t at
 std::string sgrParameters(uint16_t attribute) {
   const std::string sgr = sgrFor(attribute);
   return sgr.substr(2, sgr.size() - 3);
+}
+
+size_t cursorMoves(const std::string& bytes) {
+  size_t moves = 0;
+  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
+    const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == 'H') ++moves;
+  }
+  return moves;
+}
+
+// How the terminal's output settings treat CR and LF, and whether the
+// renderer is told that a CR arrives as one.
+struct OutputMode {
+  const char* name;
+  bool lineFeedReturns;
+  bool carriageIsLineFeed;
+  bool rendererUsesCarriageReturns;
+};
+
+constexpr OutputMode outputModes[] = {
+    {"raw line feeds", false, false, true},
+    {"line feeds return", true, false, true},
+    {"carriage returns turn into line feeds", true, true, false},
+};
+
+MiniTerminal terminalFor(const OutputMode& mode, int width, int height) {
+  MiniTerminal terminal(width, height);
+  terminal.lineFeedReturns = mode.lineFeedReturns;
+  terminal.carriageIsLineFeed = mode.carriageIsLineFeed;
+  return terminal;
 }
 
 TEST(VtRenderer, FramesInTurnShowAsTheirRows) {
@@ -396,51 +438,129 @@ TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
   EXPECT_EQ(atLineStart.finish(), "\x1b[0m\x1b[?7h\x1b[?25h");
 }
 
+// Output that scrolls goes out as the lines themselves: each new row after
+// a line feed, with no cursor move per row, as plain text would.
+TEST(VtRenderer, ScrollingOutputGoesOutLineByLine) {
+  for (const OutputMode& mode : outputModes) {
+    SCOPED_TRACE(mode.name);
+    VtRenderer renderer(TerminalCharset::utf8, mode.rendererUsesCarriageReturns);
+    MiniTerminal terminal = terminalFor(mode, 12, 3);
+    terminal.feed(renderer.start(12, 3));
+    ScreenBuffer screen = screenOf(12, 3, {"line 0", "line 1"});
+    screen.setCursorPosition({0, 2});
+    terminal.feed(renderer.render(screen));
+    const size_t before = terminal.scrollback.size();
+    ScrolledRows scrolledOff;
+    std::vector<std::string> expected{"line 0", "line 1"};
+    for (int line = 2; line < 40; ++line) {
+      scrolledOff.add(screen.row(0));
+      screen.scrollUp({0, 0, 11, 2}, 1, 7);
+      screen.writeCells({0, 1}, "line " + std::to_string(line), 7);
+      expected.push_back("line " + std::to_string(line));
+    }
+    const std::string bytes = renderer.render(screen, scrolledOff);
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"line 38", "line 39", ""}));
+    EXPECT_EQ(
+        std::vector<std::string>(terminal.scrollback.begin() + before, terminal.scrollback.end()),
+        std::vector<std::string>(expected.begin(), expected.end() - 2));
+    if (mode.rendererUsesCarriageReturns) {
+      EXPECT_LE(cursorMoves(bytes), 1u) << bytes;
+    } else {
+      EXPECT_EQ(bytes.find('\r'), std::string::npos);
+    }
+    EXPECT_EQ(terminal.column, 0);
+    EXPECT_EQ(terminal.row, 2);
+  }
+}
+
+// Rows drawn one below the other go on with a carriage return and line
+// feeds from where the cursor stands at the end of the row above, also over
+// an unchanged row.
+TEST(VtRenderer, RowsBelowEachOtherNeedNoCursorMoves) {
+  for (const OutputMode& mode : outputModes) {
+    SCOPED_TRACE(mode.name);
+    VtRenderer renderer(TerminalCharset::utf8, mode.rendererUsesCarriageReturns);
+    MiniTerminal terminal = terminalFor(mode, 10, 4);
+    terminal.feed(renderer.start(10, 4));
+    const std::vector<std::string> rows{"first", "second", "", "fourth"};
+    ScreenBuffer screen = screenOf(10, 4, rows);
+    screen.setCursorPosition({6, 3});
+    const std::string bytes = renderer.render(screen);
+    terminal.feed(bytes);
+    EXPECT_EQ(terminal.rows(), rows);
+    EXPECT_EQ(terminal.column, 6);
+    EXPECT_EQ(terminal.row, 3);
+    // Without carriage returns each row but the first takes a cursor move.
+    EXPECT_LE(cursorMoves(bytes), mode.rendererUsesCarriageReturns ? 0u : 2u) << bytes;
+  }
+}
+
 // Random screens one after the other: the terminal always shows the model,
 // glyph and colour, and never receives a raw control byte.
 TEST(VtRenderer, RandomFramesAlwaysMatchTheModel) {
   std::mt19937 random(20240611);
-  for (TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::ascii}) {
-    VtRenderer renderer(charset);
-    MiniTerminal terminal(16, 6);
-    terminal.feed(renderer.start(16, 6));
-    ScreenBuffer screen(16, 6);
-    for (int frame = 0; frame < 300; ++frame) {
-      const int changes = static_cast<int>(random() % 20);
-      for (int i = 0; i < changes; ++i) {
-        const auto column = static_cast<int16_t>(random() % 16);
-        const auto row = static_cast<int16_t>(random() % 6);
-        const auto byte =
-            static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ' + random() % 95);
-        const auto attribute = random() % 3 == 0 ? static_cast<uint16_t>(random() % 256) : 7;
-        screen.writeCells({column, row}, std::string(1, byte), attribute);
-      }
-      ScrolledRows scrolledOff;
-      if (random() % 10 == 0) {
-        for (int row = 0; row < 2; ++row) scrolledOff.add(screen.row(row));
-        screen.scrollUp({0, 0, 15, 5}, 2, 7);
-      }
-      screen.setCursorPosition(
-          {static_cast<int16_t>(random() % 16), static_cast<int16_t>(random() % 6)});
-      screen.setCursorVisible(random() % 2 == 0);
-      terminal.feed(renderer.render(screen, scrolledOff));
-      for (int row = 0; row < 6; ++row) {
-        for (int column = 0; column < 16; ++column) {
-          const ScreenCell cell =
-              screen.cell({static_cast<int16_t>(column), static_cast<int16_t>(row)});
-          std::string glyph;
-          appendGlyph(glyph, static_cast<uint8_t>(cell.byte), charset);
-          ASSERT_EQ(terminal.cell(column, row).glyph, glyph)
-              << frame << " " << column << "," << row;
-          const bool blank = cell.byte == ' ' && cell.attribute == 7;
-          if (!blank) {
-            ASSERT_EQ(terminal.cell(column, row).sgr, sgrParameters(cell.attribute)) << frame;
+  for (const OutputMode& mode : outputModes) {
+    for (TerminalCharset charset : {TerminalCharset::utf8, TerminalCharset::ascii}) {
+      SCOPED_TRACE(mode.name);
+      VtRenderer renderer(charset, mode.rendererUsesCarriageReturns);
+      MiniTerminal terminal = terminalFor(mode, 16, 6);
+      terminal.feed(renderer.start(16, 6));
+      ScreenBuffer screen(16, 6);
+      for (int frame = 0; frame < 300; ++frame) {
+        const int changes = static_cast<int>(random() % 20);
+        for (int i = 0; i < changes; ++i) {
+          const auto column = static_cast<int16_t>(random() % 16);
+          const auto row = static_cast<int16_t>(random() % 6);
+          const auto byte =
+              static_cast<char>(random() % 4 == 0 ? random() % 256 : ' ' + random() % 95);
+          const auto attribute = random() % 3 == 0 ? static_cast<uint16_t>(random() % 256) : 7;
+          screen.writeCells({column, row}, std::string(1, byte), attribute);
+        }
+        // Now and then lines scroll off, up to two screenfuls, each with a
+        // new bottom row.
+        ScrolledRows scrolledOff;
+        const int lines = random() % 8 == 0 ? static_cast<int>(random() % 13) : 0;
+        for (int line = 0; line < lines; ++line) {
+          scrolledOff.add(screen.row(0));
+          screen.scrollUp({0, 0, 15, 5}, 1, 7);
+          const std::string text(random() % 17, static_cast<char>('a' + line));
+          screen.writeCells({0, 5}, text, static_cast<uint16_t>(random() % 2 == 0 ? 7 : 0x1E));
+        }
+        screen.setCursorPosition(
+            {static_cast<int16_t>(random() % 16), static_cast<int16_t>(random() % 6)});
+        screen.setCursorVisible(random() % 2 == 0);
+        terminal.feed(renderer.render(screen, scrolledOff));
+        // The rows that scrolled off are the newest of the scroll-back.
+        ASSERT_GE(terminal.scrollback.size(), scrolledOff.size());
+        for (size_t line = 0; line < scrolledOff.size(); ++line) {
+          std::string text;
+          for (const ScreenCell& cell : scrolledOff[line]) {
+            appendGlyph(text, static_cast<uint8_t>(cell.byte), charset);
+          }
+          text.erase(text.find_last_not_of(' ') + 1);
+          ASSERT_EQ(terminal.scrollback[terminal.scrollback.size() - scrolledOff.size() + line],
+                    text)
+              << frame << " " << line;
+        }
+        for (int row = 0; row < 6; ++row) {
+          for (int column = 0; column < 16; ++column) {
+            const ScreenCell cell =
+                screen.cell({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+            std::string glyph;
+            appendGlyph(glyph, static_cast<uint8_t>(cell.byte), charset);
+            ASSERT_EQ(terminal.cell(column, row).glyph, glyph)
+                << frame << " " << column << "," << row;
+            const bool blank = cell.byte == ' ' && cell.attribute == 7;
+            if (!blank) {
+              ASSERT_EQ(terminal.cell(column, row).sgr, sgrParameters(cell.attribute)) << frame;
+            }
           }
         }
+        ASSERT_EQ(terminal.column, screen.cursor().column);
+        ASSERT_EQ(terminal.row, screen.cursor().row);
+        ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible());
       }
-      ASSERT_EQ(terminal.column, screen.cursor().column);
-      ASSERT_EQ(terminal.row, screen.cursor().row);
-      ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible());
     }
   }
 }
