@@ -47,10 +47,10 @@ void Console::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool en
   source.clearLine();
   // An entry after output that filled the bottom row starts on a fresh row.
   writer_.writeConsole("", writeEvenIfEmpty);
-  writer_.printText(prompt, 0);
-  if (addQuestionMark) writer_.printText(Text("? "), 0);
+  writer_.printText(prompt, printNoLineEnd);
+  if (addQuestionMark) writer_.printText(Text("? "), printNoLineEnd);
   Text line = editLine(*device_, writer_, keys_);
-  if (endLine) writer_.printText(Text(""), 1);
+  if (endLine) writer_.printText(Text(""), printLineEnd);
   source.setLine(std::move(line));
 }
 

@@ -22,13 +22,19 @@ struct CellRect {
   friend bool operator==(const CellRect&, const CellRect&) = default;
 };
 
+// The colours of text where nothing else is known: light grey on black.
+inline constexpr uint16_t defaultAttribute = 7;
+// The size taken for a screen that cannot be asked, and of a fresh one.
+inline constexpr int16_t fallbackScreenWidth = 80;
+inline constexpr int16_t fallbackScreenHeight = 25;
+
 // What a screen buffer tells about itself in one query.
 struct ScreenInfo {
   int16_t width = 0;   // buffer columns
   int16_t height = 0;  // buffer rows
   CellPosition cursor;
-  uint16_t attribute = 7;  // colours of new text
-  CellRect window;         // the visible rows and columns of the buffer
+  uint16_t attribute = defaultAttribute;  // colours of new text
+  CellRect window;                        // the visible rows and columns of the buffer
 };
 
 // Modifier and key-state bits of a key event, with the values the Windows

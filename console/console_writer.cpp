@@ -15,10 +15,7 @@ constexpr char tab = 9;
 constexpr char lineFeed = 10;
 constexpr char carriageReturn = 13;
 
-constexpr int32_t fallbackWidth = 80;
-constexpr int32_t fallbackHeight = 25;
-constexpr uint16_t fallbackAttribute = 7;
-constexpr int32_t degenerateRegionHeight = 25;
+constexpr int32_t degenerateRegionHeight = fallbackScreenHeight;
 constexpr int32_t zoneWidth = 14;
 
 CellPosition cellAt(int32_t column, int32_t row) {
@@ -29,9 +26,9 @@ CellPosition cellAt(int32_t column, int32_t row) {
 
 // What one write knows of the console, and the bytes it has gathered.
 struct ConsoleWriter::Run {
-  int32_t width = fallbackWidth;
-  int32_t height = fallbackHeight;
-  uint16_t attribute = fallbackAttribute;
+  int32_t width = fallbackScreenWidth;
+  int32_t height = fallbackScreenHeight;
+  uint16_t attribute = defaultAttribute;
   int32_t column = 0;
   int32_t row = 0;
   // Where the cursor stood after the last placing, to see whether it moved.
@@ -258,7 +255,7 @@ void ConsoleWriter::printText(const Text& text, int32_t flags) {
 }
 
 void ConsoleWriter::printBytes(std::string_view bytes, int32_t flags) {
-  const bool endsLine = (flags & 5) != 0;
+  const bool endsLine = (flags & (printLineEnd | printLineEndToo)) != 0;
   if (endsLine && isRawStream()) {
     // The line end leaves the column at 0 whatever the text held, so a
     // stream's text and line end go out together and are not counted.
@@ -269,7 +266,7 @@ void ConsoleWriter::printBytes(std::string_view bytes, int32_t flags) {
   writeCounted(bytes);
   if (endsLine) {
     writeCounted("\r\n");
-  } else if ((flags & 2) != 0) {
+  } else if ((flags & printNextZone) != 0) {
     advanceToZone();
   }
 }
@@ -319,7 +316,7 @@ void ConsoleWriter::clearScreen(int32_t mode) {
   const bool regionOnly = mode == clearDefaultMode || mode == 2;
   const int32_t first = regionOnly ? region_.top : area_.top;
   int32_t last = regionOnly ? region_.top + region_.height - 1 : area_.bottom;
-  uint16_t attribute = fallbackAttribute;
+  uint16_t attribute = defaultAttribute;
   ScreenInfo info;
   if (device_.queryScreen(info)) {
     attribute = info.attribute;

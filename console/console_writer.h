@@ -12,6 +12,13 @@ namespace zopl {
 // The mode of a clear that was given no mode; "cls" passes it.
 inline constexpr int32_t clearDefaultMode = static_cast<int32_t>(0xFFFF0000);
 
+// The flags of printText: bit 0 or bit 2 ends the line with "\r\n"; bit 1,
+// without either, moves on to the next print zone. No flag leaves the line open.
+inline constexpr int32_t printNoLineEnd = 0;
+inline constexpr int32_t printLineEnd = 1;
+inline constexpr int32_t printNextZone = 2;
+inline constexpr int32_t printLineEndToo = 4;
+
 // Bit 3 of the writeConsole flags: act even when the run is empty, so that an
 // owed line feed is performed and the cursor settled without writing.
 inline constexpr uint32_t writeEvenIfEmpty = 8;

@@ -125,18 +125,12 @@ bool EmulatedConsole::nextInputEvent(InputEvent& event) {
 }
 
 void EmulatedConsole::setControlHandler(ControlHandler handler) {
-  std::lock_guard lock(mutex_);
-  controlHandler_ = std::move(handler);
+  controlHandler_.set(std::move(handler));
 }
 
 bool EmulatedConsole::raiseControl(int event) {
-  ControlHandler handler;
-  {
-    std::lock_guard lock(mutex_);
-    handler = controlHandler_;
-  }
   // The handler runs unlocked: it may well read the clock or the queue.
-  const bool handled = handler && handler(event);
+  const bool handled = controlHandler_.call(event);
   if (!handled) {
     std::lock_guard lock(mutex_);
     ++defaultActions_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/console_device.h"
+#include "console/control_handler_slot.h"
 #include "console/screen_buffer.h"
 
 namespace zopl {
@@ -42,7 +43,8 @@ struct DeviceCallCounts {
 class EmulatedConsole : public ConsoleDevice {
  public:
   // A buffer of the given size whose window shows all of it.
-  explicit EmulatedConsole(int16_t width = 80, int16_t height = 25);
+  explicit EmulatedConsole(int16_t width = fallbackScreenWidth,
+                           int16_t height = fallbackScreenHeight);
   // A buffer whose window shows only the given rows and columns.
   EmulatedConsole(int16_t width, int16_t height, CellRect window);
 
@@ -128,12 +130,12 @@ class EmulatedConsole : public ConsoleDevice {
   std::vector<BeepRecord> beeps_;
   DeviceCallCounts calls_;
 
-  // The clock, the input queue and the control handler may be used from a
-  // test's second thread.
+  // The clock and the input queue may be used from a test's second thread,
+  // as may the control handler, which guards itself.
   mutable std::mutex mutex_;
   int64_t now_ = 0;
   std::deque<TimedEvent> input_;
-  ControlHandler controlHandler_;
+  ControlHandlerSlot controlHandler_;
   int defaultActions_ = 0;
 };
 

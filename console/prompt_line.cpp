@@ -12,7 +12,7 @@ void startRow(Console& console) {
   writer.writeConsole("", writeEvenIfEmpty);
   ScreenInfo info;
   if (console.device().queryScreen(info) && info.cursor.column != writer.area().left) {
-    writer.printText(Text(), 1);
+    writer.printText(Text(), printLineEnd);
   }
 }
 
@@ -22,9 +22,9 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt) {
   console.flush();
   if (!console.device().isInputConsole()) return std::nullopt;
   startRow(console);
-  console.writer().printText(prompt, 0);
+  console.writer().printText(prompt, printNoLineEnd);
   std::optional<Text> line = editLineOrLeave(console.device(), console.writer(), console.keys());
-  console.writer().printText(Text(), 1);
+  console.writer().printText(Text(), printLineEnd);
   console.flush();
   return line;
 }

@@ -13,7 +13,7 @@ namespace zopl {
 // One character cell of the screen buffer.
 struct ScreenCell {
   char byte = ' ';
-  uint16_t attribute = 7;
+  uint16_t attribute = defaultAttribute;
   friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
 };
 
@@ -27,7 +27,7 @@ enum class ScreenPart { buffer, window };
 class ScreenBuffer {
  public:
   // A buffer of the given size whose window shows all of it.
-  explicit ScreenBuffer(int16_t width = 80, int16_t height = 25);
+  explicit ScreenBuffer(int16_t width = fallbackScreenWidth, int16_t height = fallbackScreenHeight);
   // A buffer whose window shows only the given rows and columns.
   ScreenBuffer(int16_t width, int16_t height, CellRect window);
 
@@ -94,7 +94,7 @@ class ScreenBuffer {
   CellRect window_;
   CellPosition cursor_;
   bool cursorVisible_ = true;
-  uint16_t attribute_ = 7;
+  uint16_t attribute_ = defaultAttribute;
 };
 
 }  // namespace zopl

@@ -6,7 +6,6 @@
 namespace zopl {
 namespace {
 
-constexpr uint16_t defaultAttribute = 7;
 constexpr uint16_t reverseVideo = 0x4000;
 constexpr uint16_t underscore = 0x8000;
 // The attribute bits that change how a cell looks.

@@ -24,25 +24,22 @@ std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numbe
   return std::string_view(out, writeNumberText(scope.getValue(name), out));
 }
 
-constexpr int32_t noLineEnd = 0;
-constexpr int32_t lineEnd = 1;
-
 }  // namespace
 
 void runPrint(Script& script, const TokenLine& tokens) {
   RunContext& context = script.context();
   int32_t index = 1;
   ListItem item = listItem(tokens, index);
-  if (item.token.empty()) context.printText(Text(), lineEnd);
+  if (item.token.empty()) context.printText(Text(), printLineEnd);
   char number[numberTextCapacity];
   while (!item.token.empty()) {
     const std::string_view text =
         item.quoted() ? item.quotedText() : valueText(*script.currentScope, item, number);
     if (!item.continued()) {
-      context.printBytes(text, lineEnd);
+      context.printBytes(text, printLineEnd);
       return;
     }
-    context.printBytes(text, noLineEnd);
+    context.printBytes(text, printNoLineEnd);
     item = listItem(tokens, ++index);
   }
 }
@@ -53,7 +50,7 @@ void runInput(Script& script, const TokenLine& tokens) {
   ListItem item = listItem(tokens, index);
   while (!item.token.empty()) {
     if (item.quoted()) {
-      context.printBytes(item.quotedText(), item.continued() ? noLineEnd : lineEnd);
+      context.printBytes(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
     } else {
       context.readKeyboardLine(Text(), true, true);
       double value = readInputNumber(context.input());

@@ -23,12 +23,13 @@ int main() {
     demoScript->step();
   } while (demoScript->finished == 0);
 
-  printText(Text(""), 1);
-  printText(Text("SCRIPT ENDED."), 1);
+  printText(Text(""), printLineEnd);
+  printText(Text("SCRIPT ENDED."), printLineEnd);
   if (Variable* someVar = demoScript->lookupVariable(Text("someVar"))) {
-    printText(textConcat(Text("Final value of someVar:  "), numberToText(someVar->value)), 1);
+    printText(textConcat(Text("Final value of someVar:  "), numberToText(someVar->value)),
+              printLineEnd);
   } else {
-    printText(Text("someVar does not exist!"), 1);
+    printText(Text("someVar does not exist!"), printLineEnd);
   }
   timedWait(-1);
   // Returning (rather than _exit) runs the console's destructor, which pushes

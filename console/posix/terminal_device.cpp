@@ -25,8 +25,6 @@
 namespace zopl {
 namespace {
 
-constexpr int16_t fallbackWidth = 80;
-constexpr int16_t fallbackHeight = 25;
 constexpr int16_t smallestSide = 2;  // a 1-row or 1-column screen is no console
 constexpr int16_t largestSide = 1024;
 // Output is pushed out at least this often while a script writes, even when
@@ -45,8 +43,9 @@ int16_t side(unsigned short reported, int16_t fallback) {
 // The terminal's size on standard output, 80 x 25 when it does not say.
 CellPosition terminalSize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return {fallbackWidth, fallbackHeight};
-  return {side(size.ws_col, fallbackWidth), side(size.ws_row, fallbackHeight)};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0)
+    return {fallbackScreenWidth, fallbackScreenHeight};
+  return {side(size.ws_col, fallbackScreenWidth), side(size.ws_row, fallbackScreenHeight)};
 }
 
 CellRect wholeScreen(int width, int height) {
@@ -131,7 +130,7 @@ void PosixTerminal::takeNewSize() {
   const CellPosition cursor = screen_.cursor();
   if (cursor.row >= size.row) {
     const int rows = cursor.row - size.row + 1;
-    screen_.scrollUp(wholeScreen(screen_.width(), screen_.height()), rows, 7);
+    screen_.scrollUp(wholeScreen(screen_.width(), screen_.height()), rows, defaultAttribute);
     screen_.setCursorPosition({cursor.column, static_cast<int16_t>(cursor.row - rows)});
   }
   fitModel(screen_, size);

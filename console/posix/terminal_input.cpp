@@ -116,19 +116,13 @@ void TerminalInput::watch() {
 
 // On the watcher's thread, as the system calls a console control handler.
 void TerminalInput::control(int event, int signalNumber) {
-  ConsoleDevice::ControlHandler handler;
-  {
-    std::lock_guard lock(handlerMutex_);
-    handler = handler_;
-  }
-  const bool taken = handler && handler(event);
+  const bool taken = handler_.call(event);
   // A program ends after its close event, handled or not.
   if (!taken || event == controlEvent::close) endFromWatcher(signalNumber);
 }
 
 void TerminalInput::setControlHandler(ConsoleDevice::ControlHandler handler) {
-  std::lock_guard lock(handlerMutex_);
-  handler_ = std::move(handler);
+  handler_.set(std::move(handler));
 }
 
 bool TerminalInput::nextKey(KeyEvent& key) {
@@ -196,12 +190,7 @@ void TerminalInput::accept(std::vector<KeyEvent>& decoded) {
 // The terminal is gone: the close event, then the end of the program, as
 // a closed console window ends it.
 void TerminalInput::closed() {
-  ConsoleDevice::ControlHandler handler;
-  {
-    std::lock_guard lock(handlerMutex_);
-    handler = handler_;
-  }
-  if (handler) handler(controlEvent::close);
+  handler_.call(controlEvent::close);
   endProgram(SIGHUP);
 }
 

@@ -3,13 +3,13 @@
 #include <chrono>
 #include <deque>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 #include <termios.h>
 
 #include "console/console_device.h"
+#include "console/control_handler_slot.h"
 #include "console/terminal_charset.h"
 #include "console/vt_key_decoder.h"
 
@@ -60,8 +60,7 @@ class TerminalInput {
   Clock::time_point lastInput_{};
   int watchFds_[2] = {-1, -1};
   std::thread watcher_;
-  std::mutex handlerMutex_;  // the watcher calls the handler too
-  ConsoleDevice::ControlHandler handler_;
+  ControlHandlerSlot handler_;  // the watcher calls the handler too
 };
 
 }  // namespace zopl

@@ -1,0 +1,21 @@
+#include "console/control_handler_slot.h"
+
+#include <utility>
+
+namespace zopl {
+
+void ControlHandlerSlot::set(ConsoleDevice::ControlHandler handler) {
+  std::lock_guard lock(mutex_);
+  handler_ = std::move(handler);
+}
+
+bool ControlHandlerSlot::call(int event) const {
+  ConsoleDevice::ControlHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    handler = handler_;
+  }
+  return handler && handler(event);
+}
+
+}  // namespace zopl
