@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -27,6 +28,9 @@ inline constexpr uint16_t defaultAttribute = 7;
 // The size taken for a screen that cannot be asked, and of a fresh one.
 inline constexpr int16_t fallbackScreenWidth = 80;
 inline constexpr int16_t fallbackScreenHeight = 25;
+
+// Raw output is held back and written in blocks of this many bytes.
+inline constexpr std::size_t rawOutputBlock = 1 << 16;
 
 // What a screen buffer tells about itself in one query.
 struct ScreenInfo {

@@ -27,7 +27,7 @@ class StandardConsole final : public ConsoleDevice {
   StandardConsole()
       : outputIsTerminal_(isatty(STDOUT_FILENO) != 0),
         charset_(charsetOfLocale()),
-        held_(heldBytes),
+        held_(rawOutputBlock),
         input_(charset_) {
     // A reader that goes away must not end the program; the failed write
     // is noticed and later output is dropped instead.
@@ -85,8 +85,6 @@ class StandardConsole final : public ConsoleDevice {
   }
 
  private:
-  static constexpr std::size_t heldBytes = 1 << 16;
-
   // No byte a script prints may act as a control sequence on a terminal:
   // only the bytes a writer of plain text moves with pass as they are.
   std::string shownOnTerminal(std::string_view bytes) const {

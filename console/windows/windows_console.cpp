@@ -12,8 +12,6 @@ namespace zopl {
 
 namespace {
 
-// Raw bytes are gathered and written in pieces of this size.
-constexpr std::size_t rawPiece = 1 << 16;
 // Cells placed with one WriteConsoleOutputA call; longer rows take several.
 constexpr std::size_t cellPiece = 1024;
 
@@ -247,7 +245,7 @@ bool WindowsConsole::writeRaw(std::string_view bytes) {
   std::lock_guard guard(pendingMutex_);
   if (failed_) return false;
   pending_.append(bytes);
-  if (pending_.size() >= rawPiece) {
+  if (pending_.size() >= rawOutputBlock) {
     failed_ = !writeAll(pending_);
     pending_.clear();
   }
@@ -262,7 +260,7 @@ void WindowsConsole::flush() {
 
 bool WindowsConsole::writeAll(std::string_view bytes) {
   while (!bytes.empty()) {
-    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), rawPiece));
+    const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), rawOutputBlock));
     DWORD written = 0;
     if (!WriteFile(handle(output_), bytes.data(), wanted, &written, nullptr) || written == 0) {
       return false;
