@@ -31,8 +31,13 @@ std::string lowered(const Text& text) {
   return textToLower(text).str();
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of "'" + text in an
+// optimised build.
 std::string quoted(std::string_view bytes) {
-  return "'" + shownText(bytes) + "'";
+  std::string text = "'";
+  text += shownText(bytes);
+  text += '\'';
+  return text;
 }
 
 bool isWordCharacter(char c) {
