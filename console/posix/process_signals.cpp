@@ -259,7 +259,11 @@ void endProgram(int signalNumber) {
 
 HeldOutput::HeldOutput(std::size_t capacity) : bytes_(new char[capacity]), capacity_(capacity) {
   struct stat status {};
-  regularFile_ = fstat(STDOUT_FILENO, &status) == 0 && S_ISREG(status.st_mode);
+  // A file, and a device that is no terminal (/dev/null), take a whole block
+  // at once without keeping a writer waiting.
+  takesWholeBlocks_ =
+      fstat(STDOUT_FILENO, &status) == 0 &&
+      (S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(STDOUT_FILENO) == 0));
   heldOutput.store(this);
 }
 
@@ -313,7 +317,7 @@ bool HeldOutput::pushOut() {
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &all, &before);
     // What a ready pipe or terminal takes without blocking; a file takes all.
-    const std::size_t step = regularFile_ ? capacity_ : PIPE_BUF;
+    const std::size_t step = takesWholeBlocks_ ? capacity_ : PIPE_BUF;
     const std::size_t count = std::min(step, static_cast<std::size_t>(end_ - start_));
     const ssize_t written = ::write(STDOUT_FILENO, bytes_.get() + start_, count);
     if (written > 0) {

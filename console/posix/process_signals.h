@@ -79,7 +79,7 @@ class HeldOutput {
   volatile sig_atomic_t start_ = 0;
   volatile sig_atomic_t end_ = 0;
   bool failed_ = false;
-  bool regularFile_ = false;
+  bool takesWholeBlocks_ = false;
 };
 
 }  // namespace zopl
