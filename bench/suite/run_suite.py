@@ -387,6 +387,40 @@ def number_text_leads(bindir):
         return None
 
 
+def profile_workloads(zopl, workdir, lines=100000):
+    """Instructions per script line by function, from callgrind, or None without valgrind."""
+    if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
+        return None
+    profiles = {}
+    for workload, _ in WORKLOADS:
+        script = generate(workdir, workload, lines)
+        out = os.path.join(workdir, "callgrind.%s" % workload)
+        with open(os.devnull, "wb") as sink:
+            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] +
+                           zopl.argv_for(script), stdout=sink, stderr=subprocess.DEVNULL,
+                           stdin=subprocess.DEVNULL, cwd=zopl.cwd_for(script), check=False)
+        if not os.path.exists(out):
+            continue
+        text = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True).stdout
+        rows = []
+        total = None
+        for line in text.splitlines():
+            found = re.match(r"^\s*([0-9,]+) \(\s*([0-9.]+)%\)\s+(.*)$", line)
+            if not found:
+                continue
+            count = int(found.group(1).replace(",", ""))
+            if "PROGRAM TOTALS" in found.group(3):
+                total = count
+                continue
+            name = found.group(3).split(":", 1)[-1]
+            name = re.sub(r"\s*\[.*\]$", "", name)
+            name = re.sub(r"\(.*", "", name) if "(" in name else name
+            rows.append((count, name))
+        if total:
+            profiles[workload] = (total / lines, [(c / lines, n) for c, n in rows[:8]])
+    return profiles
+
+
 # --- the report --------------------------------------------------------------
 
 def verdict(ok):
@@ -518,6 +552,26 @@ def write_report(path, facts):
             "`textToNumber` %.1f times as fast as `strtod`." % leads)
         add("")
 
+    profiles = facts.get("profiles")
+    if profiles:
+        add("## Where a line's instructions go")
+        add("")
+        add("callgrind over scripts of 100,000 lines of each workload (instructions are counted, "
+            "so these figures repeat from run to run, unlike the times): instructions per script "
+            "line in all, and the eight functions that take most.")
+        add("")
+        for workload, title in WORKLOADS:
+            if workload not in profiles:
+                continue
+            total, rows = profiles[workload]
+            add("- %s: %.0f per line; %s" % (title, total, ", ".join(
+                "`%s` %.0f" % (name.replace("zopl::", ""), count) for count, name in rows)))
+        add("")
+    notes = os.path.join(HERE, "notes.md")
+    if os.path.exists(notes):
+        with open(notes) as f:
+            add(f.read().rstrip())
+        add("")
     add("## Goals")
     add("")
     add("| goal | measured | |")
@@ -584,13 +638,16 @@ def main():
         terminal, terminal_note = measure_terminal(demo, workdir, rounds)
         idle = measure_idle(demo, workdir)
         leads = number_text_leads(args.bin)
+        note("profiles")
+        profiles = profile_workloads(zopl, workdir)
         facts = dict(date=datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC"),
                      cores=os.cpu_count(), rounds=rounds, peer_rounds=peer_rounds, lines=lines,
                      peer_lines=peer_lines,
                      zopl=" ".join(os.path.basename(a) for a in zopl.argv_for("FILE")),
                      notes=notes,
                      peers=[p.name for p in peers], results=results, growth=growth,
-                     terminal=terminal, terminal_note=terminal_note, idle=idle, leads=leads)
+                     terminal=terminal, terminal_note=terminal_note, idle=idle, leads=leads,
+                     profiles=profiles)
         write_report(args.report, facts)
         note("wrote " + args.report)
     finally:
