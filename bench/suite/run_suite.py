@@ -394,6 +394,8 @@ def profile_workloads(zopl, workdir, lines=100000):
     profiles = {}
     for workload, _ in WORKLOADS:
         script = generate(workdir, workload, lines)
+        with open(script, "rb") as f:
+            script_lines = f.read().count(b"\n")
         out = os.path.join(workdir, "callgrind.%s" % workload)
         with open(os.devnull, "wb") as sink:
             subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] +
@@ -417,7 +419,8 @@ def profile_workloads(zopl, workdir, lines=100000):
             name = re.sub(r"\(.*", "", name) if "(" in name else name
             rows.append((count, name))
         if total:
-            profiles[workload] = (total / lines, [(c / lines, n) for c, n in rows[:8]])
+            profiles[workload] = (total / script_lines,
+                                  [(c / script_lines, n) for c, n in rows[:8]])
     return profiles
 
 
@@ -556,7 +559,8 @@ def write_report(path, facts):
     if profiles:
         add("## Where a line's instructions go")
         add("")
-        add("callgrind over scripts of 100,000 lines of each workload (instructions are counted, "
+        add("callgrind over scripts of each workload made for 100,000 lines (the declaration "
+            "workload has twice as many: 100,000 declarations, then 100,000 prints; instructions are counted, "
             "so these figures repeat from run to run, unlike the times): instructions per script "
             "line in all, and the eight functions that take most.")
         add("")
