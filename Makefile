@@ -77,8 +77,11 @@ fuzz:
 # Cross build for Windows with MinGW-w64: the libraries and zopl-demo.exe
 # first, then the test programs, in build/windows/bin (run them with wine;
 # see docs/windows.md).
+# The toolchain is given only when the folder is new: CMake keeps it and warns
+# about it on every later configure.
 windows:
-	@cmake -S . -B build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
+	@cmake -S . -B build/windows \
+		$$([ -f build/windows/CMakeCache.txt ] || echo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake) \
 		-DCMAKE_BUILD_TYPE=Debug -DZOPL_BENCH=OFF -DZOPL_WERROR=ON $(QUIET)
 	@cmake --build build/windows -j $(JOBS) --target zopl-demo $(QUIET)
 	@cmake --build build/windows -j $(JOBS) $(QUIET)
