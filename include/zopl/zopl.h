@@ -125,11 +125,11 @@ class ScriptRun {
   void run();
 
   bool finished() const;
-  // The number of the line the last step ran, from 1; 0 before the first.
+  // The number of the line the last step ran, from 1; 1 also before the first.
   int lineNumber() const;
   // 0, or the code of the last declaration problem: 1 for a name that starts
-  // with a digit, 2 for a name that is a statement word. The declaration
-  // happens all the same.
+  // with a digit, 2 for a name that is a statement word, 3 for a name declared
+  // before. The declaration happens all the same.
   int errorCode() const;
 
   // The value of the newest variable of that name (any case), or none for a
