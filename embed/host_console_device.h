@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "console/console_device.h"
+#include "console/stream_device.h"
 #include "runtime/input_source.h"
 #include "zopl/zopl.h"
 
@@ -11,20 +11,11 @@ namespace zopl {
 // A host's own console seen as a console device: an output that is not a
 // console, so the script's bytes reach the host as they would reach a pipe,
 // and an input without key events.
-class HostConsoleDevice final : public ConsoleDevice {
+class HostConsoleDevice final : public StreamDevice {
  public:
   explicit HostConsoleDevice(HostConsole& console) : console_(console) {}
 
-  bool queryScreen(ScreenInfo&) override { return false; }
   bool isInputConsole() override { return false; }
-  void setCursorPosition(CellPosition) override {}
-  bool cursorVisible() override { return true; }
-  void setCursorVisible(bool) override {}
-  void writeCells(CellPosition, std::string_view, uint16_t) override {}
-  void scrollUp(CellRect, int, uint16_t) override {}
-  void fillCharacters(CellPosition, int, char) override {}
-  void fillAttributes(CellPosition, int, uint16_t) override {}
-  void setWindow(CellRect) override {}
   bool writeRaw(std::string_view bytes) override;
   void flush() override { console_.flush(); }
   void beep(int, int) override {}

@@ -12,6 +12,7 @@
 #include "console/posix/terminal_device.h"
 #include "console/posix/terminal_input.h"
 #include "console/standard_streams.h"
+#include "console/stream_device.h"
 #include "console/terminal_charset.h"
 
 namespace zopl {
@@ -22,7 +23,7 @@ namespace {
 // dumb to drive. Bytes are held back and written in large pieces; a signal
 // that ends the program pushes out what is held first. A terminal on standard
 // input is still a console for input, with its line editor.
-class StandardConsole final : public ConsoleDevice {
+class StandardConsole final : public StreamDevice {
  public:
   StandardConsole()
       : outputIsTerminal_(isatty(STDOUT_FILENO) != 0),
@@ -39,17 +40,7 @@ class StandardConsole final : public ConsoleDevice {
     releaseProcessSignals();
   }
 
-  bool queryScreen(ScreenInfo&) override { return false; }
   bool isInputConsole() override { return input_.isConsole(); }
-
-  void setCursorPosition(CellPosition) override {}
-  bool cursorVisible() override { return true; }
-  void setCursorVisible(bool) override {}
-  void writeCells(CellPosition, std::string_view, uint16_t) override {}
-  void scrollUp(CellRect, int, uint16_t) override {}
-  void fillCharacters(CellPosition, int, char) override {}
-  void fillAttributes(CellPosition, int, uint16_t) override {}
-  void setWindow(CellRect) override {}
 
   bool writeRaw(std::string_view bytes) override {
     if (!outputIsTerminal_) return held_.hold(bytes);
