@@ -3,19 +3,13 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl.h>
 
+#include "shown_rows.h"
+
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<std::string>;
-
-Rows shownRows(const zopl::Context& context) {
-  Rows rows = context.screenRows();
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 TEST(EmulatedContext, IsAsLargeAsAsked) {
   zopl::Context context = zopl::Context::emulated(12, 3);

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl.h>
 
+#include "shown_rows.h"
+
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<std::string>;
-
-Rows shownRows(const zopl::Context& context) {
-  Rows rows = context.screenRows();
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 // A script that prints its tag on many lines and reads a number between.
 std::string taggedScript(const std::string& tag, int lines) {

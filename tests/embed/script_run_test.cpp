@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl.h>
 
+#include "shown_rows.h"
+
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -11,15 +13,6 @@
 #include <vector>
 
 namespace {
-
-using Rows = std::vector<std::string>;
-
-// The screen's rows up to the last one that holds anything.
-Rows shownRows(const zopl::Context& context) {
-  Rows rows = context.screenRows();
-  while (!rows.empty() && rows.back().empty()) rows.pop_back();
-  return rows;
-}
 
 struct TextCase {
   const char* name;
