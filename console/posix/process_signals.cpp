@@ -13,6 +13,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "console/posix/standard_output.h"
 #include "console/vt_renderer.h"
 
 namespace zopl {
@@ -51,26 +52,6 @@ int signalAt(std::size_t index) {
                                           : otherSignals[index - std::size(endingSignals)];
 }
 
-// Every byte to `fd`, through partial and interrupted writes and a
-// descriptor in non-blocking mode; async-signal-safe.
-bool writeAllNow(int fd, const char* bytes, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, bytes, size);
-    if (written > 0) {
-      bytes += written;
-      size -= static_cast<std::size_t>(written);
-    } else if (written < 0 && errno == EINTR) {
-      continue;
-    } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd ready{fd, POLLOUT, 0};
-      if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
-    } else {
-      return false;
-    }
-  }
-  return true;
-}
-
 void pushOutHeld() {
   if (HeldOutput* held = heldOutput.load()) held->pushOutNow();
 }
@@ -78,8 +59,8 @@ void pushOutHeld() {
 void restoreTerminal() {
   if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
   if (drawing) {
-    writeAllNow(STDOUT_FILENO, handBackSequence, sizeof handBackSequence - 1);
-    writeAllNow(STDOUT_FILENO, "\r\n", 2);
+    writeAllToStandardOutput({handBackSequence, sizeof handBackSequence - 1});
+    writeAllToStandardOutput("\r\n");
   }
 }
 
@@ -276,7 +257,7 @@ bool HeldOutput::hold(std::string_view bytes) {
   if (bytes.size() > capacity_ - static_cast<std::size_t>(end_) && pushOut() &&
       bytes.size() >= capacity_) {
     // A run as large as the whole block goes out as it is, uncopied.
-    failed_ = !writeAllNow(STDOUT_FILENO, bytes.data(), bytes.size());
+    failed_ = !writeAllToStandardOutput(bytes);
     return !failed_;
   }
   while (!failed_ && !bytes.empty()) {
@@ -341,7 +322,7 @@ void HeldOutput::pushOutNow() {
   const sig_atomic_t to = end_;
   start_ = to;
   if (!failed_ && to > from)
-    writeAllNow(STDOUT_FILENO, bytes_.get() + from, static_cast<std::size_t>(to - from));
+    writeAllToStandardOutput({bytes_.get() + from, static_cast<std::size_t>(to - from)});
 }
 
 }  // namespace zopl
