@@ -17,31 +17,223 @@ namespace {
 // ---- number to text ----
 
 constexpr int significantDigits = 16;
+constexpr uint64_t lowestDigits = 1000000000000000;   // 10^15
+constexpr uint64_t beyondDigits = 10000000000000000;  // 10^16
+
+using Wide = unsigned __int128;
 
 char* writeText(char* out, std::string_view text) {
   std::memcpy(out, text.data(), text.size());
   return out + text.size();
 }
 
-// A whole number below 10^16 is exact in a double and has at most 16 digits,
-// so its digits need no rounding.
-char* writeWhole(char* out, uint64_t whole) {
-  return std::to_chars(out, out + significantDigits, whole).ptr;
-}
-
-// The magnitude rounded to 16 significant digits: d[0] is never '0'
-// and magnitude ~ d[0].d[1]...d[15] x 10^exponent.
+// A magnitude rounded to 16 significant digits: lowestDigits <= digits <
+// beyondDigits, and magnitude ~ digits x 10^(exponent - 15).
 struct RoundedDigits {
-  char d[significantDigits];
+  uint64_t digits;
   int exponent;
-  int kept;  // digits up to the last one that is not a zero
 };
 
-// 10^0 to 10^22, as 128-bit whole numbers.
-constexpr std::array<unsigned __int128, 23> wholePowersOfTen = [] {
-  std::array<unsigned __int128, 23> powers{};
-  unsigned __int128 power = 1;
-  for (unsigned __int128& entry : powers) {
+// 10^q as high:low x 2^exponent, where high:low is a 128-bit number with its
+// top bit set that is never above the exact power and less than two units of
+// its last bit below it.
+struct PowerOfTen {
+  uint64_t high;
+  uint64_t low;
+  int exponent;
+};
+
+// A 256-bit number, most significant limb first, times 2^exponent: the
+// powers of ten are built in this width, one truncating step at a time, so
+// that a few hundred steps still leave the top 128 bits within one unit.
+struct WidePower {
+  std::array<uint64_t, 4> limbs;
+  int exponent;
+};
+
+constexpr WidePower timesTen(WidePower v) {
+  std::array<uint64_t, 5> product{};  // v x 5, at most 259 bits
+  uint64_t carry = 0;
+  for (int i = 3; i >= 0; --i) {
+    const Wide part = static_cast<Wide>(v.limbs[static_cast<std::size_t>(i)]) * 5 + carry;
+    product[static_cast<std::size_t>(i) + 1] = static_cast<uint64_t>(part);
+    carry = static_cast<uint64_t>(part >> 64);
+  }
+  product[0] = carry;
+  // The top bit of v was set, so carry is 2 to 4 and the shift 2 or 3.
+  const int shift = 64 - std::countl_zero(carry);
+  for (std::size_t i = 0; i < 4; ++i) {
+    v.limbs[i] = (product[i] << (64 - shift)) | (product[i + 1] >> shift);
+  }
+  v.exponent += shift + 1;
+  return v;
+}
+
+constexpr WidePower dividedByTen(WidePower v) {
+  std::array<uint64_t, 5> quotient{};  // v x 2^64 / 5
+  uint64_t rest = 0;
+  for (std::size_t i = 0; i < 5; ++i) {
+    const Wide part = (static_cast<Wide>(rest) << 64) | (i < 4 ? v.limbs[i] : 0);
+    quotient[i] = static_cast<uint64_t>(part / 5);
+    rest = static_cast<uint64_t>(part % 5);
+  }
+  // v >= 2^255 puts the top of the quotient at bit 61 or 62 of its first limb.
+  const int shift = std::countl_zero(quotient[0]);
+  for (std::size_t i = 0; i < 4; ++i) {
+    v.limbs[i] = (quotient[i] << shift) | (quotient[i + 1] >> (64 - shift));
+  }
+  v.exponent -= shift + 1;
+  return v;
+}
+
+// Enough for every double: 10^-293 brings the largest to 16 digits and
+// 10^339 the smallest denormal.
+constexpr int lowestPowerOfTen = -295;
+constexpr int highestPowerOfTen = 340;
+
+constexpr std::array<PowerOfTen, highestPowerOfTen - lowestPowerOfTen + 1> powersOfTen = [] {
+  std::array<PowerOfTen, highestPowerOfTen - lowestPowerOfTen + 1> table{};
+  auto keep = [&table](int q, const WidePower& v) {
+    table[static_cast<std::size_t>(q - lowestPowerOfTen)] = {v.limbs[0], v.limbs[1],
+                                                             v.exponent + 128};
+  };
+  const WidePower one{{uint64_t{1} << 63, 0, 0, 0}, -255};
+  WidePower v = one;
+  for (int q = 0; q <= highestPowerOfTen; ++q, v = timesTen(v)) keep(q, v);
+  v = one;
+  for (int q = 0; q >= lowestPowerOfTen; --q, v = dividedByTen(v)) keep(q, v);
+  return table;
+}();
+
+constexpr const PowerOfTen& powerOfTen(int q) {
+  return powersOfTen[static_cast<std::size_t>(q - lowestPowerOfTen)];
+}
+
+// Up to 10^55 the powers are exact; 10^22 is 5^22 x 2^22, and 5^22 is
+// 0x878678326eac9.
+static_assert(powerOfTen(0).high == uint64_t{1} << 63 && powerOfTen(0).low == 0 &&
+              powerOfTen(0).exponent == -127);
+static_assert(powerOfTen(22).high == 0x87867832'6eac9000 && powerOfTen(22).low == 0 &&
+              powerOfTen(22).exponent == 73 - 127);
+
+// The magnitude as m x 2^exponent with the top bit of m set.
+struct Normalized {
+  uint64_t m;
+  int exponent;
+};
+
+Normalized normalize(double magnitude) {
+  const auto bits = std::bit_cast<uint64_t>(magnitude);  // the sign bit is clear
+  const auto biasedExponent = static_cast<int>(bits >> 52);
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  if (biasedExponent == 0) {  // a denormal, fraction x 2^-1074
+    const int shift = std::countl_zero(fraction);
+    return {fraction << shift, -1074 - shift};
+  }
+  return {(fraction | (uint64_t{1} << 52)) << 11, biasedExponent - 1075 - 11};
+}
+
+// The digits by one 64 x 128-bit multiplication with the power of ten that
+// brings the magnitude to 10^15..10^16, for every finite magnitude. The
+// product lies less than three units of its last bit below the exact scaled
+// value (two from the power, one from the product bits dropped), so its
+// fraction settles the rounding unless it is within three units below one
+// half: an exact halfway case or one of its near misses, left to the exact
+// arithmetic (false then).
+bool roundTo16DigitsQuickly(double magnitude, RoundedDigits& r) {
+  const Normalized n = normalize(magnitude);
+  // 2^b <= magnitude < 2^(b+1) with b = n.exponent + 63 puts the power of ten
+  // at floor(b log10 2) or one above; 78913 / 2^18 is log10 2 closely enough
+  // for that floor for every b a double has.
+  int power = ((n.exponent + 63) * 78913) >> 18;
+  for (int attempt = 0; attempt < 2; ++attempt, ++power) {
+    const PowerOfTen& scale = powerOfTen(significantDigits - 1 - power);
+    const Wide scaled =
+        static_cast<Wide>(n.m) * scale.high + ((static_cast<Wide>(n.m) * scale.low) >> 64);
+    // scaled x 2^-(64 + shift) ~ magnitude x 10^(15 - power), where shift is
+    // about 6 to 14, so the digits are in the high word alone.
+    const auto high = static_cast<uint64_t>(scaled >> 64);
+    const auto low = static_cast<uint64_t>(scaled);
+    const int shift = -(n.exponent + scale.exponent + 128);
+    uint64_t digits = high >> shift;
+    if (digits >= beyondDigits) continue;
+    // The top 64 bits of the fraction; with shift >= 2 the three units lie
+    // within one unit of it, so a value next to one half is undecided.
+    const uint64_t fraction = (high << (64 - shift)) | (low >> shift);
+    constexpr uint64_t half = uint64_t{1} << 63;
+    if (fraction == half || fraction == half - 1) return false;
+    if (fraction > half) ++digits;
+    if (digits == beyondDigits) {
+      digits = lowestDigits;
+      ++power;
+    }
+    // Only a product just below 10^15 has fewer digits, and it rounds up.
+    if (digits < lowestDigits) return false;
+    r = {digits, power};
+    return true;
+  }
+  return false;
+}
+
+// The digits by exact arithmetic on whole numbers, for magnitudes from about
+// 1e-7 to 1e16 that are not whole: the magnitude is m x 2^e exactly, so
+// m x 10^k / 2^-e with its remainder gives the 16 digits and settles a
+// halfway case on the exact value, to the even digit. False outside that
+// range.
+bool roundTo16DigitsExactly(double magnitude, RoundedDigits& r) {
+  const auto bits = std::bit_cast<uint64_t>(magnitude);
+  const auto biasedExponent = static_cast<int>(bits >> 52);  // the sign bit is clear
+  if (biasedExponent == 0) return false;                     // a denormal
+  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  // magnitude = m x 2^-shift
+  const int shift = 1075 - biasedExponent;
+  if (shift <= 0 || shift > 100) return false;
+  int power = ((52 - shift) * 78913) >> 18;
+  for (int attempt = 0; attempt < 2; ++attempt, ++power) {
+    const int scale = significantDigits - 1 - power;
+    if (scale < 0 || scale > 22) return false;
+    const PowerOfTen& exact = powerOfTen(scale);  // exact, 128 - 1 + exponent bits long
+    const Wide multiplier = ((static_cast<Wide>(exact.high) << 64) | exact.low) >> -exact.exponent;
+    const Wide scaled = m * multiplier;
+    Wide digits = scaled >> shift;
+    if (digits >= beyondDigits) continue;
+    if (digits < lowestDigits) return false;
+    const Wide rest = scaled - (digits << shift);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
+    if (digits == beyondDigits) {
+      digits = lowestDigits;
+      ++power;
+    }
+    r = {static_cast<uint64_t>(digits), power};
+    return true;
+  }
+  return false;
+}
+
+RoundedDigits roundTo16Digits(double magnitude) {
+  RoundedDigits r{};
+  if (roundTo16DigitsQuickly(magnitude, r) || roundTo16DigitsExactly(magnitude, r)) return r;
+  // "d.ddddddddddddddde+XX": the scientific form gives correctly rounded digits.
+  char scientific[32];
+  std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
+                                            std::chars_format::scientific, significantDigits - 1);
+  r.digits = static_cast<uint64_t>(scientific[0] - '0');
+  for (int i = 2; i < significantDigits + 1; ++i) {
+    r.digits = r.digits * 10 + static_cast<uint64_t>(scientific[i] - '0');
+  }
+  const char* sign = scientific + significantDigits + 2;  // behind the 'e'
+  int exponent = 0;
+  for (const char* p = sign + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  r.exponent = *sign == '-' ? -exponent : exponent;
+  return r;
+}
+
+// 10^0 to 10^16.
+constexpr std::array<uint64_t, 17> wholePowersOfTen = [] {
+  std::array<uint64_t, 17> powers{};
+  uint64_t power = 1;
+  for (uint64_t& entry : powers) {
     entry = power;
     power *= 10;
   }
@@ -58,115 +250,129 @@ constexpr std::array<char, 200> digitPairs = [] {
   return pairs;
 }();
 
-void writeFourDigits(char* out, uint32_t value) {
-  std::memcpy(out, &digitPairs[2 * (value / 100)], 2);
-  std::memcpy(out + 2, &digitPairs[2 * (value % 100)], 2);
-}
-
-// Exactly 16 digits, leading zeros included, as four independent groups of
-// four rather than one chain of divisions.
-void writeSixteenDigits(char* out, uint64_t value) {
-  const auto high = static_cast<uint32_t>(value / 100000000);
-  const auto low = static_cast<uint32_t>(value % 100000000);
-  writeFourDigits(out, high / 10000);
-  writeFourDigits(out + 4, high % 10000);
-  writeFourDigits(out + 8, low / 10000);
-  writeFourDigits(out + 12, low % 10000);
-}
-
-void trimZeros(RoundedDigits& r) {
-  r.kept = significantDigits;
-  while (r.d[r.kept - 1] == '0') --r.kept;
-}
-
-// The digits by exact arithmetic on whole numbers, for magnitudes from about
-// 1e-7 to 1e16 that are not whole (most of what scripts show): the magnitude
-// is m x 2^e exactly, so m x 10^k / 2^-e with its remainder gives the 16
-// digits and settles a halfway case on the exact value, to the even digit.
-// False outside that range.
-bool roundTo16DigitsExactly(double magnitude, RoundedDigits& r) {
-  const auto bits = std::bit_cast<uint64_t>(magnitude);
-  const auto biasedExponent = static_cast<int>(bits >> 52);  // the sign bit is clear
-  if (biasedExponent == 0) return false;                     // a denormal
-  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  // magnitude = m x 2^-shift
-  const int shift = 1075 - biasedExponent;
-  if (shift <= 0 || shift > 100) return false;
-  // 2^(b-1) <= magnitude < 2^b, with b = 53 - shift, puts the power of ten at
-  // floor((b - 1) log10 2) or one above; 78913 / 2^18 is log10 2 closely
-  // enough for every b here.
-  int power = ((52 - shift) * 78913) >> 18;
-  constexpr unsigned __int128 lowest = wholePowersOfTen[significantDigits - 1];
-  constexpr unsigned __int128 beyond = wholePowersOfTen[significantDigits];
-  for (int attempt = 0; attempt < 2; ++attempt, ++power) {
-    const int scale = significantDigits - 1 - power;
-    if (scale < 0 || scale > 22) return false;
-    const unsigned __int128 scaled = m * wholePowersOfTen[static_cast<std::size_t>(scale)];
-    unsigned __int128 digits = scaled >> shift;
-    if (digits >= beyond) continue;
-    if (digits < lowest) return false;
-    const unsigned __int128 rest = scaled - (digits << shift);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
-    if (digits == beyond) {
-      digits = lowest;
-      ++power;
-    }
-    writeSixteenDigits(r.d, static_cast<uint64_t>(digits));
-    r.exponent = power;
-    trimZeros(r);
-    return true;
+// Eight digits of value < 10^8, leading zeros included. value x 2^48 / 10^6
+// holds the first two digits in its whole part, and each multiplication of
+// its fraction by 100 brings the next two there: one multiplication per
+// pair rather than a division. The reciprocal is rounded up by less than
+// one, which 2^48 > 10^14 keeps below one in the last digit.
+void writeEightDigits(char* out, uint32_t value) {
+  constexpr uint64_t fractionMask = (uint64_t{1} << 48) - 1;
+  uint64_t scaled = value * uint64_t{281474977};  // 2^48 / 10^6, rounded up
+  for (int i = 0; i < 8; i += 2) {
+    std::memcpy(out + i, &digitPairs[static_cast<std::size_t>(2 * (scaled >> 48))], 2);
+    scaled = (scaled & fractionMask) * 100;
   }
-  return false;
 }
 
-RoundedDigits roundTo16Digits(double magnitude) {
-  RoundedDigits exact{};
-  if (roundTo16DigitsExactly(magnitude, exact)) return exact;
-  // "d.ddddddddddddddde+XX": the scientific form gives correctly rounded digits.
-  char scientific[32];
-  std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
-                                            std::chars_format::scientific, significantDigits - 1);
-  RoundedDigits r{};
-  r.d[0] = scientific[0];
-  std::memcpy(r.d + 1, scientific + 2, significantDigits - 1);
-  const char* sign = scientific + significantDigits + 2;  // behind the 'e'
-  int exponent = 0;
-  for (const char* p = sign + 1; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-  r.exponent = *sign == '-' ? -exponent : exponent;
-  trimZeros(r);
-  return r;
+// How many of the first limit digits are left without their trailing
+// zeros, for a limit of 8 or 16: those zeros are whole bytes of 0 once "0" is
+// taken from every byte, counted from the end a word at a time.
+int keptDigits(const char* digits, int limit) {
+  constexpr uint64_t zeros = 0x3030303030303030;
+  uint64_t first;
+  uint64_t second;
+  std::memcpy(&first, digits, 8);
+  std::memcpy(&second, digits + 8, 8);
+  first ^= zeros;
+  second = limit > 8 ? second ^ zeros : 0;
+  // The first digit is never a zero, so first is never 0.
+  if constexpr (std::endian::native == std::endian::little) {
+    return second != 0 ? 16 - std::countl_zero(second) / 8 : 8 - std::countl_zero(first) / 8;
+  } else {
+    return second != 0 ? 16 - std::countr_zero(second) / 8 : 8 - std::countr_zero(first) / 8;
+  }
 }
 
-// 15 - exponent digits after the point, without the trailing zeros; the
-// point goes with the last of them.
-char* writeFixed(char* out, const RoundedDigits& r) {
-  if (r.exponent < 0) {
-    out = writeText(out, "0.");
-    return writeText(out, std::string_view(r.d, static_cast<std::size_t>(r.kept)));
+// 16 digits (lowestDigits <= digits < beyondDigits) as characters, and how
+// many of them are left without their trailing zeros. Values of up to
+// eight significant digits, the usual ones, need only the first half.
+int writeSixteenDigits(char* out, uint64_t digits) {
+  const auto low = static_cast<uint32_t>(digits % 100000000);
+  writeEightDigits(out, static_cast<uint32_t>(digits / 100000000));
+  if (low == 0) {
+    std::memcpy(out + 8, "00000000", 8);
+    return keptDigits(out, 8);
   }
-  int wholeDigits = r.exponent + 1;
-  out = writeText(out, std::string_view(r.d, static_cast<std::size_t>(wholeDigits)));
-  if (r.kept > wholeDigits) {
-    *out++ = '.';
-    out = writeText(
-        out, std::string_view(r.d + wholeDigits, static_cast<std::size_t>(r.kept - wholeDigits)));
+  writeEightDigits(out + 8, low);
+  return keptDigits(out, 16);
+}
+
+// floor(log10 whole) for 1 <= whole < 10^16: from the bit length, as in
+// roundTo16DigitsQuickly, and one comparison.
+int decimalPower(uint64_t whole) {
+  const int guess = ((std::bit_width(whole) - 1) * 78913) >> 18;
+  return guess + (whole >= wholePowersOfTen[static_cast<std::size_t>(guess) + 1] ? 1 : 0);
+}
+
+// A whole number below 10^16 is exact in a double and has at most 16 digits,
+// so its digits need no rounding. They are made right-aligned in 8 or 16
+// with leading zeros, which are skipped by where the copy starts.
+char* writeWhole(char* out, uint64_t whole) {
+  if (whole < 100) {
+    std::memcpy(out, &digitPairs[static_cast<std::size_t>(2 * whole + (whole < 10 ? 1 : 0))], 2);
+    return out + (whole < 10 ? 1 : 2);
   }
-  return out;
+  const int count = decimalPower(whole) + 1;
+  char digits[32];
+  if (count <= 8) {
+    writeEightDigits(digits, static_cast<uint32_t>(whole));
+    std::memcpy(out, digits + 8 - count, 8);
+  } else {
+    writeEightDigits(digits, static_cast<uint32_t>(whole / 100000000));
+    writeEightDigits(digits + 8, static_cast<uint32_t>(whole % 100000000));
+    std::memcpy(out, digits + 16 - count, 16);
+  }
+  return out + count;
+}
+
+// The layouts below copy 16 digits at a time, whatever is kept, into a text
+// that has room behind them; the length then cuts off what is not meant.
+// Fixed form: 15 - exponent digits after the point without the trailing
+// zeros; the point goes with the last of them.
+char* layFixed(char* out, const char* digits, int kept, int exponent) {
+  if (exponent < 0) {
+    std::memcpy(out, "0.", 2);
+    std::memcpy(out + 2, digits, 16);
+    return out + 2 + kept;
+  }
+  const int wholeDigits = exponent + 1;
+  std::memcpy(out, digits, 16);
+  out[wholeDigits] = '.';
+  std::memcpy(out + wholeDigits + 1, digits + wholeDigits, 16);
+  return kept > wholeDigits ? out + kept + 1 : out + wholeDigits;
 }
 
 // The point stays even when no digit follows it: "1.e+020".
-char* writeExponential(char* out, const RoundedDigits& r) {
-  *out++ = r.d[0];
-  *out++ = '.';
-  out = writeText(out, std::string_view(r.d + 1, static_cast<std::size_t>(r.kept - 1)));
-  *out++ = 'e';
-  *out++ = r.exponent < 0 ? '-' : '+';
-  int exponent = r.exponent < 0 ? -r.exponent : r.exponent;
-  *out++ = static_cast<char>('0' + exponent / 100);
-  *out++ = static_cast<char>('0' + exponent / 10 % 10);
-  *out++ = static_cast<char>('0' + exponent % 10);
-  return out;
+char* layExponential(char* out, const char* digits, int kept, int exponent) {
+  out[0] = digits[0];
+  out[1] = '.';
+  std::memcpy(out + 2, digits + 1, 16);
+  char* tail = out + kept + 1;
+  tail[0] = 'e';
+  tail[1] = exponent < 0 ? '-' : '+';
+  const int size = exponent < 0 ? -exponent : exponent;
+  tail[2] = static_cast<char>('0' + size / 100);
+  tail[3] = static_cast<char>('0' + size / 10 % 10);
+  tail[4] = static_cast<char>('0' + size % 10);
+  return tail + 5;
+}
+
+// The text is made in a local buffer with room for the wide copies and
+// then copied whole, numberTextCapacity bytes, so no copy has a length that
+// is only known at run time.
+std::size_t writeRounded(char* out, bool negative, RoundedDigits r) {
+  char digits[32];  // 16 digits, then what the copies of 16 may read
+  const int kept = writeSixteenDigits(digits, r.digits);
+  char text[48];
+  text[0] = '-';
+  char* start = text + (negative ? 1 : 0);
+  // The form goes by the power of the rounded digits; no double rounds
+  // across 0.1 or 1e16, so this is the same as going by the magnitude.
+  char* end = r.exponent >= -1 && r.exponent <= 15
+                  ? layFixed(start, digits, kept, r.exponent)
+                  : layExponential(start, digits, kept, r.exponent);
+  std::memcpy(out, text, numberTextCapacity);
+  return static_cast<std::size_t>(end - text);
 }
 
 // ---- text to number ----
@@ -370,25 +576,19 @@ int64_t readWholeDecimal(std::string_view text) {
 }  // namespace
 
 std::size_t writeNumberText(double value, char* out) {
+  if (std::isnan(value)) return static_cast<std::size_t>(writeText(out, "nan") - out);
+  if (value == 0) return static_cast<std::size_t>(writeText(out, "0") - out);
+  const bool negative = std::signbit(value);
+  const double magnitude = std::fabs(value);
   char* end = out;
-  if (std::isnan(value)) {
-    end = writeText(out, "nan");
-  } else if (value == 0) {
-    end = writeText(out, "0");
+  if (negative) *end++ = '-';
+  if (std::isinf(magnitude)) {
+    end = writeText(end, "inf");
+  } else if (magnitude < 1e16 &&
+             magnitude == static_cast<double>(static_cast<int64_t>(magnitude))) {
+    end = writeWhole(end, static_cast<uint64_t>(static_cast<int64_t>(magnitude)));
   } else {
-    if (std::signbit(value)) *end++ = '-';
-    double magnitude = std::fabs(value);
-    if (std::isinf(magnitude)) {
-      end = writeText(end, "inf");
-    } else if (magnitude < 1e16 &&
-               magnitude == static_cast<double>(static_cast<uint64_t>(magnitude))) {
-      end = writeWhole(end, static_cast<uint64_t>(magnitude));
-    } else {
-      // The form goes by the power of the rounded digits; no double rounds
-      // across 0.1 or 1e16, so this is the same as going by the magnitude.
-      RoundedDigits r = roundTo16Digits(magnitude);
-      end = r.exponent >= -1 && r.exponent <= 15 ? writeFixed(end, r) : writeExponential(end, r);
-    }
+    return writeRounded(out, negative, roundTo16Digits(magnitude));
   }
   return static_cast<std::size_t>(end - out);
 }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfenv>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +95,13 @@ TEST(NumberToText, EdgesAndChosenSpellings) {
       {"sixteen digits, no trailing zeros", 0.1 + 0.2, "0.3"},
       {"the long double of 0.3", 0.30000000000000004, "0.3"},
       {"2^53 + 2", 9007199254740994.0, "9007199254740994"},
+      {"halfway below 1e-7, 16th digit even", 5.9604644775390625e-8, "5.960464477539062e-008"},
+      {"halfway below 1e-7, 16th digit odd", 3 * 5.9604644775390625e-8, "1.788139343261719e-007"},
+      {"rounds up to 0.1", 0.09999999999999999167, "9.999999999999999e-002"},
+      {"a fraction whose zeros fill the whole part", 12345678000.000002, "12345678000"},
+      {"largest below 1e8, whole", 99999999.0, "99999999"},
+      {"1e8, whole", 100000000.0, "100000000"},
+      {"two digits, whole", 42.0, "42"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberToText(c.value).str(), c.text) << c.what;
@@ -385,6 +394,94 @@ TEST(NumberTextProperty, EverydayMagnitudesAndExactHalfwayCases) {
     checkAgainstOracle(std::ldexp(static_cast<double>(random() % (1ULL << 40)) + 0.5,
                                   -static_cast<int>(random() % 40)));
     if (HasFatalFailure()) return;
+  }
+}
+
+// The text numberToText should give, from the library's correctly rounded
+// scientific form "d.ddddddddddddddde+XX" and the layout rules written out
+// plainly, one character at a time (no allocation: this runs millions of
+// times).
+std::size_t writeLibraryNumberText(double value, char* out) {
+  char scientific[40];
+  const std::to_chars_result done =
+      std::to_chars(scientific, scientific + sizeof scientific, std::fabs(value),
+                    std::chars_format::scientific, 15);
+  char digits[16];
+  digits[0] = scientific[0];
+  std::memcpy(digits + 1, scientific + 2, 15);
+  int kept = 16;
+  while (digits[kept - 1] == '0') --kept;
+  int exponent = 0;
+  for (const char* p = scientific + 19; p < done.ptr; ++p) exponent = exponent * 10 + (*p - '0');
+  if (scientific[18] == '-') exponent = -exponent;
+
+  char* end = out;
+  if (value < 0) *end++ = '-';
+  if (exponent >= 0 && exponent <= 15) {
+    for (int i = 0; i <= exponent; ++i) *end++ = i < kept ? digits[i] : '0';
+    if (kept > exponent + 1) *end++ = '.';
+    for (int i = exponent + 1; i < kept; ++i) *end++ = digits[i];
+  } else if (exponent == -1) {
+    *end++ = '0';
+    *end++ = '.';
+    for (int i = 0; i < kept; ++i) *end++ = digits[i];
+  } else {
+    *end++ = digits[0];
+    *end++ = '.';
+    for (int i = 1; i < kept; ++i) *end++ = digits[i];
+    const int size = std::abs(exponent);
+    *end++ = 'e';
+    *end++ = exponent < 0 ? '-' : '+';
+    *end++ = static_cast<char>('0' + size / 100);
+    *end++ = static_cast<char>('0' + size / 10 % 10);
+    *end++ = static_cast<char>('0' + size % 10);
+  }
+  return static_cast<std::size_t>(end - out);
+}
+
+::testing::AssertionResult showsAsTheLibrary(double value) {
+  char got[numberTextCapacity];
+  char want[40];
+  const std::size_t gotLength = writeNumberText(value, got);
+  const std::size_t wantLength = writeLibraryNumberText(value, want);
+  if (gotLength == wantLength && std::memcmp(got, want, gotLength) == 0) {
+    return ::testing::AssertionSuccess();
+  }
+  char exact[40];
+  std::snprintf(exact, sizeof exact, "%.17g", value);
+  return ::testing::AssertionFailure() << exact << " shows as " << std::string(got, gotLength)
+                                       << ", want " << std::string(want, wantLength);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int libraryComparisons = 100000;  // each kind; sanitizers run it slowly
+#else
+constexpr int libraryComparisons = 1000000;
+#endif
+
+// Every finite double is written without the library, so the whole range
+// is compared with it: random bit patterns give every magnitude alike, and
+// random short decimal texts the values scripts mostly hold, with the
+// 16th digit often a rounding case next to one half.
+TEST(NumberTextProperty, AgreesWithTheLibraryOverTheWholeRange) {
+  std::mt19937_64 random(20261221);
+  for (int i = 0; i < libraryComparisons; ++i) {
+    const double value = randomFiniteDouble(random);
+    if (value != 0) {
+      ASSERT_TRUE(showsAsTheLibrary(value));
+    }
+  }
+  for (int i = 0; i < libraryComparisons; ++i) {
+    uint64_t limit = 1;
+    for (int digits = 1 + static_cast<int>(random() % 18); digits > 0; --digits) limit *= 10;
+    char text[64];
+    std::snprintf(text, sizeof text, "%c%llue%d", random() % 2 ? '-' : '+',
+                  static_cast<unsigned long long>(random() % limit),
+                  static_cast<int>(random() % 660) - 340);
+    const double value = std::strtod(text, nullptr);
+    if (value != 0 && std::isfinite(value)) {
+      ASSERT_TRUE(showsAsTheLibrary(value)) << text;
+    }
   }
 }
 
