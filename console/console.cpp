@@ -29,10 +29,6 @@ void Console::printText(const Text& text, int32_t flags) {
   writer_.printText(text, flags);
 }
 
-void Console::printBytes(std::string_view bytes, int32_t flags) {
-  writer_.printBytes(bytes, flags);
-}
-
 void Console::clearScreen(int32_t mode) {
   writer_.clearScreen(mode);
 }

@@ -61,6 +61,7 @@ bool ConsoleWriter::captureArea(ScreenInfo& info) {
     consoleWidth_ = 0;
   }
   region_.top = area_.top;
+  rawStream_ = isDegenerate();
   return known;
 }
 
@@ -254,11 +255,11 @@ void ConsoleWriter::printText(const Text& text, int32_t flags) {
   printBytes(text.view(), flags);
 }
 
-void ConsoleWriter::printBytes(std::string_view bytes, int32_t flags) {
+// The bytes counted in the column, then what the flags ask for; a line end
+// on a stream that the inline part has not taken yet (before the first set-up).
+void ConsoleWriter::printBytesCounted(std::string_view bytes, int32_t flags) {
   const bool endsLine = (flags & (printLineEnd | printLineEndToo)) != 0;
   if (endsLine && isRawStream()) {
-    // The line end leaves the column at 0 whatever the text held, so a
-    // stream's text and line end go out together and are not counted.
     device_.writeRawLine(bytes);
     columnCounter_ = 0;
     return;

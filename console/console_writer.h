@@ -58,8 +58,18 @@ class ConsoleWriter {
   // The bytes of the text, then "\r\n" for flag bits 0 or 2, or else the
   // advance to the next print zone for bit 1.
   void printText(const Text& text, int32_t flags);
-  // printText of bytes that need not be a Text of their own.
-  void printBytes(std::string_view bytes, int32_t flags);
+  // printText of bytes that need not be a Text of their own. Inline for the
+  // common print, a line to a stream: the line end leaves the column at 0
+  // whatever the text held, so a stream's text and line end go out together
+  // in one call to the device and are not counted.
+  void printBytes(std::string_view bytes, int32_t flags) {
+    if ((flags & (printLineEnd | printLineEndToo)) != 0 && rawStream_) {
+      device_.writeRawLine(bytes);
+      columnCounter_ = 0;
+      return;
+    }
+    printBytesCounted(bytes, flags);
+  }
   // clearDefaultMode and 2 clear the output region, 1 nothing, any other mode
   // every row of the console area.
   void clearScreen(int32_t mode);
@@ -80,6 +90,7 @@ class ConsoleWriter {
  private:
   struct Run;
 
+  void printBytesCounted(std::string_view bytes, int32_t flags);
   void setUp();
   bool captureArea(ScreenInfo& info);
   bool isDegenerate() const;
@@ -104,6 +115,8 @@ class ConsoleWriter {
 
   ConsoleDevice& device_;
   bool isSetUp_ = false;
+  // Set up, and the area degenerate: the output is a byte stream.
+  bool rawStream_ = false;
   ConsoleArea area_;
   OutputRegion region_;
   bool pendingLineFeed_ = false;

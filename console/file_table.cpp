@@ -178,7 +178,10 @@ bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
   } else {
     return false;
   }
-  line.assign(from, plain);
+  // The buffer is no part of `line`, so the bytes are appended without the
+  // overlap care of an assign.
+  line.clear();
+  line.append(from, plain);
   next_ += plain + ending;
   consumed_ += static_cast<int64_t>(plain + ending);
   position_.store(consumed_, std::memory_order_relaxed);
@@ -234,15 +237,20 @@ bool FileTable::atEndOfFile(int number) const {
 int FileTable::readLine(int number, Text& line) {
   TextFileReader* open = reader(number);
   if (open == nullptr) return 1;
-  constexpr std::size_t pieceLimit = 511;
-  std::string& bytes = line.str();
   // Such a line is one piece that ends in a line end, with nothing to trim.
-  if (open->takeWholeLine(bytes, pieceLimit)) return 0;
+  if (open->takeWholeLine(line.str(), pieceLimit)) return 0;
+  readLineInPieces(*open, line.str());
+  return 0;
+}
+
+// Any line: one longer than a piece, one that ends at the end of the data
+// or at a byte 0x1A, one whose line end lies beyond the buffered bytes.
+void FileTable::readLineInPieces(TextFileReader& open, std::string& bytes) {
   bytes.clear();
   bool ended = false;
   try {
-    ended = readPieces(*open, bytes, lineLimit_);
-    if (ended && bytes.size() <= lineLimit_) return 0;
+    ended = readPieces(open, bytes, lineLimit_);
+    if (ended && bytes.size() <= lineLimit_) return;
   } catch (const std::bad_alloc&) {
   }
   // Too long to hold: the rest of the line is read and dropped, and what was
@@ -251,16 +259,14 @@ int FileTable::readLine(int number, Text& line) {
   std::string rest;
   while (!ended) {
     rest.clear();
-    ended = readPieces(*open, rest, 1 << 16);
+    ended = readPieces(open, rest, 1 << 16);
   }
-  return 0;
 }
 
 // Appends the pieces of the line to `bytes`; false when they grew past
 // `limit` before the line ended. A first piece that brings nothing leaves
 // the line empty, a later one leaves it with what the earlier pieces gave.
 bool FileTable::readPieces(TextFileReader& open, std::string& bytes, std::size_t limit) {
-  constexpr std::size_t pieceLimit = 511;
   for (;;) {
     const std::size_t pieceStart = bytes.size();
     if (open.readPiece(bytes, pieceLimit) == 0) return true;

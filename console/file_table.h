@@ -48,7 +48,11 @@ class FileTable {
   int closeFile(int number);
 
  private:
+  // A line is read in pieces of at most this many bytes.
+  static constexpr std::size_t pieceLimit = 511;
+
   TextFileReader* reader(int number) const;
+  void readLineInPieces(TextFileReader& open, std::string& bytes);
   bool readPieces(TextFileReader& open, std::string& bytes, std::size_t limit);
 
   std::array<std::unique_ptr<TextFileReader>, slotCount> slots_;

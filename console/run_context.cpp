@@ -16,8 +16,8 @@ RunContext::~RunContext() {
   closeAll();
 }
 
-Console& RunContext::console() {
-  if (!console_) console_ = std::make_unique<Console>(openStandardConsole());
+Console& RunContext::openConsole() {
+  console_ = std::make_unique<Console>(openStandardConsole());
   return *console_;
 }
 
@@ -28,10 +28,6 @@ void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
 
 void RunContext::printText(const Text& text, int32_t flags) {
   console().printText(text, flags);
-}
-
-void RunContext::printBytes(std::string_view bytes, int32_t flags) {
-  console().printBytes(bytes, flags);
 }
 
 void RunContext::clearScreen(int32_t mode) {

@@ -37,7 +37,9 @@ class RunContext {
   RunContext(const RunContext&) = delete;
   RunContext& operator=(const RunContext&) = delete;
 
-  Console& console();
+  // Opened at the first need. (Inline, with what follows, so that a print
+  // reaches the writer in one call.)
+  Console& console() { return console_ ? *console_ : openConsole(); }
   FileTable& files() { return files_; }
   InputSource& input() { return input_; }
   RandomService& random() { return random_; }
@@ -51,7 +53,7 @@ class RunContext {
   // (see Console for what each does).
   void printText(const Text& text, int32_t flags);
   // printText of bytes that need not be a Text of their own.
-  void printBytes(std::string_view bytes, int32_t flags);
+  void printBytes(std::string_view bytes, int32_t flags) { console().printBytes(bytes, flags); }
   void clearScreen(int32_t mode);
   void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
   void timedWait(int32_t milliseconds);
@@ -62,6 +64,8 @@ class RunContext {
   void closeAll();
 
  private:
+  Console& openConsole();
+
   FileTable files_;
   InputSource input_;
   Clock clock_;

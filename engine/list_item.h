@@ -21,7 +21,11 @@ struct ListItem {
   // The first character and the closing one (or two, for a continued item)
   // are dropped, whatever they are; a count of -1 means up to the end.
   std::string_view quotedText() const {
-    return viewMid(token, 2, length() - (continued() ? 3 : 2));
+    const int32_t count = length() - (continued() ? 3 : 2);
+    // Every print of a text asks: an item with text between its quotes is
+    // cut here, the shortest ones by the slice rules.
+    if (count > 0) return {token.data() + 1, static_cast<std::size_t>(count)};
+    return viewMid(token, 2, count);
   }
   std::string_view variableName() const {
     return continued() ? viewLeft(token, length() - 1) : token;

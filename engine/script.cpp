@@ -55,9 +55,8 @@ void Script::step() {
   // have ended the run or read the last line. With a single thread in the
   // process no other step can have run since the first look.
   if (!Lock::onlyThread() && endedMeanwhile()) return;
-  takeLine();
+  tokens_.splitRead([this](Text& line) { takeLine(line); });
   countLine();
-  tokens_.splitTaking(line_);
   runStatement();
   keepBuffersSmall();
 }
@@ -83,11 +82,14 @@ bool Script::linesEnded() {
   return lines_ != nullptr ? lines_->atEnd() : context_.files().atEndOfFile(fileNumber);
 }
 
-void Script::takeLine() {
+// `line` holds the previous line's bytes until the read replaces them; a
+// reader that gives nothing leaves it empty.
+void Script::takeLine(Text& line) {
+  line.str().clear();
   if (lines_ != nullptr) {
-    lines_->readLine(line_);
+    lines_->readLine(line);
   } else {
-    context_.files().readLine(fileNumber, line_);
+    context_.files().readLine(fileNumber, line);
   }
 }
 
@@ -106,22 +108,18 @@ void Script::finish() {
   std::atomic_ref<int32_t>(finished).store(-1, std::memory_order_release);
 }
 
-// The line buffer and the token line are used again each step, so that a
-// step allocates nothing; after a very long line (or one of very many tokens)
-// their storage is let go rather than kept for the rest of the run.
+// The token line is used again each step, so that a step allocates nothing;
+// after a very long line its storage is let go rather than kept for the rest
+// of the run.
 void Script::keepBuffersSmall() {
-  constexpr std::size_t keptBytes = 64 * 1024;
-  constexpr std::size_t keptSpans = keptBytes / sizeof(TokenSpan);
-  if (line_.str().capacity() > keptBytes) line_ = Text();
-  if (tokens_.text().str().capacity() > keptBytes || tokens_.spans().capacity() > keptSpans) {
-    tokens_.clear();
-  }
+  constexpr std::size_t keptBytes = 128 * 1024;
+  if (tokens_.storageBytes() > keptBytes) tokens_.clear();
 }
 
+// The count stays at the largest 32-bit number once it gets there.
 void Script::countLine() {
-  ++linesRead_;
-  constexpr int64_t largest = std::numeric_limits<int32_t>::max();
-  lineNumber = static_cast<int32_t>(linesRead_ < largest ? linesRead_ : largest);
+  if (linesRead_ < std::numeric_limits<int32_t>::max()) ++linesRead_;
+  lineNumber = linesRead_;
 }
 
 }  // namespace zopl

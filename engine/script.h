@@ -49,7 +49,7 @@ class Script {
 
   bool isFinished();
   bool linesEnded();
-  void takeLine();
+  void takeLine(Text& line);
   void finish();
   void countLine();
   bool endedMeanwhile();
@@ -57,8 +57,7 @@ class Script {
   void keepBuffersSmall();
 
   LineSource* lines_ = nullptr;  // none: the lines come from the file
-  int64_t linesRead_ = 0;
-  Text line_;
+  int32_t linesRead_ = 0;
   TokenLine tokens_;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,26 +37,47 @@ class TokenLine {
   // text is left empty, holding the storage the record had before, so a caller
   // that reads line after line into one buffer allocates nothing.
   void splitTaking(Text& line);
+  // As split of the line that `read(text)` puts into the record's own text,
+  // which holds the previous line's storage: a reader that fills it in place
+  // moves no bytes but the line's own.
+  template <class Read>
+  void splitRead(Read&& read) {
+    read(text_);
+    splitText();
+  }
 
   Text lineText() const;
   Text tokenText(int32_t index) const;
   // The characters tokenText gives, without a copy; valid until the next split.
-  std::string_view tokenView(int32_t index) const;
+  // (Inline: the statements read their items through it.)
+  std::string_view tokenView(int32_t index) const {
+    if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(count_)) return {};
+    const TokenSpan span = spans_[static_cast<std::size_t>(index)];
+    return {text_.data() + span.start, static_cast<std::size_t>(span.lastOffset + 1)};
+  }
   int32_t tokenLength(int32_t index) const;
-  int32_t tokenCount() const;
+  int32_t tokenCount() const { return count_; }
 
   // True once a split has run (also for an empty line), false when empty.
   bool hasContent() const { return hasContent_; }
   const Text& text() const { return text_; }
-  const std::vector<TokenSpan>& spans() const { return spans_; }
+  std::span<const TokenSpan> spans() const {
+    return {spans_.data(), static_cast<std::size_t>(count_)};
+  }
+  // Bytes of storage the record keeps for the next split.
+  std::size_t storageBytes() const {
+    return text_.str().capacity() + spans_.capacity() * sizeof(TokenSpan);
+  }
 
  private:
-  bool holds(int32_t index) const;
-  void addSpan(int32_t start, int32_t lastOffset);
   void splitText();
+  TokenSpan* spanRoom(std::size_t length);
 
   Text text_;
+  // The first `count_` entries are the tokens; the rest is room kept for the
+  // next split, so that a split writes its spans without a check per token.
   std::vector<TokenSpan> spans_;
+  int32_t count_ = 0;  // 0 while the record is empty
   bool hasContent_ = false;
 };
 

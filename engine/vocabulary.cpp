@@ -1,31 +1,109 @@
 #include "engine/vocabulary.h"
 
-#include <algorithm>
-#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 namespace zopl {
 
 namespace {
 
-constexpr std::size_t longestStatementWord = [] {
-  std::size_t longest = 0;
-  for (const StatementWord& entry : statementWords) longest = std::max(longest, entry.word.size());
-  return longest;
+// A statement word is looked up by its bytes packed into one number, the
+// first byte lowest, each with bit 5 set. For a letter, setting bit 5 is
+// lower-casing, and a byte that becomes a lower-case letter so is that
+// letter in one of its two cases; every statement word is letters only, so
+// two packed words are equal exactly when the lower-cased words are.
+constexpr uint8_t caseBit = 0x20;
+
+constexpr uint64_t packedWord(std::string_view word) {
+  uint64_t packed = 0;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    packed |= uint64_t{static_cast<uint8_t>(word[i] | caseBit)} << (8 * i);
+  }
+  return packed;
+}
+
+constexpr bool lettersOnly(std::string_view word) {
+  for (char c : word) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
+}
+
+constexpr bool wordsArePackable = [] {
+  for (const StatementWord& entry : statementWords) {
+    if (!lettersOnly(entry.word)) return false;
+    if (entry.word.size() != 3 && entry.word.size() != 5) return false;
+  }
+  return true;
 }();
+// findStatement packs words of the lengths it knows: 3 and 5.
+static_assert(wordsArePackable, "statement words are lower-case letters, 3 or 5 of them");
+
+constexpr std::array<uint64_t, statementWords.size()> packedWords = [] {
+  std::array<uint64_t, statementWords.size()> packed{};
+  for (std::size_t i = 0; i < statementWords.size(); ++i) {
+    packed[i] = packedWord(statementWords[i].word);
+  }
+  return packed;
+}();
+
+// The statement word of `Length` bytes whose packed form is `packed`, in
+// the order of the table; the loop unrolls to a compare per word of that length.
+template <std::size_t Length>
+const StatementWord* findPacked(uint64_t packed) {
+  for (std::size_t i = 0; i < statementWords.size(); ++i) {
+    if (statementWords[i].word.size() == Length && packedWords[i] == packed) {
+      return &statementWords[i];
+    }
+  }
+  return nullptr;
+}
+
+// The first `Length` bytes at `bytes`, packed as packedWord packs a word.
+template <std::size_t Length>
+uint64_t packedBytes(const char* bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // A load of four, two and one bytes as the length takes them, and the
+    // case bits set all at once.
+    uint64_t packed = 0;
+    std::size_t at = 0;
+    for (std::size_t piece : {4, 2, 1}) {
+      if (Length - at >= piece) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, bytes + at, piece);
+        packed |= uint64_t{bits} << (8 * at);
+        at += piece;
+      }
+    }
+    return packed | packedWord(std::string_view("\0\0\0\0\0\0\0\0", Length));
+  } else {
+    uint64_t packed = 0;
+    for (std::size_t i = 0; i < Length; ++i) {
+      packed |= uint64_t{static_cast<uint8_t>(bytes[i] | caseBit)} << (8 * i);
+    }
+    return packed;
+  }
+}
+
+template <std::size_t Length>
+const StatementWord* findOfLength(const char* bytes) {
+  return findPacked<Length>(packedBytes<Length>(bytes));
+}
 
 }  // namespace
 
-// Every line asks: a word longer than any statement word is none, and any
-// other is lower-cased once and then compared whole with each word.
+// Every line asks, so the word is chosen by its length first and then
+// compared in one go with the words of that length.
 const StatementWord* findStatement(std::string_view word) {
-  if (word.size() > longestStatementWord) return nullptr;
-  std::array<char, longestStatementWord> lowered{};
-  for (std::size_t i = 0; i < word.size(); ++i) lowered[i] = lowerByte(word[i]);
-  const std::string_view probe(lowered.data(), word.size());
-  for (const StatementWord& entry : statementWords) {
-    if (entry.word == probe) return &entry;
+  switch (word.size()) {
+    case 3:
+      return findOfLength<3>(word.data());
+    case 5:
+      return findOfLength<5>(word.data());
+    default:
+      return nullptr;
   }
-  return nullptr;
 }
 
 bool isKeyword(const Text& text) {

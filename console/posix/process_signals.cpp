@@ -272,18 +272,6 @@ bool HeldOutput::hold(std::string_view bytes) {
   return !failed_;
 }
 
-bool HeldOutput::holdLine(std::string_view bytes) {
-  const auto end = static_cast<std::size_t>(end_);
-  if (failed_ || bytes.size() + 2 > capacity_ - end) return hold(bytes) && hold("\r\n");
-  // An empty view may have no data pointer at all, which memcpy must not see.
-  if (!bytes.empty()) std::memcpy(bytes_.get() + end, bytes.data(), bytes.size());
-  bytes_[end + bytes.size()] = '\r';
-  bytes_[end + bytes.size() + 1] = '\n';
-  // Published only once copied, as in hold.
-  end_ = static_cast<sig_atomic_t>(end + bytes.size() + 2);
-  return true;
-}
-
 // Each write runs with the signals held off and is booked at once, so that
 // a handler never writes the same bytes again; the waits for a slow reader
 // stay open to them.

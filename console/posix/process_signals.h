@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -62,8 +63,20 @@ class HeldOutput {
   // Holds the bytes, pushing out what is held when they do not fit; false
   // once a write failed, and later output is dropped.
   bool hold(std::string_view bytes);
-  // hold of the bytes and then the line end "\r\n", in one copy when they fit.
-  bool holdLine(std::string_view bytes);
+  // hold of the bytes and then the line end "\r\n", in one copy when they
+  // fit. (Inline: a script's print of a line to a file or pipe comes here.)
+  bool holdLine(std::string_view bytes) {
+    const auto end = static_cast<std::size_t>(end_);
+    if (failed_ || bytes.size() + 2 > capacity_ - end) return hold(bytes) && hold("\r\n");
+    char* const to = bytes_.get() + end;
+    // An empty view may have no data pointer at all, which memcpy must not see.
+    if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+    to[bytes.size()] = '\r';
+    to[bytes.size() + 1] = '\n';
+    // Published only once copied, as in hold.
+    end_ = static_cast<sig_atomic_t>(end + bytes.size() + 2);
+    return true;
+  }
   bool pushOut();
   std::size_t size() const;
 

@@ -22,6 +22,12 @@ std::string blanks(const std::string& line) {
   return out;
 }
 
+// The spans of a record as a list of their own, to compare whole.
+std::vector<TokenSpan> spansOf(const TokenLine& line) {
+  const auto spans = line.spans();
+  return {spans.begin(), spans.end()};
+}
+
 struct Token {
   int32_t start;
   int32_t length;
@@ -144,6 +150,7 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
                                "   ",    "x",   longLine,   "' c",   "dim y = 2"};
   TokenLine reused;
   TokenLine taken;
+  TokenLine read;
   Text buffer;
   for (const std::string& source : lines) {
     SCOPED_TRACE(source.substr(0, 20));
@@ -153,9 +160,10 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
     buffer = Text(source);
     taken.splitTaking(buffer);
     EXPECT_TRUE(buffer.empty());
-    for (const TokenLine* line : {&reused, &taken}) {
+    read.splitRead([&](Text& text) { text.str().assign(source); });
+    for (const TokenLine* line : {&reused, &taken, &read}) {
       EXPECT_EQ(line->text(), fresh.text());
-      EXPECT_EQ(line->spans(), fresh.spans());
+      EXPECT_EQ(spansOf(*line), spansOf(fresh));
       EXPECT_EQ(line->tokenCount(), fresh.tokenCount());
       EXPECT_EQ(line->hasContent(), fresh.hasContent());
       EXPECT_EQ(line->lineText(), fresh.lineText());
@@ -208,7 +216,7 @@ TEST(TokenLine, CopiesShareNothing) {
   source.split("dim a = 1");
   TokenLine copy = source;
   EXPECT_EQ(copy.tokenCount(), 4);
-  EXPECT_EQ(copy.spans(), source.spans());
+  EXPECT_EQ(spansOf(copy), spansOf(source));
   EXPECT_TRUE(copy.hasContent());
   source.split("end");
   EXPECT_EQ(copy.tokenText(3), Text("1"));
@@ -302,7 +310,7 @@ TEST(TokenLine, SplitsEveryLineAsAPlainScanDoes) {
     for (char& c : source) c = alphabet[next() % sizeof alphabet];
     SCOPED_TRACE("line \"" + source + "\"");
     line.split(Text(source));
-    ASSERT_EQ(line.spans(), splitCharacterByCharacter(source));
+    ASSERT_EQ(spansOf(line), splitCharacterByCharacter(source));
     ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(line.spans().size()));
   }
 }

@@ -51,5 +51,34 @@ TEST(Vocabulary, WordsAreLowerCaseAndDistinct) {
   }
 }
 
+// The lookup compares words in a packed form; against the plain rule (the
+// word lower-cased equals a statement word) it must agree for every byte in
+// every position of every statement word, and for every mix of cases.
+TEST(Vocabulary, FindsAWordExactlyWhenItsLowerCaseIsOne) {
+  auto plainFind = [](std::string_view word) -> const StatementWord* {
+    for (const StatementWord& entry : statementWords) {
+      if (equalsLowered(word, entry.word)) return &entry;
+    }
+    return nullptr;
+  };
+  for (const StatementWord& entry : statementWords) {
+    const std::string word(entry.word);
+    for (std::size_t at = 0; at < word.size(); ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string changed = word;
+        changed[at] = static_cast<char>(byte);
+        ASSERT_EQ(findStatement(changed), plainFind(changed)) << changed << " byte " << byte;
+      }
+    }
+    for (unsigned mix = 0; mix < (1u << word.size()); ++mix) {
+      std::string cased = word;
+      for (std::size_t at = 0; at < word.size(); ++at) {
+        if ((mix >> at & 1u) != 0) cased[at] = static_cast<char>(cased[at] - 'a' + 'A');
+      }
+      ASSERT_EQ(findStatement(cased), &entry) << cased;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zopl
