@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <limits>
 #include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zopl {
 
@@ -17,6 +22,33 @@ constexpr char carriageReturn = 13;
 
 constexpr int32_t degenerateRegionHeight = fallbackScreenHeight;
 constexpr int32_t zoneWidth = 14;
+
+// The index just past the last CR or LF of `bytes`, 0 when it has none. A
+// print that leaves its line open asks for every text, so the bytes are
+// looked at from the end 16 at a time where the processor can.
+std::size_t afterLastLineEnd(std::string_view bytes) {
+  std::size_t after = bytes.size();
+#if defined(__SSE2__)
+  // A bit for each of the 16 bytes from `at` that is a CR or LF.
+  auto lineEndsAt = [&bytes](std::size_t at) {
+    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(lineFeed)),
+                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(carriageReturn)))));
+  };
+  if (after >= 16) {
+    for (; after >= 16; after -= 16) {
+      const unsigned found = lineEndsAt(after - 16);
+      if (found != 0) return after - 16 + static_cast<std::size_t>(std::bit_width(found));
+    }
+    // The first bytes, fewer than 16: the first block, without the bytes looked at already.
+    const unsigned found = lineEndsAt(0) & ((1u << after) - 1);
+    return static_cast<std::size_t>(std::bit_width(found));
+  }
+#endif
+  while (after > 0 && bytes[after - 1] != lineFeed && bytes[after - 1] != carriageReturn) --after;
+  return after;
+}
 
 CellPosition cellAt(int32_t column, int32_t row) {
   return {static_cast<int16_t>(column), static_cast<int16_t>(row)};
@@ -282,12 +314,11 @@ void ConsoleWriter::writeCounted(std::string_view bytes) {
   countColumns(bytes);
 }
 
-// One look at each byte from the end back to the last line end: the column
-// is what follows that line end, or the old column plus the whole run.
+// The column is what follows the last line end of the run, or the old
+// column plus the whole run.
 void ConsoleWriter::countColumns(std::string_view bytes) {
   if (bytes.empty()) return;
-  std::size_t after = bytes.size();
-  while (after > 0 && bytes[after - 1] != '\n' && bytes[after - 1] != '\r') --after;
+  const std::size_t after = afterLastLineEnd(bytes);
   const auto tail = static_cast<int64_t>(bytes.size() - after);
   int64_t count = after == 0 ? int64_t{columnCounter_} + tail : tail;
   if (consoleWidth_ != 0) {

@@ -64,8 +64,8 @@ class ConsoleWriter {
   // in one call to the device and are not counted.
   void printBytes(std::string_view bytes, int32_t flags) {
     if ((flags & (printLineEnd | printLineEndToo)) != 0 && rawStream_) {
-      device_.writeRawLine(bytes);
       columnCounter_ = 0;
+      device_.writeRawLine(bytes);
       return;
     }
     printBytesCounted(bytes, flags);

@@ -24,12 +24,11 @@ std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numbe
   return std::string_view(out, writeNumberText(scope.getValue(name), out));
 }
 
-}  // namespace
-
-void runPrint(Script& script, const TokenLine& tokens) {
+// The print list from its first item on. Kept out of runPrint, so that the
+// common line does not pay for the state of the list.
+[[gnu::noinline]] void printList(Script& script, const TokenLine& tokens, ListItem item) {
   RunContext& context = script.context();
   int32_t index = 1;
-  ListItem item = listItem(tokens, index);
   if (item.token.empty()) context.printText(Text(), printLineEnd);
   char number[numberTextCapacity];
   while (!item.token.empty()) {
@@ -42,6 +41,19 @@ void runPrint(Script& script, const TokenLine& tokens) {
     context.printBytes(text, printNoLineEnd);
     item = listItem(tokens, ++index);
   }
+}
+
+}  // namespace
+
+void runPrint(Script& script, const TokenLine& tokens) {
+  const ListItem first = listItem(tokens, 1);
+  // Most prints are one text and its line end: such a line goes straight
+  // out, without the list's state.
+  if (first.quoted() && !first.continued()) {
+    script.context().printBytes(first.quotedText(), printLineEnd);
+    return;
+  }
+  printList(script, tokens, first);
 }
 
 void runInput(Script& script, const TokenLine& tokens) {

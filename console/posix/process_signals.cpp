@@ -253,7 +253,8 @@ HeldOutput::~HeldOutput() {
   heldOutput.compare_exchange_strong(self, nullptr);
 }
 
-bool HeldOutput::hold(std::string_view bytes) {
+// Bytes that do not fit in what is left of the block, or any after a failed write.
+bool HeldOutput::holdInPieces(std::string_view bytes) {
   if (bytes.size() > capacity_ - static_cast<std::size_t>(end_) && pushOut() &&
       bytes.size() >= capacity_) {
     // A run as large as the whole block goes out as it is, uncopied.

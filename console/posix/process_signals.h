@@ -61,8 +61,16 @@ class HeldOutput {
   HeldOutput& operator=(const HeldOutput&) = delete;
 
   // Holds the bytes, pushing out what is held when they do not fit; false
-  // once a write failed, and later output is dropped.
-  bool hold(std::string_view bytes);
+  // once a write failed, and later output is dropped. (Inline for bytes
+  // that fit, as most do.)
+  bool hold(std::string_view bytes) {
+    const auto end = static_cast<std::size_t>(end_);
+    if (failed_ || bytes.size() > capacity_ - end) return holdInPieces(bytes);
+    if (!bytes.empty()) std::memcpy(bytes_.get() + end, bytes.data(), bytes.size());
+    // Published only once copied, for a handler that comes in between.
+    end_ = static_cast<sig_atomic_t>(end + bytes.size());
+    return true;
+  }
   // hold of the bytes and then the line end "\r\n", in one copy when they
   // fit. (Inline: a script's print of a line to a file or pipe comes here.)
   bool holdLine(std::string_view bytes) {
@@ -85,6 +93,8 @@ class HeldOutput {
   void pushOutNow();
 
  private:
+  bool holdInPieces(std::string_view bytes);
+
   std::unique_ptr<char[]> bytes_;
   std::size_t capacity_;
   // Bytes [start_, end_) are held. A handler that interrupts hold() sees only

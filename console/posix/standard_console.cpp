@@ -49,7 +49,7 @@ class StandardConsole final : public StreamDevice {
 
   bool writeRawLine(std::string_view bytes) override {
     if (!outputIsTerminal_) return held_.holdLine(bytes);
-    return ConsoleDevice::writeRawLine(bytes);
+    return writeShownLine(bytes);
   }
 
   void flush() override { held_.pushOut(); }
@@ -76,6 +76,12 @@ class StandardConsole final : public StreamDevice {
   }
 
  private:
+  // A line for a terminal, through writeRaw. Kept out of writeRawLine, so
+  // that a line for a file or pipe pays nothing for the terminal's care.
+  [[gnu::noinline]] bool writeShownLine(std::string_view bytes) {
+    return ConsoleDevice::writeRawLine(bytes);
+  }
+
   // No byte a script prints may act as a control sequence on a terminal:
   // only the bytes a writer of plain text moves with pass as they are.
   std::string shownOnTerminal(std::string_view bytes) const {

@@ -450,6 +450,33 @@ TEST(WriterColumnCounterRaw, FollowsLineEndsInsideAndAfterTheText) {
   EXPECT_EQ(console.rawOutput(), "abcabcdef\r\nx\ryz" + std::string(12, ' ') + "q\n");
 }
 
+// Runs of every length up to 70 with line ends anywhere (or none), on a
+// console and on a stream: the counter follows the plain rule, the bytes
+// after the last CR or LF, or the old column plus the whole run, modulo
+// the width on a console.
+TEST(WriterColumnCounter, FollowsTheLastLineEndOfRunsOfAnyLength) {
+  std::mt19937 random(7);
+  for (const bool onConsole : {true, false}) {
+    EmulatedConsole console(50, 5);
+    console.setOutputConsole(onConsole);
+    ConsoleWriter writer(console);
+    int64_t column = 0;
+    for (int run = 0; run < 3000; ++run) {
+      std::string bytes(random() % 71, 'x');
+      const int lineEnds = static_cast<int>(random() % 3);
+      for (int i = 0; i < lineEnds && !bytes.empty(); ++i) {
+        bytes[random() % bytes.size()] = random() % 2 == 0 ? '\n' : '\r';
+      }
+      writer.printText(Text(bytes), 0);
+      const std::size_t last = bytes.find_last_of("\r\n");
+      column = last == std::string::npos ? column + static_cast<int64_t>(bytes.size())
+                                         : static_cast<int64_t>(bytes.size() - last - 1);
+      if (onConsole) column %= 50;
+      ASSERT_EQ(writer.columnCounter(), column) << "run " << run << " [" << bytes << "]";
+    }
+  }
+}
+
 struct ZoneCase {
   const char* name;
   std::vector<std::string> texts;  // each printed with flag bit 1
