@@ -178,10 +178,11 @@ bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
   } else {
     return false;
   }
-  // The buffer is no part of `line`, so the bytes are appended without the
-  // overlap care of an assign.
-  line.clear();
-  line.append(from, plain);
+  // The buffer is no part of `line`, so its bytes are copied over whatever
+  // the line held, which a resize within the line's storage only shortens
+  // or lengthens.
+  line.resize(plain);
+  std::memcpy(line.data(), from, plain);
   next_ += plain + ending;
   consumed_ += static_cast<int64_t>(plain + ending);
   position_.store(consumed_, std::memory_order_relaxed);

@@ -83,13 +83,13 @@ bool Script::linesEnded() {
 }
 
 // `line` holds the previous line's bytes until the read replaces them; a
-// reader that gives nothing leaves it empty.
+// read that gives nothing leaves it empty.
 void Script::takeLine(Text& line) {
-  line.str().clear();
   if (lines_ != nullptr) {
+    line.str().clear();
     lines_->readLine(line);
-  } else {
-    context_.files().readLine(fileNumber, line);
+  } else if (context_.files().readLine(fileNumber, line) != 0) {
+    line.str().clear();
   }
 }
 
