@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -558,6 +559,92 @@ bool quickUnsignedDecimal(std::string_view text, double& magnitude) {
   return done.ptr == end || !(*done.ptr == 'd' || *done.ptr == 'D');
 }
 
+// 10^0 to 10^22, every one of them exact as a double.
+constexpr std::array<double, 23> exactPowersOfTen = [] {
+  std::array<double, 23> powers{};
+  double power = 1;
+  for (double& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// Whether double arithmetic is done in double precision, as the short
+// reading below needs (not so on an x87 that keeps more bits).
+constexpr bool doublesComputeInDoubles = FLT_EVAL_METHOD == 0;
+
+// Adds the digits from p on to whole, up to the first other character;
+// gives where that stands.
+const char* takeDigits(const char* p, const char* end, uint64_t& whole) {
+  for (; p < end; ++p) {
+    const uint64_t digit = static_cast<unsigned char>(*p) - uint64_t{'0'};
+    if (digit > 9) break;
+    whole = whole * 10 + digit;
+  }
+  return p;
+}
+
+// The decimals that scripts mostly write, such as 42, 2.5 or 7.53e-3, read
+// without the general conversion: at most 19 significant digits, a whole
+// number up to 2^53 once the point is taken out, and a power of ten within
+// 22 of it. Both are exact as doubles then, so the one multiplication or
+// division rounds correctly. False for every other form (also for one
+// without a digit), which the general reading takes.
+bool readShortDecimal(std::string_view text, double& magnitude) {
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  const char* const start = p;
+  while (p < end && *p == '0') ++p;
+  const char* significant = p;  // the first digit that is not a zero
+  uint64_t digits = 0;
+  p = takeDigits(p, end, digits);
+  int count = static_cast<int>(p - significant);
+  // Whole numbers, the most common, end here: exact up to 2^53 (and not
+  // wrapped around, which needs 20 digits).
+  if (p == end && count <= 19 && digits <= uint64_t{1} << 53) {
+    magnitude = static_cast<double>(digits);
+    return true;
+  }
+  int power = 0;
+  bool anyDigit = p != start;
+  if (p < end && *p == '.') {
+    const char* const fraction = ++p;
+    if (digits == 0) {
+      while (p < end && *p == '0') ++p;
+      significant = p;
+    }
+    p = takeDigits(p, end, digits);
+    count += static_cast<int>(p - significant);
+    power = static_cast<int>(fraction - p);
+    anyDigit = anyDigit || p != fraction;
+  }
+  // Beyond 19 digits the whole number may have wrapped around.
+  if (!anyDigit || count > 19) return false;
+  if (p + 1 < end && isExponentLetter(*p)) {
+    const char* q = p + 1;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    uint64_t exponent = 0;
+    const char* const exponentDigits = q;
+    q = takeDigits(q, end, exponent);
+    // Past 6 digits (or a wrapped exponent) the power is far beyond 22.
+    if (q - exponentDigits > 6) exponent = 1000000;
+    power += negative ? -static_cast<int>(exponent) : static_cast<int>(exponent);
+  }
+  if (digits == 0) {
+    magnitude = 0;
+    return true;
+  }
+  if (!doublesComputeInDoubles || digits > uint64_t{1} << 53 || power < -22 || power > 22) {
+    return false;
+  }
+  const auto whole = static_cast<double>(digits);
+  magnitude = power < 0 ? whole / exactPowersOfTen[static_cast<std::size_t>(-power)]
+                        : whole * exactPowersOfTen[static_cast<std::size_t>(power)];
+  return true;
+}
+
 // Optional white space, an optional sign, decimal digits up to the first
 // other character; beyond 64 bits the nearer limit.
 int64_t readWholeDecimal(std::string_view text) {
@@ -615,6 +702,10 @@ double textToNumber(const Text& text) {
 }
 
 double bytesToNumber(std::string_view bytes) {
+  // A token that starts with a digit, as every number a declaration holds,
+  // has no blanks, radix form or sign to look for.
+  double magnitude;
+  if (!bytes.empty() && isDigit(bytes[0]) && readShortDecimal(bytes, magnitude)) return magnitude;
   std::string_view rest = skipBlanks(bytes);
   if (rest.empty()) return 0;
   if (unsigned base = radixBase(rest)) {

@@ -537,5 +537,84 @@ TEST(TextToNumberProperty, ShortDecimalsAgreeWithStrtod) {
   }
 }
 
+// strtod on the same text, with a "d" or "D" exponent given to it as "e".
+double strtodOf(std::string text) {
+  for (char& c : text) {
+    if (c == 'd' || c == 'D') c = 'e';
+  }
+  return std::strtod(text.c_str(), nullptr);
+}
+
+// Tokens that begin with a digit are read by a short path when they are
+// small enough to be exact; these lie on both sides of its limits.
+TEST(TextToNumber, ShortDecimalLimitsAgreeWithStrtod) {
+  const std::string zeros(30, '0');
+  const char* const tokens[] = {
+      "9007199254740992",
+      "9007199254740993",
+      "9007199254740993.0",
+      "900719925474099.3",
+      "9007199254740995e-22",
+      "9999999999999999999",
+      "18446744073709551616",
+      "18446744073709551617e3",
+      "1234567890123456789",
+      "1e22",
+      "1e23",
+      "1.5e-22",
+      "15e-23",
+      "4.5e21",
+      "9007199254740991e22",
+      "1e0000005",
+      "1e-0000005",
+      "1e00000000000000000000001",
+      "123e",
+      "123e+",
+      "12.5e1x",
+      "7d3",
+      "7D-3",
+      "1.e2",
+      "0e999999999999",
+      "0.0",
+      "00",
+      "0.000",
+      "5.",
+      "5..5",
+      "12345678901234567890e-5",
+  };
+  for (const char* token : tokens) {
+    EXPECT_TRUE(sameDouble(bytesToNumber(token), strtodOf(token))) << token;
+  }
+  for (const std::string& token : {zeros + "12", "0." + zeros + "12", "0." + zeros + "12e31",
+                                   "1" + zeros + "e-30", "12." + zeros}) {
+    EXPECT_TRUE(sameDouble(bytesToNumber(token), strtodOf(token))) << token;
+  }
+}
+
+// Random tokens around those limits: 14 to 21 digits, a point anywhere,
+// exponents from -40 to 40 with leading zeros now and then, and text
+// behind the number.
+TEST(TextToNumberProperty, TokensNearTheShortPathLimitsAgreeWithStrtod) {
+  std::mt19937_64 random(53);
+  for (int i = 0; i < 100000; ++i) {
+    const int digits = random() % 4 == 0 ? 1 + static_cast<int>(random() % 13)
+                                         : 14 + static_cast<int>(random() % 8);
+    const int point = static_cast<int>(random() % (digits + 2)) - 1;  // -1: none
+    std::string token(1, static_cast<char>('1' + random() % 9));
+    for (int j = 1; j < digits; ++j) {
+      if (j == point) token += '.';
+      token += static_cast<char>('0' + random() % 10);
+    }
+    if (random() % 2) {
+      token += "eEdD"[random() % 4];
+      if (random() % 2) token += random() % 2 ? '-' : '+';
+      if (random() % 4 == 0) token += "00";
+      token += std::to_string(random() % 41);
+    }
+    if (random() % 4 == 0) token += " x";
+    ASSERT_TRUE(sameDouble(bytesToNumber(token), strtodOf(token))) << token;
+  }
+}
+
 }  // namespace
 }  // namespace zopl
