@@ -20,8 +20,8 @@ ListItem listItem(const TokenLine& tokens, int32_t index) {
 
 // The display text of a variable item's value, written into `out`.
 std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numberTextCapacity]) {
-  Text name(item.variableName());
-  return std::string_view(out, writeNumberText(scope.getValue(name), out));
+  const double value = scope.getValue(ScopeName(item.variableName()));
+  return std::string_view(out, writeNumberText(value, out));
 }
 
 // The print list from its first item on. Kept out of runPrint, so that the

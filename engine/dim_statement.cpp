@@ -13,20 +13,26 @@ bool firstIsDigit(std::string_view bytes) {
   return !bytes.empty() && bytes[0] >= '0' && bytes[0] <= '9';
 }
 
+// isKeyword of the lower-cased bytes, without a copy into a text.
+bool isKeywordName(std::string_view bytes) {
+  const StatementWord* statement = findStatement(bytes);
+  return statement != nullptr && statement->keyword;
+}
+
 // The tests of a declared name, in their order; each hit overwrites the
 // code, and the declaration goes ahead whatever they find.
-void testName(Script& script, Text& name) {
-  if (startsWithDigit(name)) script.errorCode = dimErrorDigitFirst;
-  if (isKeyword(name)) script.errorCode = dimErrorKeyword;
+void testName(Script& script, const ScopeName& name) {
+  const std::string_view bytes = name.view();
+  if (firstIsDigit(bytes)) script.errorCode = dimErrorDigitFirst;
+  if (isKeywordName(bytes)) script.errorCode = dimErrorKeyword;
   if (script.currentScope->findVariable(name) != nullptr) script.errorCode = dimErrorRedeclared;
 }
 
 // A value token that starts with a digit is a number; any other names a
-// variable, which getValue lower-cases in a copy of its own.
+// variable, looked up in a lower-cased copy of its own.
 double declaredValue(Scope& scope, std::string_view token) {
   if (firstIsDigit(token)) return bytesToNumber(token);
-  Text name(token);
-  return scope.getValue(name);
+  return scope.getValue(ScopeName(token));
 }
 
 }  // namespace
@@ -45,7 +51,8 @@ void runDim(Script& script, const TokenLine& tokens) {
   Scope& scope = *script.currentScope;
   int32_t i = 1;
   for (;;) {
-    Text name = tokens.tokenText(i);
+    // Lower-cased and hashed once, for the test and the add.
+    const ScopeName name(tokens.tokenView(i));
     testName(script, name);
     double value = 0;
     if (tokens.tokenView(i + 1) == "=") {

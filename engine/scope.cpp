@@ -1,6 +1,8 @@
 #include "engine/scope.h"
 
 #include <atomic>
+#include <bit>
+#include <cstring>
 
 #include "console/run_context.h"
 #include "engine/vocabulary.h"
@@ -8,26 +10,136 @@
 namespace zopl {
 namespace {
 
-// FNV-1a: the short names scripts use hash in a few steps.
-uint32_t nameHash(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) {
-    hash ^= static_cast<uint8_t>(c);
-    hash *= 16777619u;
-  }
-  return hash;
+constexpr uint64_t everyByte = 0x0101010101010101u;
+constexpr uint64_t lowSevenBits = 0x7F * everyByte;
+constexpr uint64_t highBits = 0x80 * everyByte;
+
+// Bit 7 of each byte that is zero, and no other bit: exact, since no byte's
+// sum carries into the next.
+uint64_t zeroBytes(uint64_t word) {
+  return ~(((word & lowSevenBits) + lowSevenBits) | word | lowSevenBits);
 }
 
-// Byte by byte: names are a few bytes long, shorter than a call to memcmp.
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
+uint64_t mixWord(uint64_t hash, uint64_t word) {
+  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
+  return hash ^ (hash >> 32);
+}
+
+uint64_t finishHash(uint64_t hash) {
+  hash ^= hash >> 29;
+  hash *= 0xBF58476D1CE4E5B9u;
+  return hash ^ (hash >> 32);
+}
+
+uint64_t wordAt(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, 8);
+  return word;
+}
+
+// Up to eight bytes as the first bytes of a word whose others are zero,
+// laid out as a copy of the bytes into memory would lay them out; so the
+// same bytes of an entry's name and of a ScopeName's buffer compare as words.
+uint64_t wordOfFirst(const char* bytes, std::size_t count) {
+  if constexpr (std::endian::native == std::endian::little) {
+    // Two loads that may overlap; an overlapping byte is the same in both.
+    if (count >= 4) {
+      uint32_t first, last;
+      std::memcpy(&first, bytes, 4);
+      std::memcpy(&last, bytes + count - 4, 4);
+      return first | (uint64_t{last} << (8 * (count - 4)));
+    }
+    if (count == 0) return 0;
+    const uint64_t middle = static_cast<uint8_t>(bytes[count / 2]);
+    const uint64_t end = static_cast<uint8_t>(bytes[count - 1]);
+    return static_cast<uint8_t>(bytes[0]) | (middle << (8 * (count / 2))) |
+           (end << (8 * (count - 1)));
+  } else {
+    uint64_t word = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      word |= uint64_t{static_cast<uint8_t>(bytes[i])} << (56 - 8 * i);
+    }
+    return word;
   }
-  return true;
+}
+
+// A name of up to eight bytes, as most are, is one word of the key's buffer.
+// (The word is read with the entry's own length before the lengths are
+// compared, which keeps the compiler from preparing the read outside the
+// caller's loop.)
+bool sameName(std::string_view entry, const ScopeName& key) {
+  const std::size_t size = entry.size();
+  if (size <= 8) return wordOfFirst(entry.data(), size) == key.firstWord() && size == key.size();
+  return size == key.size() && std::memcmp(entry.data(), key.data(), size) == 0;
 }
 
 }  // namespace
+
+uint64_t lowerBytesOfWord(uint64_t word) {
+  const uint64_t heptets = word & lowSevenBits;
+  const uint64_t fromA = heptets + (0x80 - 'A') * everyByte;
+  const uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * everyByte;
+  // A byte from 128 up has its top bit set and is no capital letter.
+  const uint64_t capitals = fromA & ~pastZ & ~word & highBits;
+  return word | (capitals >> 2);
+}
+
+// Most names are one word; the longer ones are taken apart from them, so
+// that the one-word path stays small.
+ScopeName::ScopeName(std::string_view name) : data_(buffer_), size_(name.size()) {
+  if (size_ > 8) {
+    takeLongName(name);
+    return;
+  }
+  const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data(), size_));
+  std::memcpy(buffer_, &word, 8);
+  hash_ = static_cast<uint32_t>(finishHash(mixWord(size_, word)));
+}
+
+// Eight bytes at a time; the last, shorter word is read into zeros and
+// written out whole, which the buffer has room for.
+void ScopeName::takeLongName(std::string_view name) {
+  char* out = buffer_;
+  if (size_ > inlineBytes) {
+    spill_ = std::make_unique<char[]>((size_ + 7) & ~std::size_t{7});
+    out = spill_.get();
+  }
+  data_ = out;
+  uint64_t hash = size_;
+  std::size_t at = 0;
+  for (; at + 8 <= size_; at += 8) {
+    const uint64_t word = lowerBytesOfWord(wordAt(name.data() + at));
+    std::memcpy(out + at, &word, 8);
+    hash = mixWord(hash, word);
+  }
+  if (at < size_) {
+    const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data() + at, size_ - at));
+    std::memcpy(out + at, &word, 8);
+    hash = mixWord(hash, word);
+  }
+  hash_ = static_cast<uint32_t>(finishHash(hash));
+}
+
+Variable& VariableList::append(double value, std::string_view name, uint32_t hash) {
+  if (size_ == chunks_.size() * chunkSize) {
+    hashChunks_.reserve(hashChunks_.size() + 1);
+    chunks_.push_back(std::allocator<Variable>().allocate(chunkSize));
+    hashChunks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(chunkSize));
+  }
+  Variable* entry = &chunks_[size_ >> chunkShift][size_ & chunkMask];
+  std::construct_at(entry, Variable{value, Text(name)});
+  hashChunks_[size_ >> chunkShift][size_ & chunkMask] = hash;
+  ++size_;
+  return *entry;
+}
+
+void VariableList::clear() {
+  for (std::size_t at = 0; at < size_; ++at) std::destroy_at(&(*this)[at]);
+  for (Variable* chunk : chunks_) std::allocator<Variable>().deallocate(chunk, chunkSize);
+  chunks_.clear();
+  hashChunks_.clear();
+  size_ = 0;
+}
 
 Scope::Scope(Scope* parent)
     : Scope(parent, parent != nullptr ? parent->context_ : defaultContext()) {}
@@ -38,17 +150,38 @@ Scope::~Scope() {
 
 void Scope::addVariable(Text& name, double value) {
   lowerInPlace(name);
-  LockHold hold(lock);
-  // Duplicates are kept: the list grows by one per declaration and the index
-  // moves on to the newest entry.
-  variables.emplace_back(Variable{value, name});
-  indexNewest(count);
-  std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
+  addVariable(ScopeName(name.view()), value);
 }
 
 double Scope::getValue(Text& name) {
   if (entryCount() == 0) return 0;
   lowerInPlace(name);
+  return getValue(ScopeName(name.view()));
+}
+
+void Scope::setValue(Text& name, double value) {
+  if (entryCount() == 0) return;
+  lowerInPlace(name);
+  setValue(ScopeName(name.view()), value);
+}
+
+Variable* Scope::findVariable(Text& name) {
+  if (entryCount() == 0) return nullptr;
+  lowerInPlace(name);
+  return findVariable(ScopeName(name.view()));
+}
+
+void Scope::addVariable(const ScopeName& name, double value) {
+  LockHold hold(lock);
+  // Duplicates are kept: the list grows by one per declaration and the index
+  // moves on to the newest entry.
+  variables.append(value, name.view(), name.hash());
+  indexNewest(name, count);
+  std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
+}
+
+double Scope::getValue(const ScopeName& name) {
+  if (entryCount() == 0) return 0;
   // The built-ins come before the declared variables, so a variable named
   // "rnd" or "timer" is never read here.
   if (name.view() == rndName) return context_.random().nextRandom(1.0f);
@@ -58,16 +191,14 @@ double Scope::getValue(Text& name) {
   return result;
 }
 
-void Scope::setValue(Text& name, double value) {
+void Scope::setValue(const ScopeName& name, double value) {
   if (entryCount() == 0) return;
-  lowerInPlace(name);
   if (name.view() == rndName) context_.random().reseedRandom(value, 0);
   useNewestEntry(name, [&](Variable& entry) { entry.value = value; });
 }
 
-Variable* Scope::findVariable(Text& name) {
+Variable* Scope::findVariable(const ScopeName& name) {
   if (entryCount() == 0) return nullptr;
-  lowerInPlace(name);
   Variable* found = nullptr;
   useNewestEntry(name, [&](Variable& entry) { found = &entry; });
   return found;
@@ -87,42 +218,126 @@ uint32_t Scope::entryCount() {
   return std::atomic_ref<uint32_t>(count).load(std::memory_order_acquire);
 }
 
-Variable* Scope::newestEntry(const Text& name) {
-  if (index_.empty()) return nullptr;
-  const IndexSlot& slot = slotFor(name.view(), nameHash(name.view()));
-  return slot.entry == 0 ? nullptr : &entryOf(slot);
+namespace {
+
+// The hash byte a bucket keeps of a name, in every byte; never 0, which
+// marks a free slot. (The bucket comes from the hash's low bits.)
+uint64_t tagPatternOf(uint32_t hash) {
+  const uint64_t tag = hash >> 24;
+  return (tag != 0 ? tag : 1) * everyByte;
 }
 
-// The slot that holds the name, or the empty slot where it would go; there
-// is always an empty one.
-Scope::IndexSlot& Scope::slotFor(std::string_view name, uint32_t hash) {
-  const std::size_t mask = index_.size() - 1;
-  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-    IndexSlot& slot = index_[i];
-    if (slot.entry == 0) return slot;
-    if (slot.hash == hash && sameName(entryOf(slot).name.view(), name)) return slot;
+// The slots whose tag is the pattern's, as one bit each: bit 8s for slot s
+// of the first word, bit 8(s - 8) + 4 for slot s of the second.
+uint64_t slotsWithTag(const uint64_t (&tags)[2], uint64_t pattern) {
+  constexpr uint64_t lowFourHighBits = 0x80808080u;
+  return zeroBytes(tags[0] ^ pattern) >> 7 | (zeroBytes(tags[1] ^ pattern) & lowFourHighBits) >> 3;
+}
+
+int slotOfBit(uint64_t bits) {
+  const int bit = std::countr_zero(bits);
+  return bit / 8 + (bit & 4) * 2;
+}
+
+// Slots fill in order, so the first free one tells how many are used.
+int usedSlots(const uint64_t (&tags)[2]) {
+  if (const uint64_t free = zeroBytes(tags[0]); free != 0) return std::countr_zero(free) / 8;
+  // The word's top four bytes stay zero: at most twelve slots.
+  return 8 + std::countr_zero(zeroBytes(tags[1])) / 8;
+}
+
+// A hint that the bytes at `address` are needed soon; nothing where the
+// compiler offers no such hint.
+void prefetch(const void* address) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(address, 1);
+#else
+  (void)address;
+#endif
+}
+
+// Whether the last of the twelve slots is taken.
+bool isFull(const uint64_t (&tags)[2]) {
+  return (tags[1] >> 24 & 0xFF) != 0;
+}
+
+}  // namespace
+
+// The lookup alone, apart from slotFor's search for a free slot, because
+// every read and write of a variable comes here.
+Variable* Scope::newestEntry(const ScopeName& name) {
+  if (buckets_ == nullptr) return nullptr;
+  const uint64_t pattern = tagPatternOf(name.hash());
+  for (std::size_t at = name.hash() & bucketMask_;; at = (at + 1) & bucketMask_) {
+    const IndexBucket& bucket = buckets_[at];
+    for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
+      Variable& entry = variables[bucket.places[slotOfBit(hits)]];
+      if (sameName(entry.name.view(), name)) return &entry;
+    }
+    if (!isFull(bucket.tags)) return nullptr;
   }
 }
 
-// Makes the entry at `place` the one its name finds.
-void Scope::indexNewest(uint32_t place) {
-  if ((indexedNames_ + 1) * 2 > index_.size()) growIndex();
-  const std::string_view name = variables[place].name.view();
-  const uint32_t hash = nameHash(name);
-  IndexSlot& slot = slotFor(name, hash);
-  if (slot.entry == 0) ++indexedNames_;
-  slot = IndexSlot{hash, place + 1};
+// The slot that holds the name (`isName` tells an entry of it), or the free
+// slot where it would go; the index is never so full that there is none.
+template <typename IsName>
+Scope::SlotAt Scope::slotFor(uint32_t hash, IsName isName) {
+  const uint64_t pattern = tagPatternOf(hash);
+  for (std::size_t at = hash & bucketMask_;; at = (at + 1) & bucketMask_) {
+    IndexBucket& bucket = buckets_[at];
+    for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
+      const int slot = slotOfBit(hits);
+      if (isName(variables[bucket.places[slot]])) return {&bucket, slot, true};
+    }
+    if (!isFull(bucket.tags)) return {&bucket, usedSlots(bucket.tags), false};
+  }
 }
 
+// Makes the entry at `place` the one its name finds. A new name that would
+// fill the index beyond seven eighths makes it grow instead, which takes in
+// the entry with all the others.
+void Scope::indexNewest(const ScopeName& name, uint32_t place) {
+  if (buckets_ != nullptr) {
+    const SlotAt at = slotFor(
+        name.hash(), [&](const Variable& entry) { return sameName(entry.name.view(), name); });
+    const std::size_t slots = (bucketMask_ + 1) * IndexBucket::slots;
+    if (at.found || (std::size_t{indexedNames_} + 1) * 8 <= slots * 7) {
+      fillSlot(at, name.hash(), place);
+      return;
+    }
+  }
+  growIndex();
+}
+
+void Scope::fillSlot(const SlotAt& at, uint32_t hash, uint32_t place) {
+  at.bucket->places[at.slot] = place;
+  if (at.found) return;
+  at.bucket->tags[at.slot / 8] |= (tagPatternOf(hash) & 0xFF) << (8 * (at.slot % 8));
+  ++indexedNames_;
+}
+
+// Twice the buckets, filled again from the entries in their order, the
+// newest of each name last. The entries' hashes are read one after the
+// other, the names only where a tag matches, and the old buckets can go
+// first.
 void Scope::growIndex() {
-  std::vector<IndexSlot> old = std::move(index_);
-  index_.assign(old.empty() ? 16 : old.size() * 2, IndexSlot{});
-  const std::size_t mask = index_.size() - 1;
-  for (const IndexSlot& slot : old) {
-    if (slot.entry == 0) continue;
-    std::size_t i = slot.hash & mask;
-    while (index_[i].entry != 0) i = (i + 1) & mask;
-    index_[i] = slot;
+  const std::size_t buckets = buckets_ == nullptr ? 4 : (bucketMask_ + 1) * 2;
+  buckets_.reset();
+  buckets_ = std::make_unique<IndexBucket[]>(buckets);
+  bucketMask_ = buckets - 1;
+  indexedNames_ = 0;
+  // Each bucket is asked for some entries ahead, so that the fetches from
+  // memory overlap instead of waiting one after the other.
+  constexpr std::size_t lookahead = 16;
+  const std::size_t entries = variables.size();
+  for (std::size_t place = 0; place < entries; ++place) {
+    if (place + lookahead < entries) {
+      prefetch(&buckets_[variables.hashAt(place + lookahead) & bucketMask_]);
+    }
+    const uint32_t hash = variables.hashAt(place);
+    const Text& name = variables[place].name;
+    const SlotAt at = slotFor(hash, [&](const Variable& entry) { return entry.name == name; });
+    fillSlot(at, hash, static_cast<uint32_t>(place));
   }
 }
 
@@ -130,7 +345,7 @@ void Scope::growIndex() {
 // scope's lock is taken before its parent's and held until `use` has run, so
 // an entry found in an ancestor is used under that ancestor's lock.
 template <typename Use>
-void Scope::useNewestEntry(const Text& name, Use use) {
+void Scope::useNewestEntry(const ScopeName& name, Use use) {
   LockHold hold(lock);
   if (Variable* entry = newestEntry(name)) {
     use(*entry);

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,12 +20,111 @@ struct Variable {
   Text name;  // always lower case
 };
 
+// A name lower-cased and hashed in one pass over its bytes, into a buffer of
+// its own: a lookup needs no copy of the caller's text, and a declaration
+// hashes its name once for the test and the add. The hash serves every scope
+// on the way out.
+class ScopeName {
+ public:
+  explicit ScopeName(std::string_view name);
+  ScopeName(const ScopeName&) = delete;
+  ScopeName& operator=(const ScopeName&) = delete;
+
+  std::string_view view() const { return {data_, size_}; }
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  uint32_t hash() const { return hash_; }
+  // The first eight bytes, zero after the name's end.
+  uint64_t firstWord() const {
+    uint64_t word;
+    std::memcpy(&word, data_, 8);
+    return word;
+  }
+
+ private:
+  // Room for the names scripts use, whole words of 8 bytes.
+  static constexpr std::size_t inlineBytes = 56;
+
+  // Apart from the constructor, which most names pass through in a few steps.
+  [[gnu::noinline]] void takeLongName(std::string_view name);
+
+  const char* data_;
+  std::size_t size_;
+  uint32_t hash_;
+  std::unique_ptr<char[]> spill_;  // for a longer name
+  alignas(8) char buffer_[inlineBytes];
+};
+
+// Eight bytes lower-cased at once, each as lowerByte does it.
+uint64_t lowerBytesOfWord(uint64_t word);
+
+// The entries of a scope in the order of declaration, in chunks of a fixed
+// power-of-two size: an entry never moves once added (a host thread may
+// hold the one findVariable gave it while others are added), and entry i is
+// found with a shift and a mask.
+class VariableList {
+ public:
+  template <typename List, typename Entry>
+  class Iterator {
+   public:
+    Iterator(List* list, std::size_t at) : list_(list), at_(at) {}
+    Entry& operator*() const { return (*list_)[at_]; }
+    Entry* operator->() const { return &(*list_)[at_]; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const = default;
+
+   private:
+    List* list_;
+    std::size_t at_;
+  };
+
+  VariableList() = default;
+  ~VariableList() { clear(); }
+  VariableList(const VariableList&) = delete;
+  VariableList& operator=(const VariableList&) = delete;
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Variable& operator[](std::size_t at) { return chunks_[at >> chunkShift][at & chunkMask]; }
+  const Variable& operator[](std::size_t at) const {
+    return chunks_[at >> chunkShift][at & chunkMask];
+  }
+  Variable& back() { return (*this)[size_ - 1]; }
+  const Variable& back() const { return (*this)[size_ - 1]; }
+  Iterator<VariableList, Variable> begin() { return {this, 0}; }
+  Iterator<VariableList, Variable> end() { return {this, size_}; }
+  Iterator<const VariableList, const Variable> begin() const { return {this, 0}; }
+  Iterator<const VariableList, const Variable> end() const { return {this, size_}; }
+
+  // Each entry's name hash (ScopeName::hash) is kept beside it, so that the
+  // scope's index can grow without hashing the names again.
+  Variable& append(double value, std::string_view name, uint32_t hash);
+  uint32_t hashAt(std::size_t at) const { return hashChunks_[at >> chunkShift][at & chunkMask]; }
+  void clear();
+
+ private:
+  // 1,024 entries of 40 bytes: a chunk costs little in a small script, and
+  // a million entries need a thousand chunks.
+  static constexpr unsigned chunkShift = 10;
+  static constexpr std::size_t chunkSize = std::size_t{1} << chunkShift;
+  static constexpr std::size_t chunkMask = chunkSize - 1;
+
+  // Raw storage; an entry is constructed when it is added.
+  std::vector<Variable*> chunks_;
+  std::vector<std::unique_ptr<uint32_t[]>> hashChunks_;
+  std::size_t size_ = 0;
+};
+
 // A table of script variables: entries in the order of declaration, a link to
 // the enclosing scope and a lock of its own. The newest entry of a name wins,
 // scope by scope outwards; "rnd" and "timer" are built in. Each operation
-// lower-cases the caller's own name text. Create with `new Scope(parent)`; a
-// chain is taken down with destroyAncestors, then `delete` on the innermost.
-// The built-ins answer from the scope's run context.
+// lower-cases the caller's own name text; the forms that take a ScopeName
+// leave the caller's text alone. Create with `new Scope(parent)`; a chain is
+// taken down with destroyAncestors, then `delete` on the innermost. The
+// built-ins answer from the scope's run context.
 class Scope {
  public:
   // In the parent's run context; an outermost scope in the default one.
@@ -36,12 +138,17 @@ class Scope {
   void addVariable(Text& name, double value);
   double getValue(Text& name);
   void setValue(Text& name, double value);
-  // The entry stays valid until the next addVariable on its scope.
+  // The entry stays valid while the scope lives.
   Variable* findVariable(Text& name);
   // Destroys and frees every ancestor, the farthest first and the parent last.
   void destroyAncestors();
 
-  std::deque<Variable> variables;
+  void addVariable(const ScopeName& name, double value);
+  double getValue(const ScopeName& name);
+  void setValue(const ScopeName& name, double value);
+  Variable* findVariable(const ScopeName& name);
+
+  VariableList variables;
   uint32_t count = 0;
   Scope* const parent;
   Lock lock;
@@ -50,26 +157,35 @@ class Scope {
   RunContext& context_;
 
   uint32_t entryCount();
-  Variable* newestEntry(const Text& name);
+  Variable* newestEntry(const ScopeName& name);
   template <typename Use>
-  void useNewestEntry(const Text& name, Use use);
+  void useNewestEntry(const ScopeName& name, Use use);
 
   // Each name's newest entry in `variables`, so that a lookup gives what a
-  // full scan would without costing one: an open-addressing table of the
-  // names' hashes and entries' places, at most half full. The names
-  // themselves are those of the entries, which keep their places: the list
-  // grows at its end only. Eight bytes a slot keep a large table small
-  // enough to stay in the caches.
-  struct IndexSlot {
-    uint32_t hash = 0;
-    uint32_t entry = 0;  // 1 + the entry's place in `variables`; 0 for an empty slot
+  // full scan would without costing one. Buckets of one cache line each
+  // hold up to twelve names as a byte of the hash (0 for a free slot) and
+  // the entry's place; slots fill in order, and a name goes to the next
+  // bucket only when its own is full, so a lookup ends at the first bucket
+  // with a free slot. Mostly one cache line a lookup, at five and a third
+  // bytes a slot.
+  struct alignas(64) IndexBucket {
+    static constexpr int slots = 12;
+    uint64_t tags[2] = {0, 0};  // slot i in byte i % 8 of word i / 8
+    uint32_t places[slots] = {};
   };
-  IndexSlot& slotFor(std::string_view name, uint32_t hash);
-  Variable& entryOf(const IndexSlot& slot) { return variables[slot.entry - 1]; }
-  void indexNewest(uint32_t place);
+  struct SlotAt {
+    IndexBucket* bucket;
+    int slot;
+    bool found;
+  };
+  template <typename IsName>
+  SlotAt slotFor(uint32_t hash, IsName isName);
+  void indexNewest(const ScopeName& name, uint32_t place);
+  void fillSlot(const SlotAt& at, uint32_t hash, uint32_t place);
   void growIndex();
 
-  std::vector<IndexSlot> index_;
+  std::unique_ptr<IndexBucket[]> buckets_;
+  std::size_t bucketMask_ = 0;
   uint32_t indexedNames_ = 0;
 };
 

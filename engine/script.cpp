@@ -94,8 +94,7 @@ void Script::takeLine(Text& line) {
 }
 
 Variable* Script::lookupVariable(const Text& name) {
-  Text probe = name;
-  return globalScope->findVariable(probe);
+  return globalScope->findVariable(ScopeName(name.view()));
 }
 
 // `finished` is tested before the lock is taken, while another thread's step

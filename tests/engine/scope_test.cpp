@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <string>
@@ -373,6 +374,99 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScanAcrossManyNames) {
     const Variable* found = scope.findVariable(name);
     EXPECT_EQ(found, fullScan(scope, textToLower(Text(each)))) << each;
   }
+}
+
+// Names of every length up to past the longest kept in a ScopeName's own
+// buffer, with capitals, bytes from 128 up and zero bytes at every place:
+// each operation finds what a full scan finds, through a Text and through
+// a ScopeName, and the ScopeName form leaves the probe's text alone.
+TEST_F(ScopeTest, LookupsAgreeWithAFullScanForNamesOfEveryLength) {
+  std::mt19937 random(5);
+  const char alphabet[] = {'a', 'A', 'z', 'Z', '@', '[', '`', '{', '\0', '\x80', '\xC1', '\xFF'};
+  auto randomName = [&] {
+    std::string name(random() % 70, ' ');
+    for (char& c : name) c = alphabet[random() % std::size(alphabet)];
+    return name;
+  };
+  std::vector<std::string> pool;
+  for (int i = 0; i < 400; ++i) pool.push_back(randomName());
+  // Names that differ only in case, or only in their length of zero bytes.
+  for (const char* name : {"ab", "AB", "aB", "ab\0", "ab\0\0"}) pool.emplace_back(name);
+  pool.emplace_back(std::string("\0", 1));
+  Scope scope(nullptr, context);
+  for (int step = 0; step < 3000; ++step) {
+    const std::string& picked = pool[random() % pool.size()];
+    if (random() % 2 == 0) {
+      Text name(picked);
+      scope.addVariable(name, step);
+      ASSERT_EQ(name, textToLower(Text(picked)));
+      continue;
+    }
+    const Text lower = textToLower(Text(picked));
+    const Variable* expected = fullScan(scope, lower);
+    const ScopeName probe(picked);
+    ASSERT_EQ(probe.view(), lower.view());
+    EXPECT_EQ(scope.findVariable(probe), expected) << step;
+    Text name(picked);
+    EXPECT_EQ(scope.findVariable(name), expected) << step;
+    if (lower.view() != "rnd" && lower.view() != "timer") {
+      EXPECT_EQ(scope.getValue(probe), expected != nullptr ? expected->value : 0.0) << step;
+    }
+  }
+}
+
+// Lower-casing eight bytes at once agrees with lowerByte for every byte in
+// every place of the word, whatever its neighbours.
+TEST_F(ScopeTest, WordLowerCasingAgreesWithLowerByte) {
+  for (int byte = 0; byte < 256; ++byte) {
+    for (int place = 0; place < 8; ++place) {
+      for (uint8_t neighbour : {0x00, 0x41, 0x5A, 0x7F, 0x80, 0xDA, 0xFF}) {
+        uint8_t bytes[8];
+        std::fill(std::begin(bytes), std::end(bytes), neighbour);
+        bytes[place] = static_cast<uint8_t>(byte);
+        uint64_t word;
+        std::memcpy(&word, bytes, 8);
+        word = lowerBytesOfWord(word);
+        uint8_t lowered[8];
+        std::memcpy(lowered, &word, 8);
+        for (int i = 0; i < 8; ++i) {
+          ASSERT_EQ(lowered[i], static_cast<uint8_t>(lowerByte(static_cast<char>(bytes[i]))))
+              << "byte " << byte << " at " << place << " beside " << int{neighbour};
+        }
+      }
+    }
+  }
+}
+
+// A ScopeName holds the lower-cased bytes, and names that differ only in
+// case hash alike, at every length around the word and buffer sizes.
+TEST_F(ScopeTest, ScopeNamesOfEveryLength) {
+  for (std::size_t length = 0; length <= 130; ++length) {
+    std::string mixed(length, ' '), lower(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) {
+      mixed[i] = static_cast<char>(i % 2 == 0 ? 'A' + i % 26 : 'a' + i % 26);
+      lower[i] = static_cast<char>('a' + i % 26);
+    }
+    const ScopeName fromMixed(mixed), fromLower(lower);
+    EXPECT_EQ(fromMixed.view(), lower) << length;
+    EXPECT_EQ(fromMixed.hash(), fromLower.hash()) << length;
+  }
+}
+
+// An entry that a lookup handed out stays where it is, with its value,
+// while many more are declared and the index grows under it.
+TEST_F(ScopeTest, EntriesStayInPlaceWhileOthersAreAdded) {
+  Scope scope(nullptr, context);
+  add(scope, "first", 1.5);
+  Variable* first = find(scope, "first");
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 5000; ++i) add(scope, ("v" + std::to_string(i)).c_str(), i);
+  EXPECT_EQ(find(scope, "FIRST"), first);
+  EXPECT_EQ(first->value, 1.5);
+  EXPECT_EQ(first->name, Text("first"));
+  EXPECT_EQ(&scope.variables[0], first);
+  EXPECT_EQ(find(scope, "v4999"), &scope.variables.back());
+  EXPECT_EQ(scope.variables.size(), 5001u);
 }
 
 TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
