@@ -53,6 +53,9 @@ BENCHMARK(declareReadWrite)
     ->Args({250'000, 10})
     ->Args({500'000, 10})
     ->Args({1'000'000, 10})
+    // Every name distinct: the index grows with the entries.
+    ->Args({250'000, 250'000})
+    ->Args({1'000'000, 1'000'000})
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
 

@@ -264,11 +264,24 @@ bool isFull(const uint64_t (&tags)[2]) {
 }  // namespace
 
 // The lookup alone, apart from slotFor's search for a free slot, because
-// every read and write of a variable comes here.
+// every read and write of a variable comes here. Most names are found in
+// their first bucket, or found missing there.
 Variable* Scope::newestEntry(const ScopeName& name) {
   if (buckets_ == nullptr) return nullptr;
+  const std::size_t at = name.hash() & bucketMask_;
+  const IndexBucket& bucket = buckets_[at];
   const uint64_t pattern = tagPatternOf(name.hash());
-  for (std::size_t at = name.hash() & bucketMask_;; at = (at + 1) & bucketMask_) {
+  for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
+    Variable& entry = variables[bucket.places[slotOfBit(hits)]];
+    if (sameName(entry.name.view(), name)) return &entry;
+  }
+  return isFull(bucket.tags) ? newestEntryAfter(name, at) : nullptr;
+}
+
+// The buckets after a full one, as far as the first that is not.
+Variable* Scope::newestEntryAfter(const ScopeName& name, std::size_t full) {
+  const uint64_t pattern = tagPatternOf(name.hash());
+  for (std::size_t at = (full + 1) & bucketMask_;; at = (at + 1) & bucketMask_) {
     const IndexBucket& bucket = buckets_[at];
     for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
       Variable& entry = variables[bucket.places[slotOfBit(hits)]];
@@ -316,11 +329,22 @@ void Scope::fillSlot(const SlotAt& at, uint32_t hash, uint32_t place) {
   ++indexedNames_;
 }
 
+// The first free slot from the hash's bucket on, for a name that has no
+// slot yet.
+Scope::SlotAt Scope::freeSlotFor(uint32_t hash) {
+  for (std::size_t at = hash & bucketMask_;; at = (at + 1) & bucketMask_) {
+    IndexBucket& bucket = buckets_[at];
+    if (!isFull(bucket.tags)) return {&bucket, usedSlots(bucket.tags), false};
+  }
+}
+
 // Twice the buckets, filled again from the entries in their order, the
 // newest of each name last. The entries' hashes are read one after the
 // other, the names only where a tag matches, and the old buckets can go
-// first.
+// first. While every name has been declared once only, as in many scripts,
+// no name needs looking for.
 void Scope::growIndex() {
+  const bool namesDistinct = std::size_t{indexedNames_} + 1 == variables.size();
   const std::size_t buckets = buckets_ == nullptr ? 4 : (bucketMask_ + 1) * 2;
   buckets_.reset();
   buckets_ = std::make_unique<IndexBucket[]>(buckets);
@@ -336,7 +360,9 @@ void Scope::growIndex() {
     }
     const uint32_t hash = variables.hashAt(place);
     const Text& name = variables[place].name;
-    const SlotAt at = slotFor(hash, [&](const Variable& entry) { return entry.name == name; });
+    const SlotAt at =
+        namesDistinct ? freeSlotFor(hash)
+                      : slotFor(hash, [&](const Variable& entry) { return entry.name == name; });
     fillSlot(at, hash, static_cast<uint32_t>(place));
   }
 }

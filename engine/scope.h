@@ -158,6 +158,7 @@ class Scope {
 
   uint32_t entryCount();
   Variable* newestEntry(const ScopeName& name);
+  [[gnu::noinline]] Variable* newestEntryAfter(const ScopeName& name, std::size_t full);
   template <typename Use>
   void useNewestEntry(const ScopeName& name, Use use);
 
@@ -180,6 +181,7 @@ class Scope {
   };
   template <typename IsName>
   SlotAt slotFor(uint32_t hash, IsName isName);
+  SlotAt freeSlotFor(uint32_t hash);
   void indexNewest(const ScopeName& name, uint32_t place);
   void fillSlot(const SlotAt& at, uint32_t hash, uint32_t place);
   void growIndex();

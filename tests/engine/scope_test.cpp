@@ -415,6 +415,19 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScanForNamesOfEveryLength) {
   }
 }
 
+// Distinct names for a long while, through several growths of the index,
+// then names declared again, through more growths.
+TEST_F(ScopeTest, LookupsAgreeWithAFullScanWhenNamesRepeatOnlyLate) {
+  Scope scope(nullptr, context);
+  auto nameOf = [](int i) { return "n" + std::to_string(i); };
+  for (int i = 0; i < 3000; ++i) add(scope, nameOf(i).c_str(), i);
+  for (int i = 0; i < 6000; i += 2) add(scope, nameOf(i).c_str(), -i);
+  for (int i = 0; i < 6001; i += 7) {
+    const std::string name = nameOf(i);
+    ASSERT_EQ(find(scope, name.c_str()), fullScan(scope, Text(name))) << name;
+  }
+}
+
 // Lower-casing eight bytes at once agrees with lowerByte for every byte in
 // every place of the word, whatever its neighbours.
 TEST_F(ScopeTest, WordLowerCasingAgreesWithLowerByte) {
