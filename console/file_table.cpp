@@ -1,6 +1,7 @@
 #include "console/file_table.h"
 
 #include "console/standard_streams.h"
+#include "runtime/byte_copy.h"
 
 #include <atomic>
 #include <bit>
@@ -182,7 +183,7 @@ bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
   // the line held, which a resize within the line's storage only shortens
   // or lengthens.
   line.resize(plain);
-  std::memcpy(line.data(), from, plain);
+  copyBytes(line.data(), from, plain);
   next_ += plain + ending;
   consumed_ += static_cast<int64_t>(plain + ending);
   position_.store(consumed_, std::memory_order_relaxed);

@@ -44,6 +44,17 @@ Script::~Script() {
   }
 }
 
+// Inline: every step runs it.
+inline void Script::runStatement() {
+  const StatementWord* statement = findStatement(tokens_.tokenView(0));
+  if (statement == nullptr) return;
+  if (statement->run == nullptr) {
+    finish();  // "end": the rest of the line is ignored
+    return;
+  }
+  statement->run(*this, tokens_);
+}
+
 void Script::step() {
   if (isFinished()) return;
   if (linesEnded()) {
@@ -66,16 +77,6 @@ bool Script::endedMeanwhile() {
   if (!linesEnded()) return false;
   finish();
   return true;
-}
-
-void Script::runStatement() {
-  const StatementWord* statement = findStatement(tokens_.tokenView(0));
-  if (statement == nullptr) return;
-  if (statement->run == nullptr) {
-    finish();  // "end": the rest of the line is ignored
-    return;
-  }
-  statement->run(*this, tokens_);
 }
 
 bool Script::linesEnded() {

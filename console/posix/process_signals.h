@@ -8,6 +8,8 @@
 #include <memory>
 #include <string_view>
 
+#include "runtime/byte_copy.h"
+
 namespace zopl {
 
 // How the program sits among the signals of a Unix process. While a console
@@ -66,7 +68,7 @@ class HeldOutput {
   bool hold(std::string_view bytes) {
     const auto end = static_cast<std::size_t>(end_);
     if (failed_ || bytes.size() > capacity_ - end) return holdInPieces(bytes);
-    if (!bytes.empty()) std::memcpy(bytes_.get() + end, bytes.data(), bytes.size());
+    copyBytes(bytes_.get() + end, bytes.data(), bytes.size());
     // Published only once copied, for a handler that comes in between.
     end_ = static_cast<sig_atomic_t>(end + bytes.size());
     return true;
@@ -77,8 +79,7 @@ class HeldOutput {
     const auto end = static_cast<std::size_t>(end_);
     if (failed_ || bytes.size() + 2 > capacity_ - end) return hold(bytes) && hold("\r\n");
     char* const to = bytes_.get() + end;
-    // An empty view may have no data pointer at all, which memcpy must not see.
-    if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+    copyBytes(to, bytes.data(), bytes.size());
     to[bytes.size()] = '\r';
     to[bytes.size() + 1] = '\n';
     // Published only once copied, as in hold.
