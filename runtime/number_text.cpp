@@ -278,9 +278,11 @@ int keptDigits(const char* digits, int limit) {
   second = limit > 8 ? second ^ zeros : 0;
   // The first digit is never a zero, so first is never 0.
   if constexpr (std::endian::native == std::endian::little) {
-    return second != 0 ? 16 - std::countl_zero(second) / 8 : 8 - std::countl_zero(first) / 8;
+    return second != 0 ? 16 - static_cast<int>(static_cast<unsigned>(std::countl_zero(second)) / 8)
+                       : 8 - static_cast<int>(static_cast<unsigned>(std::countl_zero(first)) / 8);
   } else {
-    return second != 0 ? 16 - std::countr_zero(second) / 8 : 8 - std::countr_zero(first) / 8;
+    return second != 0 ? 16 - static_cast<int>(static_cast<unsigned>(std::countr_zero(second)) / 8)
+                       : 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(first)) / 8);
   }
 }
 
@@ -663,21 +665,23 @@ int64_t readWholeDecimal(std::string_view text) {
 }  // namespace
 
 std::size_t writeNumberText(double value, char* out) {
-  if (std::isnan(value)) return static_cast<std::size_t>(writeText(out, "nan") - out);
-  if (value == 0) return static_cast<std::size_t>(writeText(out, "0") - out);
-  const bool negative = std::signbit(value);
-  const double magnitude = std::fabs(value);
-  char* end = out;
-  if (negative) *end++ = '-';
-  if (std::isinf(magnitude)) {
-    end = writeText(end, "inf");
-  } else if (magnitude < 1e16 &&
-             magnitude == static_cast<double>(static_cast<int64_t>(magnitude))) {
-    end = writeWhole(end, static_cast<uint64_t>(static_cast<int64_t>(magnitude)));
-  } else {
-    return writeRounded(out, negative, roundTo16Digits(magnitude));
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
+  constexpr uint64_t infinityBits = uint64_t{0x7ff} << 52;
+  // Zeros, infinities and not-a-number all in one comparison.
+  if (magnitudeBits - 1 >= infinityBits - 1) {
+    if (magnitudeBits > infinityBits) return static_cast<std::size_t>(writeText(out, "nan") - out);
+    if (magnitudeBits == 0) return static_cast<std::size_t>(writeText(out, "0") - out);
+    return static_cast<std::size_t>(writeText(out, negative ? "-inf" : "inf") - out);
   }
-  return static_cast<std::size_t>(end - out);
+  const auto magnitude = std::bit_cast<double>(magnitudeBits);
+  if (magnitude < 1e16 && magnitude == static_cast<double>(static_cast<int64_t>(magnitude))) {
+    *out = '-';
+    char* end = writeWhole(out + (negative ? 1 : 0), static_cast<uint64_t>(magnitude));
+    return static_cast<std::size_t>(end - out);
+  }
+  return writeRounded(out, negative, roundTo16Digits(magnitude));
 }
 
 Text numberToText(double value) {
