@@ -612,6 +612,7 @@ bool readShortDecimal(std::string_view text, double& magnitude) {
   bool anyDigit = p != start;
   if (p < end && *p == '.') {
     const char* const fraction = ++p;
+    significant = fraction;
     if (digits == 0) {
       while (p < end && *p == '0') ++p;
       significant = p;
@@ -709,7 +710,10 @@ double bytesToNumber(std::string_view bytes) {
   // A token that starts with a digit, as every number a declaration holds,
   // has no blanks, radix form or sign to look for.
   double magnitude;
-  if (!bytes.empty() && isDigit(bytes[0]) && readShortDecimal(bytes, magnitude)) return magnitude;
+  if (!bytes.empty() && isDigit(bytes[0]) &&
+      (readShortDecimal(bytes, magnitude) || quickUnsignedDecimal(bytes, magnitude))) {
+    return magnitude;
+  }
   std::string_view rest = skipBlanks(bytes);
   if (rest.empty()) return 0;
   if (unsigned base = radixBase(rest)) {
