@@ -1,5 +1,6 @@
 #include "engine/token_line.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -98,12 +99,13 @@ void TokenLine::splitTaking(Text& line) {
   splitText();
 }
 
-// Room for every span a line of `length` bytes can have: n tokens take at
-// least 2n - 1 bytes (a blank between each two), so at most length / 2 + 1.
-TokenSpan* TokenLine::spanRoom(std::size_t length) {
-  const std::size_t most = length / 2 + 1;
-  if (spans_.size() < most) spans_.resize(most);
-  return spans_.data();
+// More room for spans, `next` being the first free entry: twice as many
+// entries, so that a line of many tokens grows the room a few times only, and
+// one of few tokens, however long, needs little.
+TokenSpan* TokenLine::moreRoom(TokenSpan* next) {
+  const auto used = static_cast<std::size_t>(next - spans_.data());
+  spans_.resize(std::max<std::size_t>(16, 2 * used));
+  return spans_.data() + used;
 }
 
 // One pass over `text`, a token at a time. Blanks separate tokens outside
@@ -120,19 +122,25 @@ void TokenLine::splitText() {
   if (length == 0 || length > static_cast<std::size_t>(INT32_MAX)) return;
   const char* const s = text_.data();
   const char* const end = s + length;
-  TokenSpan* const first = spanRoom(length);
-  TokenSpan* next = first;
+  // The room kept from earlier lines is filled without a push_back's care;
+  // only where it runs out does it grow.
+  TokenSpan* next = spans_.data();
+  TokenSpan* roomEnd = next + spans_.size();
   const char* p = s;
   while (*p == blank) ++p;  // the zero byte behind the line stops this
   for (;;) {
     const char* const tokenStart = p;
     p = tokenEnd(p, end);
+    if (next == roomEnd) {
+      next = moreRoom(next);
+      roomEnd = spans_.data() + spans_.size();
+    }
     *next++ = {static_cast<int32_t>(tokenStart - s), static_cast<int32_t>(p - tokenStart - 1)};
     if (*p != blank) break;
     while (*p == blank) ++p;
     if (p == end || *p == apostrophe) break;
   }
-  count_ = static_cast<int32_t>(next - first);
+  count_ = static_cast<int32_t>(next - spans_.data());
 }
 
 Text TokenLine::lineText() const {

@@ -71,11 +71,11 @@ class TokenLine {
 
  private:
   void splitText();
-  TokenSpan* spanRoom(std::size_t length);
+  TokenSpan* moreRoom(TokenSpan* next);
 
   Text text_;
   // The first `count_` entries are the tokens; the rest is room kept for the
-  // next split, so that a split writes its spans without a check per token.
+  // next split, which writes its spans into it and grows it when it runs out.
   std::vector<TokenSpan> spans_;
   int32_t count_ = 0;  // 0 while the record is empty
   bool hasContent_ = false;

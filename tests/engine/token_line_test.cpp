@@ -176,6 +176,24 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
   }
 }
 
+// The room for spans follows the tokens, not the length of the line: a line
+// of megabytes in three tokens keeps no more than its own bytes and a few
+// spans, while one of many tokens gets room for all of them.
+TEST(TokenLine, RoomForSpansFollowsTheTokens) {
+  const std::string longText = "print \"" + std::string(4 << 20, 'x') + "\" x";
+  TokenLine line;
+  line.split(Text(longText));
+  ASSERT_EQ(line.tokenCount(), 3);
+  EXPECT_EQ(line.tokenLength(1), (4 << 20) + 2);
+  EXPECT_LT(line.storageBytes(), longText.size() + 4096);
+
+  std::string manyTokens;
+  for (int i = 0; i < 5000; ++i) manyTokens.append("t ");
+  line.split(Text(manyTokens));
+  ASSERT_EQ(line.tokenCount(), 5000);
+  EXPECT_EQ(line.tokenText(4999), Text("t"));
+}
+
 // A record moved from is empty and splits again like a fresh one; the one
 // moved to holds what it held.
 TEST(TokenLine, AMoveLeavesTheSourceEmpty) {
