@@ -3,6 +3,11 @@
 #include <atomic>
 #include <bit>
 #include <cstring>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "console/run_context.h"
 #include "engine/vocabulary.h"
@@ -84,6 +89,26 @@ uint64_t lowerBytesOfWord(uint64_t word) {
   return word | (capitals >> 2);
 }
 
+uint32_t slotsWithTagByByte(const uint64_t (&tags)[2], uint8_t tag) {
+  uint32_t slots = 0;
+  for (int slot = 0; slot < 16; ++slot) {
+    if ((tags[slot / 8] >> (8 * (slot % 8)) & 0xFF) == tag) slots |= uint32_t{1} << slot;
+  }
+  return slots;
+}
+
+// One compare of all sixteen bytes, where the machine has it: the bytes lie
+// in memory in the order of their slots on every machine that does.
+uint32_t slotsWithTag(const uint64_t (&tags)[2], uint8_t tag) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
+  const __m128i same = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(tag)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(same));
+#else
+  return slotsWithTagByByte(tags, tag);
+#endif
+}
+
 // Most names are one word; the longer ones are taken apart from them, so
 // that the one-word path stays small.
 ScopeName::ScopeName(std::string_view name) : data_(buffer_), size_(name.size()) {
@@ -121,16 +146,22 @@ void ScopeName::takeLongName(std::string_view name) {
 }
 
 Variable& VariableList::append(double value, std::string_view name, uint32_t hash) {
-  if (size_ == chunks_.size() * chunkSize) {
-    hashChunks_.reserve(hashChunks_.size() + 1);
-    chunks_.push_back(std::allocator<Variable>().allocate(chunkSize));
-    hashChunks_.push_back(std::make_unique_for_overwrite<uint32_t[]>(chunkSize));
-  }
-  Variable* entry = &chunks_[size_ >> chunkShift][size_ & chunkMask];
-  std::construct_at(entry, Variable{value, Text(name)});
+  if (size_ == chunks_.size() * chunkSize) addChunk();
+  // Built in its place: the name's bytes are copied once.
+  Variable* entry =
+      ::new (&chunks_[size_ >> chunkShift][size_ & chunkMask]) Variable{value, Text(name)};
   hashChunks_[size_ >> chunkShift][size_ & chunkMask] = hash;
   ++size_;
   return *entry;
+}
+
+// Room in both lists first, so that nothing is lost if an allocation fails.
+void VariableList::addChunk() {
+  chunks_.reserve(chunks_.size() + 1);
+  hashChunks_.reserve(hashChunks_.size() + 1);
+  auto hashes = std::make_unique_for_overwrite<uint32_t[]>(chunkSize);
+  chunks_.push_back(std::allocator<Variable>().allocate(chunkSize));
+  hashChunks_.push_back(std::move(hashes));
 }
 
 void VariableList::clear() {
@@ -220,23 +251,11 @@ uint32_t Scope::entryCount() {
 
 namespace {
 
-// The hash byte a bucket keeps of a name, in every byte; never 0, which
-// marks a free slot. (The bucket comes from the hash's low bits.)
-uint64_t tagPatternOf(uint32_t hash) {
-  const uint64_t tag = hash >> 24;
-  return (tag != 0 ? tag : 1) * everyByte;
-}
-
-// The slots whose tag is the pattern's, as one bit each: bit 8s for slot s
-// of the first word, bit 8(s - 8) + 4 for slot s of the second.
-uint64_t slotsWithTag(const uint64_t (&tags)[2], uint64_t pattern) {
-  constexpr uint64_t lowFourHighBits = 0x80808080u;
-  return zeroBytes(tags[0] ^ pattern) >> 7 | (zeroBytes(tags[1] ^ pattern) & lowFourHighBits) >> 3;
-}
-
-int slotOfBit(uint64_t bits) {
-  const int bit = std::countr_zero(bits);
-  return bit / 8 + (bit & 4) * 2;
+// The hash byte a bucket keeps of a name; never 0, which marks a free slot.
+// (The bucket comes from the hash's low bits.)
+uint8_t tagOf(uint32_t hash) {
+  const uint8_t tag = static_cast<uint8_t>(hash >> 24);
+  return tag != 0 ? tag : 1;
 }
 
 // Slots fill in order, so the first free one tells how many are used.
@@ -270,9 +289,9 @@ Variable* Scope::newestEntry(const ScopeName& name) {
   if (buckets_ == nullptr) return nullptr;
   const std::size_t at = name.hash() & bucketMask_;
   const IndexBucket& bucket = buckets_[at];
-  const uint64_t pattern = tagPatternOf(name.hash());
-  for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
-    Variable& entry = variables[bucket.places[slotOfBit(hits)]];
+  const uint8_t tag = tagOf(name.hash());
+  for (uint32_t hits = slotsWithTag(bucket.tags, tag); hits != 0; hits &= hits - 1) {
+    Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
     if (sameName(entry.name.view(), name)) return &entry;
   }
   return isFull(bucket.tags) ? newestEntryAfter(name, at) : nullptr;
@@ -280,11 +299,11 @@ Variable* Scope::newestEntry(const ScopeName& name) {
 
 // The buckets after a full one, as far as the first that is not.
 Variable* Scope::newestEntryAfter(const ScopeName& name, std::size_t full) {
-  const uint64_t pattern = tagPatternOf(name.hash());
+  const uint8_t tag = tagOf(name.hash());
   for (std::size_t at = (full + 1) & bucketMask_;; at = (at + 1) & bucketMask_) {
     const IndexBucket& bucket = buckets_[at];
-    for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
-      Variable& entry = variables[bucket.places[slotOfBit(hits)]];
+    for (uint32_t hits = slotsWithTag(bucket.tags, tag); hits != 0; hits &= hits - 1) {
+      Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
       if (sameName(entry.name.view(), name)) return &entry;
     }
     if (!isFull(bucket.tags)) return nullptr;
@@ -295,11 +314,11 @@ Variable* Scope::newestEntryAfter(const ScopeName& name, std::size_t full) {
 // slot where it would go; the index is never so full that there is none.
 template <typename IsName>
 Scope::SlotAt Scope::slotFor(uint32_t hash, IsName isName) {
-  const uint64_t pattern = tagPatternOf(hash);
+  const uint8_t tag = tagOf(hash);
   for (std::size_t at = hash & bucketMask_;; at = (at + 1) & bucketMask_) {
     IndexBucket& bucket = buckets_[at];
-    for (uint64_t hits = slotsWithTag(bucket.tags, pattern); hits != 0; hits &= hits - 1) {
-      const int slot = slotOfBit(hits);
+    for (uint32_t hits = slotsWithTag(bucket.tags, tag); hits != 0; hits &= hits - 1) {
+      const int slot = std::countr_zero(hits);
       if (isName(variables[bucket.places[slot]])) return {&bucket, slot, true};
     }
     if (!isFull(bucket.tags)) return {&bucket, usedSlots(bucket.tags), false};
@@ -325,7 +344,7 @@ void Scope::indexNewest(const ScopeName& name, uint32_t place) {
 void Scope::fillSlot(const SlotAt& at, uint32_t hash, uint32_t place) {
   at.bucket->places[at.slot] = place;
   if (at.found) return;
-  at.bucket->tags[at.slot / 8] |= (tagPatternOf(hash) & 0xFF) << (8 * (at.slot % 8));
+  at.bucket->tags[at.slot / 8] |= uint64_t{tagOf(hash)} << (8 * (at.slot % 8));
   ++indexedNames_;
 }
 

@@ -58,6 +58,13 @@ class ScopeName {
 // Eight bytes lower-cased at once, each as lowerByte does it.
 uint64_t lowerBytesOfWord(uint64_t word);
 
+// The slots of a scope index bucket's tags (slot s in byte s % 8 of word
+// s / 8) that hold `tag`, as bit s of the answer. The second form looks at
+// one byte at a time; the first gives the same with the machine's vector
+// compare where it has one.
+uint32_t slotsWithTag(const uint64_t (&tags)[2], uint8_t tag);
+uint32_t slotsWithTagByByte(const uint64_t (&tags)[2], uint8_t tag);
+
 // The entries of a scope in the order of declaration, in chunks of a fixed
 // power-of-two size: an entry never moves once added (a host thread may
 // hold the one findVariable gave it while others are added), and entry i is
@@ -111,6 +118,8 @@ class VariableList {
   static constexpr unsigned chunkShift = 10;
   static constexpr std::size_t chunkSize = std::size_t{1} << chunkShift;
   static constexpr std::size_t chunkMask = chunkSize - 1;
+
+  void addChunk();
 
   // Raw storage; an entry is constructed when it is added.
   std::vector<Variable*> chunks_;

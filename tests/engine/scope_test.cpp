@@ -451,6 +451,28 @@ TEST_F(ScopeTest, WordLowerCasingAgreesWithLowerByte) {
   }
 }
 
+// The vector compare of a bucket's tags agrees with looking at each byte,
+// for every tag, on tags that repeat, are free (0) or use the top bit.
+TEST_F(ScopeTest, TagCompareAgreesWithOneByteAtATime) {
+  std::mt19937_64 random(3);
+  const uint8_t tagValues[] = {0x00, 0x01, 0x7F, 0x80, 0xFE, 0xFF};
+  for (int round = 0; round < 2000; ++round) {
+    uint64_t tags[2] = {0, 0};
+    for (int slot = 0; slot < 16; ++slot) {
+      const uint64_t tag =
+          round % 2 == 0 ? tagValues[random() % std::size(tagValues)] : random() & 0xFF;
+      tags[slot / 8] |= tag << (8 * (slot % 8));
+    }
+    for (int tag = 0; tag < 256; ++tag) {
+      ASSERT_EQ(slotsWithTag(tags, static_cast<uint8_t>(tag)),
+                slotsWithTagByByte(tags, static_cast<uint8_t>(tag)))
+          << std::hex << tags[0] << " " << tags[1] << " tag " << tag;
+    }
+  }
+  const uint64_t oneTagInSlotNine[2] = {0, uint64_t{0x5A} << 8};
+  EXPECT_EQ(slotsWithTagByByte(oneTagInSlotNine, 0x5A), 1u << 9);
+}
+
 // A ScopeName holds the lower-cased bytes, and names that differ only in
 // case hash alike, at every length around the word and buffer sizes.
 TEST_F(ScopeTest, ScopeNamesOfEveryLength) {
