@@ -59,14 +59,22 @@ class ConsoleWriter {
   // advance to the next print zone for bit 1.
   void printText(const Text& text, int32_t flags);
   // printText of bytes that need not be a Text of their own. Inline for the
-  // common print, a line to a stream: the line end leaves the column at 0
-  // whatever the text held, so a stream's text and line end go out together
-  // in one call to the device and are not counted.
+  // common prints to a stream: a line, whose line end leaves the column at 0
+  // whatever the text held, so that the text and line end go out together
+  // in one call to the device and are not counted; and bytes alone, which
+  // pass unchanged and are counted.
   void printBytes(std::string_view bytes, int32_t flags) {
-    if ((flags & (printLineEnd | printLineEndToo)) != 0 && rawStream_) {
-      columnCounter_ = 0;
-      device_.writeRawLine(bytes);
-      return;
+    if (rawStream_) {
+      if ((flags & (printLineEnd | printLineEndToo)) != 0) {
+        columnCounter_ = 0;
+        device_.writeRawLine(bytes);
+        return;
+      }
+      if (flags == printNoLineEnd) {
+        if (!bytes.empty()) device_.writeRaw(bytes);
+        countColumns(bytes);
+        return;
+      }
     }
     printBytesCounted(bytes, flags);
   }

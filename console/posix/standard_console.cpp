@@ -44,7 +44,7 @@ class StandardConsole final : public StreamDevice {
 
   bool writeRaw(std::string_view bytes) override {
     if (!outputIsTerminal_) return held_.hold(bytes);
-    return held_.hold(shownOnTerminal(bytes));
+    return writeShown(bytes);
   }
 
   bool writeRawLine(std::string_view bytes) override {
@@ -76,8 +76,11 @@ class StandardConsole final : public StreamDevice {
   }
 
  private:
-  // A line for a terminal, through writeRaw. Kept out of writeRawLine, so
-  // that a line for a file or pipe pays nothing for the terminal's care.
+  // Bytes and a line for a terminal. Kept out of writeRaw and writeRawLine,
+  // so that output to a file or pipe pays nothing for the terminal's care.
+  [[gnu::noinline]] bool writeShown(std::string_view bytes) {
+    return held_.hold(shownOnTerminal(bytes));
+  }
   [[gnu::noinline]] bool writeShownLine(std::string_view bytes) {
     return ConsoleDevice::writeRawLine(bytes);
   }
