@@ -285,7 +285,7 @@ bool isFull(const uint64_t (&tags)[2]) {
 // The lookup alone, apart from slotFor's search for a free slot, because
 // every read and write of a variable comes here. Most names are found in
 // their first bucket, or found missing there.
-Variable* Scope::newestEntry(const ScopeName& name) {
+inline Variable* Scope::newestEntry(const ScopeName& name) {
   if (buckets_ == nullptr) return nullptr;
   const std::size_t at = name.hash() & bucketMask_;
   const IndexBucket& bucket = buckets_[at];

@@ -166,7 +166,8 @@ class Scope {
   RunContext& context_;
 
   uint32_t entryCount();
-  Variable* newestEntry(const ScopeName& name);
+  // Inside each use of useNewestEntry, so that a lookup is one call.
+  [[gnu::always_inline]] inline Variable* newestEntry(const ScopeName& name);
   [[gnu::noinline]] Variable* newestEntryAfter(const ScopeName& name, std::size_t full);
   template <typename Use>
   void useNewestEntry(const ScopeName& name, Use use);
