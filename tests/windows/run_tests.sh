@@ -22,10 +22,20 @@ stop() {
 trap stop EXIT
 trap 'exit 1' INT TERM HUP
 
+# Now and then (about one start in a few hundred) a Wine program fails before
+# its first instruction, "failed to map the shared user data": the kernel's
+# random placement has put something where Wine needs its fixed page. Every
+# program of the run, the ones in tmux panes too, starts with that placement
+# turned off (the setting passes to child processes), where setarch can.
+fixed=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  fixed="setarch $(uname -m) -R"
+fi
+
 wineserver -p </dev/null >/dev/null 2>&1
 # The prefix is made once here, so that no test's time goes into it.
 start=$(date +%s)
-wine wineboot --init </dev/null >/dev/null 2>&1
+$fixed wine wineboot --init </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(($(date +%s) - start)) s"
 
-ctest --test-dir "$build" -j "$jobs" --output-on-failure </dev/null
+$fixed ctest --test-dir "$build" -j "$jobs" --output-on-failure </dev/null
