@@ -104,6 +104,7 @@ trap : INT
 stty -g > before
 sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL_DEMO"
 echo \$? > status.new
+$(term_under_wine && term_console_host_gone_script)
 stty -g > after
 mv status.new status
 EOF
@@ -121,6 +122,20 @@ EOF
   term_type 'sh run.sh'
   term_keys Enter
   term_wait_file pid
+}
+
+# Under Wine the terminal is handed back by Wine's console host, a process of
+# its own that lets go of the terminal a moment after the program has ended
+# (seconds on a loaded machine): run.sh takes the modes once no Windows
+# process is left on the terminal, or after the usual wait.
+term_console_host_gone_script() {
+  cat <<EOF
+tries=$((TERM_WAIT_SECONDS * 20))
+while ps -t "\$(tty)" -o args= | grep -q '[.]exe' && [ "\$tries" -gt 0 ]; do
+  tries=\$((tries - 1))
+  sleep 0.05
+done
+EOF
 }
 
 term_wait_file() {
