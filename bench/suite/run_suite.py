@@ -414,14 +414,25 @@ def profile_workloads(zopl, workdir, lines=100000):
             if "PROGRAM TOTALS" in found.group(3):
                 total = count
                 continue
-            name = found.group(3).split(":", 1)[-1]
-            name = re.sub(r"\s*\[.*\]$", "", name)
-            name = re.sub(r"\(.*", "", name) if "(" in name else name
-            rows.append((count, name))
+            rows.append((count, function_name(found.group(3))))
         if total:
             profiles[workload] = (total / script_lines,
                                   [(c / script_lines, n) for c, n in rows[:8]])
     return profiles
+
+
+def function_name(entry):
+    """The bare name of a callgrind_annotate entry: "file:function [object]"
+    with the namespace of file-local functions, template arguments, the
+    parameter list and a return type taken away."""
+    name = re.sub(r"\s*\[.*\]$", "", entry.split(":", 1)[-1])
+    name = name.replace("(anonymous namespace)::", "")
+    while True:
+        shorter = re.sub(r"<[^<>]*>", "", name)
+        if shorter == name:
+            break
+        name = shorter
+    return name.split("(", 1)[0].split(" ")[-1]
 
 
 # --- the report --------------------------------------------------------------
