@@ -282,6 +282,15 @@ bool isFull(const uint64_t (&tags)[2]) {
 
 }  // namespace
 
+// The entry of the name among the slots of one bucket, or none.
+inline Variable* Scope::entryInBucket(const IndexBucket& bucket, const ScopeName& name) {
+  for (uint32_t hits = slotsWithTag(bucket.tags, tagOf(name.hash())); hits != 0; hits &= hits - 1) {
+    Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
+    if (sameName(entry.name.view(), name)) return &entry;
+  }
+  return nullptr;
+}
+
 // The lookup alone, apart from slotFor's search for a free slot, because
 // every read and write of a variable comes here. Most names are found in
 // their first bucket, or found missing there.
@@ -289,23 +298,15 @@ inline Variable* Scope::newestEntry(const ScopeName& name) {
   if (buckets_ == nullptr) return nullptr;
   const std::size_t at = name.hash() & bucketMask_;
   const IndexBucket& bucket = buckets_[at];
-  const uint8_t tag = tagOf(name.hash());
-  for (uint32_t hits = slotsWithTag(bucket.tags, tag); hits != 0; hits &= hits - 1) {
-    Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
-    if (sameName(entry.name.view(), name)) return &entry;
-  }
+  if (Variable* entry = entryInBucket(bucket, name)) return entry;
   return isFull(bucket.tags) ? newestEntryAfter(name, at) : nullptr;
 }
 
 // The buckets after a full one, as far as the first that is not.
 Variable* Scope::newestEntryAfter(const ScopeName& name, std::size_t full) {
-  const uint8_t tag = tagOf(name.hash());
   for (std::size_t at = (full + 1) & bucketMask_;; at = (at + 1) & bucketMask_) {
     const IndexBucket& bucket = buckets_[at];
-    for (uint32_t hits = slotsWithTag(bucket.tags, tag); hits != 0; hits &= hits - 1) {
-      Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
-      if (sameName(entry.name.view(), name)) return &entry;
-    }
+    if (Variable* entry = entryInBucket(bucket, name)) return entry;
     if (!isFull(bucket.tags)) return nullptr;
   }
 }

@@ -189,6 +189,8 @@ class Scope {
     int slot;
     bool found;
   };
+  [[gnu::always_inline]] inline Variable* entryInBucket(const IndexBucket& bucket,
+                                                        const ScopeName& name);
   template <typename IsName>
   SlotAt slotFor(uint32_t hash, IsName isName);
   SlotAt freeSlotFor(uint32_t hash);

@@ -139,8 +139,8 @@ Normalized normalize(double magnitude) {
 // product lies less than three units of its last bit below the exact scaled
 // value (two from the power, one from the product bits dropped), so its
 // fraction settles the rounding unless it is within three units below one
-// half: an exact halfway case or one of its near misses, left to the exact
-// arithmetic (false then).
+// half: an exact halfway case or one of its near misses, left to the
+// library's printer (false then).
 bool roundTo16DigitsQuickly(double magnitude, RoundedDigits& r) {
   const Normalized n = normalize(magnitude);
   // 2^b <= magnitude < 2^(b+1) with b = n.exponent + 63 puts the power of ten
@@ -176,46 +176,11 @@ bool roundTo16DigitsQuickly(double magnitude, RoundedDigits& r) {
   return false;
 }
 
-// The digits by exact arithmetic on whole numbers, for magnitudes from about
-// 1e-7 to 1e16 that are not whole: the magnitude is m x 2^e exactly, so
-// m x 10^k / 2^-e with its remainder gives the 16 digits and settles a
-// halfway case on the exact value, to the even digit. False outside that
-// range.
-bool roundTo16DigitsExactly(double magnitude, RoundedDigits& r) {
-  const auto bits = std::bit_cast<uint64_t>(magnitude);
-  const auto biasedExponent = static_cast<int>(bits >> 52);  // the sign bit is clear
-  if (biasedExponent == 0) return false;                     // a denormal
-  const uint64_t m = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
-  // magnitude = m x 2^-shift
-  const int shift = 1075 - biasedExponent;
-  if (shift <= 0 || shift > 100) return false;
-  int power = ((52 - shift) * 78913) >> 18;
-  for (int attempt = 0; attempt < 2; ++attempt, ++power) {
-    const int scale = significantDigits - 1 - power;
-    if (scale < 0 || scale > 22) return false;
-    const PowerOfTen& exact = powerOfTen(scale);  // exact, 128 - 1 + exponent bits long
-    const Wide multiplier = ((static_cast<Wide>(exact.high) << 64) | exact.low) >> -exact.exponent;
-    const Wide scaled = m * multiplier;
-    Wide digits = scaled >> shift;
-    if (digits >= beyondDigits) continue;
-    if (digits < lowestDigits) return false;
-    const Wide rest = scaled - (digits << shift);
-    const Wide half = static_cast<Wide>(1) << (shift - 1);
-    if (rest > half || (rest == half && (digits & 1) != 0)) ++digits;
-    if (digits == beyondDigits) {
-      digits = lowestDigits;
-      ++power;
-    }
-    r = {static_cast<uint64_t>(digits), power};
-    return true;
-  }
-  return false;
-}
-
 RoundedDigits roundTo16Digits(double magnitude) {
   RoundedDigits r{};
-  if (roundTo16DigitsQuickly(magnitude, r) || roundTo16DigitsExactly(magnitude, r)) return r;
-  // "d.ddddddddddddddde+XX": the scientific form gives correctly rounded digits.
+  if (roundTo16DigitsQuickly(magnitude, r)) return r;
+  // The rare value next to a halfway point: the library's scientific form,
+  // "d.ddddddddddddddde+XX", rounds on the exact value, to the even digit.
   char scientific[32];
   std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
                                             std::chars_format::scientific, significantDigits - 1);
@@ -230,16 +195,19 @@ RoundedDigits roundTo16Digits(double magnitude) {
   return r;
 }
 
-// 10^0 to 10^16.
-constexpr std::array<uint64_t, 17> wholePowersOfTen = [] {
-  std::array<uint64_t, 17> powers{};
-  uint64_t power = 1;
-  for (uint64_t& entry : powers) {
+// 10^0 to 10^(Count - 1) in the type T, where every one of them is exact.
+template <typename T, std::size_t Count>
+constexpr std::array<T, Count> powersOfTenIn() {
+  std::array<T, Count> powers{};
+  T power = 1;
+  for (T& entry : powers) {
     entry = power;
     power *= 10;
   }
   return powers;
-}();
+}
+
+constexpr auto wholePowersOfTen = powersOfTenIn<uint64_t, 17>();
 
 // The two digits of 0 to 99, one pair after another.
 constexpr std::array<char, 200> digitPairs = [] {
@@ -561,16 +529,8 @@ bool quickUnsignedDecimal(std::string_view text, double& magnitude) {
   return done.ptr == end || !(*done.ptr == 'd' || *done.ptr == 'D');
 }
 
-// 10^0 to 10^22, every one of them exact as a double.
-constexpr std::array<double, 23> exactPowersOfTen = [] {
-  std::array<double, 23> powers{};
-  double power = 1;
-  for (double& entry : powers) {
-    entry = power;
-    power *= 10;
-  }
-  return powers;
-}();
+// 10^22 is the last power of ten a double holds exactly.
+constexpr auto exactPowersOfTen = powersOfTenIn<double, 23>();
 
 // Whether double arithmetic is done in double precision, as the short
 // reading below needs (not so on an x87 that keeps more bits).

@@ -6,6 +6,17 @@
 # show say why they are left out.
 . "$(dirname "$0")/tmux_lib.sh"
 
+# The program waits at its report until a key comes, then ends with 0 and
+# leaves the terminal's modes as they were.
+ends_on_the_final_key() {
+  sleep 0.3
+  term_running || term_fail "ended before the final key"
+  term_settle
+  term_keys x
+  term_expect_status 0
+  term_modes_kept
+}
+
 wraps_and_waits_for_the_final_key() {
   term_case "long rows wrap at the pane's width; the report follows; the final key ends it"
   term_wine_leaves_out "Wine's console draws the row after a full one over it on the terminal" &&
@@ -17,12 +28,7 @@ wraps_and_waits_for_the_final_key() {
   term_expect_rows hello "$(echo "$long" | cut -c "1-$TERM_COLUMNS")" \
     "$(echo "$long" | cut -c "$((TERM_COLUMNS + 1))-")" open "SCRIPT ENDED."
   term_wait_for 'Final value of someV'
-  sleep 0.3
-  term_running || term_fail "ended before the final key"
-  term_settle
-  term_keys x
-  term_expect_status 0
-  term_modes_kept
+  ends_on_the_final_key
 }
 
 waits_for_the_final_key() {
@@ -31,12 +37,7 @@ waits_for_the_final_key() {
   term_run
   term_wait_for 'Final value'
   term_expect_rows hello open "SCRIPT ENDED."
-  sleep 0.3
-  term_running || term_fail "ended before the final key"
-  term_settle
-  term_keys x
-  term_expect_status 0
-  term_modes_kept
+  ends_on_the_final_key
 }
 
 scrolls_into_the_history() {
