@@ -17,7 +17,7 @@
 #include <new>
 #include <string>
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "engine/script.h"
 #include "engine/token_line.h"
 

@@ -1,8 +1,8 @@
 #include "console/console.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "console/line_editor.h"
 #include "runtime/input_source.h"
 
 namespace zopl {
@@ -35,62 +35,101 @@ void Console::clearScreen(int32_t mode) {
 
 void Console::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine,
                                InputSource& source) {
+  std::unique_ptr<PendingEntry> entry = beginEntry(prompt, addQuestionMark, endLine, source);
+  if (!entry) return;
+  while (!entryEnded(*entry)) device_->sleep(keyPollMilliseconds);
+}
+
+std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQuestionMark,
+                                                  bool endLine, InputSource& source) {
   flush();
   if (!inputIsConsole()) {
     source.useStream();
-    return;
+    return nullptr;
   }
   source.clearLine();
   // An entry after output that filled the bottom row starts on a fresh row.
   writer_.writeConsole("", writeEvenIfEmpty);
   writer_.printText(prompt, printNoLineEnd);
   if (addQuestionMark) writer_.printText(Text("? "), printNoLineEnd);
-  Text line = editLine(*device_, writer_, keys_);
-  if (endLine) writer_.printText(Text(""), printLineEnd);
-  source.setLine(std::move(line));
+  auto entry = std::make_unique<PendingEntry>(*device_, writer_, keys_, endLine, source);
+  entry->editor.start();
+  return entry;
+}
+
+bool Console::entryEnded(PendingEntry& entry) {
+  if (entry.editor.feedBufferedKeys()) return false;
+  Text line = entry.editor.takeLine();
+  if (entry.endLine) writer_.printText(Text(""), printLineEnd);
+  entry.source.setLine(std::move(line));
+  return true;
+}
+
+void Console::abandonEntry(PendingEntry& entry) {
+  entry.editor.takeLine();
+  writer_.printText(Text(""), printLineEnd);
+  flush();
 }
 
 void Console::timedWait(int32_t milliseconds) {
-  flush();
-  if (milliseconds == -1) {
-    waitForKey();
-  } else if (milliseconds < -1) {
-    return;
-  } else if (milliseconds < shortestPolledWait || !inputIsConsole()) {
-    // Without a console for input no key can end the wait, so it runs its
-    // whole time.
-    device_->sleep(milliseconds);
-  } else {
-    int32_t remaining = milliseconds;
-    while (remaining > pollStep) {
-      if (keys_.waitPoll()) return;
-      device_->sleep(pollStep);
-      remaining -= pollStep;
-    }
-    device_->sleep(remaining);
-  }
+  timedWait(milliseconds, 0);
 }
 
 void Console::timedWait(int32_t milliseconds, int32_t flag) {
-  if (flag == 0) {
-    timedWait(milliseconds);
-  } else if (flag == 1) {
-    flush();
+  if (std::optional<PendingWait> wait = beginWait(milliseconds, flag, now())) sleepOut(*wait);
+}
+
+std::optional<PendingWait> Console::beginWait(int32_t milliseconds, int32_t flag, int64_t now) {
+  if (flag != 0 && flag != 1) return std::nullopt;
+  flush();
+  PendingWait wait;
+  wait.until = now + std::max(milliseconds, 0);
+  if (flag == 1) {
     // A negative time is no time: the wait returns at once.
-    if (milliseconds > 0) device_->sleep(milliseconds);
+    if (milliseconds <= 0) return std::nullopt;
+    wait.timed = true;
+  } else if (milliseconds == -1) {
+    // No key events arrive from a file or a pipe, so a wait for a key
+    // returns at once and leaves the stream untouched.
+    if (!inputIsConsole()) return std::nullopt;
+    wait.keyEnds = true;
+  } else if (milliseconds < -1) {
+    return std::nullopt;
+  } else {
+    // Without a console for input no key can end the wait, so it runs its
+    // whole time; a short one is a plain sleep.
+    wait.timed = true;
+    wait.keyEnds = milliseconds >= shortestPolledWait && inputIsConsole();
   }
+  return wait;
+}
+
+// A key ends a timed wait only at a poll, and the polls come every pollStep
+// while more than a pollStep is left.
+bool Console::waitEnded(const PendingWait& wait, int64_t now) {
+  if (!wait.timed) return keys_.waitPoll();
+  const int64_t remaining = wait.until - now;
+  if (remaining <= 0) return true;
+  return wait.keyEnds && remaining > pollStep && keys_.waitPoll();
+}
+
+int32_t Console::waitSlice(const PendingWait& wait, int64_t now) const {
+  if (!wait.timed) return pollStep;
+  const int64_t remaining = std::max<int64_t>(wait.until - now, 0);
+  // A real sleep is taken in steps, so that a stop ends it soon.
+  if ((wait.keyEnds && remaining > pollStep) || device_->sleepTakesTime()) {
+    return static_cast<int32_t>(std::min<int64_t>(remaining, pollStep));
+  }
+  return static_cast<int32_t>(remaining);
+}
+
+void Console::sleepOut(const PendingWait& wait) {
+  while (!waitEnded(wait, now())) device_->sleep(waitSlice(wait, now()));
 }
 
 bool Console::inputIsConsole() {
   if (!inputIsConsole_) inputIsConsole_ = device_->isInputConsole();
   return *inputIsConsole_;
-}
-
-void Console::waitForKey() {
-  // No key events arrive from a file or a pipe, so a wait for a key returns
-  // at once and leaves the stream untouched.
-  if (!inputIsConsole()) return;
-  while (!keys_.waitPoll()) device_->sleep(pollStep);
 }
 
 }  // namespace zopl

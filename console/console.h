@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -8,11 +9,29 @@
 #include "console/console_device.h"
 #include "console/console_writer.h"
 #include "console/key_reader.h"
+#include "console/line_editor.h"
 #include "runtime/text.h"
 
 namespace zopl {
 
 class InputSource;
+
+// A wait of "sleep" under way: what ends it.
+struct PendingWait {
+  bool keyEnds = false;  // a key pressed ends it
+  bool timed = false;    // the time `until` ends it
+  int64_t until = 0;     // on the console's clock, in milliseconds
+};
+
+// A keyboard entry under way: the editor keeps its state from one key to the next.
+struct PendingEntry {
+  PendingEntry(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool endLine,
+               InputSource& source)
+      : editor(device, writer, keys), endLine(endLine), source(source) {}
+  LineEditor editor;
+  bool endLine;
+  InputSource& source;
+};
 
 // The console of a run context: the device with the writer and the key reader
 // that work on it.
@@ -38,6 +57,28 @@ class Console {
   // any other flag: no wait.
   void timedWait(int32_t milliseconds, int32_t flag);
 
+  // The same entry and waits in pieces that never block, for a step that
+  // hands the wait back to its host. beginEntry gives none when the entry
+  // is over at once (the input is no console); entryEnded feeds the keys
+  // that came, and on Enter stores the line and writes the line end.
+  std::unique_ptr<PendingEntry> beginEntry(const Text& prompt, bool addQuestionMark, bool endLine,
+                                           InputSource& source);
+  bool entryEnded(PendingEntry& entry);
+  // An entry given up before its Enter (a stopped run): the cursor goes to
+  // the end of its text and the row is ended, so that the screen stays in order.
+  void abandonEntry(PendingEntry& entry);
+  // The wait timedWait(t, flag) makes from the clock's time `now`; none when
+  // there is nothing to wait for.
+  std::optional<PendingWait> beginWait(int32_t milliseconds, int32_t flag, int64_t now);
+  // Whether the wait is over at `now`; polls the keys when a key may end it.
+  bool waitEnded(const PendingWait& wait, int64_t now);
+  // How long a blocking caller sleeps before it looks at the wait again.
+  int32_t waitSlice(const PendingWait& wait, int64_t now) const;
+
+  // The clock the waits read; the device's own unless a host gives one.
+  int64_t now() { return clock_ ? clock_() : device_->milliseconds(); }
+  void useClock(std::function<int64_t()> clock) { clock_ = std::move(clock); }
+
   // Output is pushed out before every wait and entry and when the console
   // goes away; hosts may push it out earlier.
   void flush();
@@ -48,12 +89,13 @@ class Console {
 
  private:
   bool inputIsConsole();
-  void waitForKey();
+  void sleepOut(const PendingWait& wait);
 
   std::unique_ptr<ConsoleDevice> device_;
   ConsoleWriter writer_;
   KeyReader keys_;
   std::optional<bool> inputIsConsole_;  // asked once, at the first need
+  std::function<int64_t()> clock_;
 };
 
 }  // namespace zopl

@@ -135,6 +135,12 @@ class ConsoleDevice {
 
   virtual void beep(int frequency, int milliseconds) = 0;
   virtual void sleep(int milliseconds) = 0;
+  // The clock that sleep moves on, in milliseconds: the platform's steady
+  // clock unless the device keeps a virtual one.
+  virtual int64_t milliseconds();
+  // False for a device whose sleep only counts virtual time: a wait on it is
+  // slept out at once instead of being left to the host.
+  virtual bool sleepTakesTime() const { return true; }
 
   // Takes the next pending input event; false when the queue is empty.
   virtual bool nextInputEvent(InputEvent& event) = 0;

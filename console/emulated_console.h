@@ -63,6 +63,8 @@ class EmulatedConsole : public ConsoleDevice {
   void flush() override;
   void beep(int frequency, int milliseconds) override;
   void sleep(int milliseconds) override;
+  int64_t milliseconds() override { return now(); }
+  bool sleepTakesTime() const override { return false; }
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
 

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,14 @@ class TextFileReader {
 
   explicit TextFileReader(std::FILE* file)
       : file_(file), buffer_(new char[bufferSize + searchOverhang]()) {}
-  ~TextFileReader() { std::fclose(file_); }
+  // The bytes of a file held in memory, read as the file would be.
+  explicit TextFileReader(std::string bytes)
+      : file_(nullptr), bytes_(std::move(bytes)), buffer_(new char[bufferSize + searchOverhang]()) {
+    length_ = static_cast<int64_t>(bytes_.size());
+  }
+  ~TextFileReader() {
+    if (file_ != nullptr) std::fclose(file_);
+  }
   TextFileReader(const TextFileReader&) = delete;
   TextFileReader& operator=(const TextFileReader&) = delete;
 
@@ -91,8 +99,11 @@ class TextFileReader {
 
  private:
   bool refill();
+  std::size_t readBlock(char* to, std::size_t room);
 
   std::FILE* file_;
+  std::string bytes_;  // the data itself when there is no file
+  std::size_t bytesTaken_ = 0;
   std::unique_ptr<char[]> buffer_;
   std::size_t next_ = 0;
   std::size_t end_ = 0;
@@ -114,14 +125,22 @@ bool TextFileReader::refill() {
   if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + next_, kept);
   next_ = 0;
   end_ = kept;
-  std::size_t got = std::fread(buffer_.get() + kept, 1, bufferSize - kept, file_);
+  std::size_t got = readBlock(buffer_.get() + kept, bufferSize - kept);
   end_ += got;
   if (got == 0) {
     // A failed read ends the data too, so a broken file cannot give empty lines for ever.
     dataEnded_ = true;
-    readFailed_ = std::ferror(file_) != 0;
+    readFailed_ = file_ != nullptr && std::ferror(file_) != 0;
   }
   return got > 0;
+}
+
+std::size_t TextFileReader::readBlock(char* to, std::size_t room) {
+  if (file_ != nullptr) return std::fread(to, 1, room, file_);
+  const std::size_t got = std::min(room, bytes_.size() - bytesTaken_);
+  std::memcpy(to, bytes_.data() + bytesTaken_, got);
+  bytesTaken_ += got;
+  return got;
 }
 
 std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
@@ -207,22 +226,52 @@ int FileTable::freeFileNumber() const {
 }
 
 int FileTable::openInputFile(const Text& name, int number) {
-  if (number < 1 || number > slotCount || slots_[number - 1]) return 1;
+  OpenFailure ignored;
+  return openInputFile(name, number, ignored);
+}
+
+int FileTable::openInputFile(const Text& name, int number, OpenFailure& failure) {
+  return openPath(name, nativeFileName(name), number, failure);
+}
+
+int FileTable::openExactly(const Text& name, int number, OpenFailure& failure) {
+  return openPath(name, name.str(), number, failure);
+}
+
+int FileTable::openPath(const Text& name, const std::string& path, int number,
+                        OpenFailure& failure) {
+  if (number < 1 || number > slotCount || slots_[number - 1]) {
+    failure = {EBADF, "no free file number"};
+    return 1;
+  }
   openAttempted_ = true;
   // A zero byte would cut the name short and open some other file.
-  if (name.view().find('\0') != std::string_view::npos) return 2;
-  std::string path = nativeFileName(name);
+  if (name.view().find('\0') != std::string_view::npos) {
+    failure = {ENOENT, std::strerror(ENOENT)};
+    return 2;
+  }
   keepStandardStreamsOpen();
-  std::FILE* file = std::fopen(path.c_str(), "rb");
+  int64_t length = 0;
+  std::FILE* file = openRegularFile(path, length, failure);
   if (file == nullptr) return 2;
   // The reader buffers on its own; the stream passes its blocks straight through.
   std::setvbuf(file, nullptr, _IONBF, 0);
   auto opened = std::make_unique<TextFileReader>(file);
-  if (!opened->startReading()) return 2;
-  std::error_code failure;
-  std::uintmax_t length = std::filesystem::file_size(path, failure);
-  if (failure) return 1;
-  opened->setLength(static_cast<int64_t>(length));
+  if (!opened->startReading()) {
+    const int error = errno != 0 ? errno : EIO;
+    failure = {error, std::strerror(error), true};
+    return 2;
+  }
+  opened->setLength(length);
+  slots_[number - 1] = std::move(opened);
+  return 0;
+}
+
+int FileTable::openInputText(std::string bytes, int number) {
+  if (number < 1 || number > slotCount || slots_[number - 1]) return 1;
+  openAttempted_ = true;
+  auto opened = std::make_unique<TextFileReader>(std::move(bytes));
+  opened->startReading();
   slots_[number - 1] = std::move(opened);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,18 @@ class TextFileReader;
 // The platform's spelling of a script file name: the separators written
 // either way name the same file. Each platform folder defines it.
 std::string nativeFileName(const Text& name);
+
+// Why a file could not be opened: the system's error number and its message.
+struct OpenFailure {
+  int error = 0;
+  std::string message;
+  bool opened = false;  // the name opened, but its bytes could not be read
+};
+
+// Opens a regular file for reading and measures its length; anything else (a
+// directory, a FIFO, a device) is refused before a read could block. None,
+// with the reason in `failure`, when it cannot. Each platform folder defines it.
+std::FILE* openRegularFile(const std::string& path, int64_t& length, OpenFailure& failure);
 
 // Numbered files opened for line reading, the numbers 1 to 254; one table
 // per run context. Statuses are
@@ -38,6 +51,12 @@ class FileTable {
   // The lowest number whose slot is free, 0 when all are in use. Reserves nothing.
   int freeFileNumber() const;
   int openInputFile(const Text& name, int number);
+  // openInputFile that says why an open failed.
+  int openInputFile(const Text& name, int number, OpenFailure& failure);
+  // As openInputFile, with the name taken byte for byte as the path.
+  int openExactly(const Text& name, int number, OpenFailure& failure);
+  // The bytes given, read line by line exactly as a file of those bytes.
+  int openInputText(std::string bytes, int number);
   // True when no more lines can be read; a number without an open file is at its end.
   bool atEndOfFile(int number) const;
   // Replaces `line` with the next line, without its line end. A line too
@@ -52,6 +71,7 @@ class FileTable {
   static constexpr std::size_t pieceLimit = 511;
 
   TextFileReader* reader(int number) const;
+  int openPath(const Text& name, const std::string& path, int number, OpenFailure& failure);
   void readLineInPieces(TextFileReader& open, std::string& bytes);
   bool readPieces(TextFileReader& open, std::string& bytes, std::size_t limit);
 

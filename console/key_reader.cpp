@@ -5,7 +5,6 @@
 namespace zopl {
 namespace {
 
-constexpr int pollSleepMilliseconds = 25;
 constexpr uint16_t lastTableScanCode = 0x58;
 
 uint32_t extendedCode(uint8_t scan) {
@@ -160,18 +159,17 @@ bool KeyReader::waitPoll() {
 }
 
 uint32_t KeyReader::takeKey() {
-  for (;;) {
-    poll();
-    {
-      std::lock_guard guard(mutex_);
-      uint32_t code = 0;
-      if (keyBuffer_.take(code)) {
-        keyPressedFlag_ = false;
-        return code;
-      }
-    }
-    device_.sleep(pollSleepMilliseconds);
-  }
+  uint32_t code = 0;
+  while (!tryTakeKey(code)) device_.sleep(keyPollMilliseconds);
+  return code;
+}
+
+bool KeyReader::tryTakeKey(uint32_t& code) {
+  poll();
+  std::lock_guard guard(mutex_);
+  if (!keyBuffer_.take(code)) return false;
+  keyPressedFlag_ = false;
+  return true;
 }
 
 bool KeyReader::handleControl(int event) {

@@ -9,6 +9,9 @@
 
 namespace zopl {
 
+// How long a line entry sleeps between polls while no key is buffered.
+inline constexpr int keyPollMilliseconds = 25;
+
 // The key code of a key-down event under the PC keyboard BIOS table of
 // extended codes; 0 when the key gives none (a modifier alone, say).
 uint32_t translateKey(const KeyEvent& event, const KeyLayout& layout);
@@ -30,9 +33,12 @@ class KeyReader {
   void poll();
   // Polls, then reads and clears keyPressedFlag; the code stays buffered.
   bool waitPoll();
-  // Waits for a code (polling, sleeping 25 ms while empty) and takes it from
-  // the tail of the buffer; this also clears keyPressedFlag.
+  // Waits for a code (polling, sleeping keyPollMilliseconds while empty) and
+  // takes it from the tail of the buffer; this also clears keyPressedFlag.
   uint32_t takeKey();
+  // Polls and takes a code as takeKey does, without waiting: false, with
+  // code untouched, when the buffer stays empty.
+  bool tryTakeKey(uint32_t& code);
 
   // The control handler's meaning: close, logoff and shutdown store Alt+F4
   // and count as a key press; anything else, Ctrl+C and Ctrl+Break among

@@ -14,242 +14,248 @@ namespace {
 constexpr int32_t tabStop = 8;
 constexpr uint32_t ctrlD = 4;
 
-// The editor of one entry. Cursor places are counted in cells in reading
-// order: index = row * width + column. The index one past the bottom right
-// cell stands for the place a write leaves when it filled the bottom row and
-// owes its line feed.
-class LineEditor {
- public:
-  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave = false)
-      : device_(device),
-        writer_(writer),
-        keys_(keys),
-        drawing_(writer.isConsole()),
-        mayLeave_(mayLeave) {}
+}  // namespace
 
-  // Set when the user left the entry instead of ending it with Enter.
-  bool left() const { return left_; }
+LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave)
+    : device_(device),
+      writer_(writer),
+      keys_(keys),
+      drawing_(writer.isConsole()),
+      mayLeave_(mayLeave) {}
 
-  Text run() {
-    const bool wasVisible = drawing_ && device_.cursorVisible();
-    try {
-      begin();
-      while (act(awaitKey())) {
-      }
-    } catch (const std::bad_alloc&) {
-      line_.clear();
-    }
-    finish(wasVisible);
-    return Text(std::move(line_));
-  }
-
- private:
-  void begin() {
-    if (!drawing_) return;
+void LineEditor::start() {
+  wasVisible_ = drawing_ && device_.cursorVisible();
+  if (drawing_) {
     device_.setCursorVisible(false);
     writer_.writeConsole(line_, 0);
     device_.setCursorVisible(true);
   }
+  awaitKey();
+}
 
-  uint32_t awaitKey() {
-    readCursor();
-    const int64_t before = bufferSize();
-    const uint32_t code = keys_.takeKey();
+bool LineEditor::feed(uint32_t code) {
+  if (ended_) return false;
+  try {
     // A terminal resized during the wait moved the entry's cells with it:
     // its place is read again, in the new width.
-    if (bufferSize() != before) {
+    if (bufferSize() != sizeAtWait_) {
       writer_.refreshArea();
       readCursor();
     }
-    return code;
-  }
-
-  // The buffer's columns and rows in one number, 0 when unknown.
-  int64_t bufferSize() {
-    ScreenInfo info;
-    if (!drawing_ || !device_.queryScreen(info)) return 0;
-    return int64_t{info.width} << 16 | info.height;
-  }
-
-  // False when the key ends the entry.
-  bool act(uint32_t code) {
-    const int64_t n = static_cast<int64_t>(line_.size());
-    if (code >= 32 && code <= 255) {
-      insert(std::string(1, static_cast<char>(code)));
+    if (act(code)) {
+      awaitKey();
       return true;
     }
-    if (code == ctrlD && mayLeave_ && line_.empty()) {
-      left_ = true;
-      return false;
-    }
-    switch (code) {
-      case keyCode::tab:
-        insert(std::string(tabStop - position_ % tabStop, ' '));
-        break;
-      case keyCode::backspace:
-        if (position_ > 0) {
-          moveBy(-1);
-          --position_;
-          erase(1);
-        }
-        break;
-      case keyCode::deleteKey:
-        if (position_ < n) {
-          erase(1);
-        } else {
-          device_.beep(bellFrequency, bellMilliseconds);
-        }
-        break;
-      case keyCode::escape:
-        moveBy(-position_);
-        position_ = 0;
-        erase(n);
-        break;
-      case keyCode::left:
-        if (position_ > 0) moveAndStep(-1);
-        break;
-      case keyCode::right:
-        if (position_ < n) moveAndStep(1);
-        break;
-      case keyCode::home:
-        moveAndStep(-position_);
-        break;
-      case keyCode::end:
-        moveAndStep(n - position_);
-        break;
-      case keyCode::up:
-        if (position_ >= width()) moveAndStep(-width());
-        break;
-      case keyCode::down:
-        if (position_ + width() <= n) moveAndStep(width());
-        break;
-      case keyCode::enter:
-      case keyCode::ctrlEnter:
-        return false;
-      default:
-        break;
-    }
+  } catch (const std::bad_alloc&) {
+    line_.clear();
+  }
+  end();
+  return false;
+}
+
+bool LineEditor::feedBufferedKeys() {
+  uint32_t code = 0;
+  while (!ended_ && keys_.tryTakeKey(code)) {
+    if (!feed(code)) return false;
+  }
+  return !ended_;
+}
+
+Text LineEditor::takeLine() {
+  end();
+  return Text(std::move(line_));
+}
+
+// The cursor goes to the end of the text and its visibility is put back.
+void LineEditor::end() {
+  if (ended_) return;
+  ended_ = true;
+  if (!drawing_) return;
+  moveBy(static_cast<int64_t>(line_.size()) - position_);
+  device_.setCursorVisible(wasVisible_);
+}
+
+// What the next key is measured against: where the cursor stands and how
+// big the buffer is while the editor waits.
+void LineEditor::awaitKey() {
+  readCursor();
+  sizeAtWait_ = bufferSize();
+}
+
+// The buffer's columns and rows in one number, 0 when unknown.
+int64_t LineEditor::bufferSize() {
+  ScreenInfo info;
+  if (!drawing_ || !device_.queryScreen(info)) return 0;
+  return int64_t{info.width} << 16 | info.height;
+}
+
+// False when the key ends the entry.
+bool LineEditor::act(uint32_t code) {
+  const int64_t n = static_cast<int64_t>(line_.size());
+  if (code >= 32 && code <= 255) {
+    insert(std::string(1, static_cast<char>(code)));
     return true;
   }
-
-  void finish(bool wasVisible) {
-    if (!drawing_) return;
-    moveBy(static_cast<int64_t>(line_.size()) - position_);
-    device_.setCursorVisible(wasVisible);
+  if (code == ctrlD && mayLeave_ && line_.empty()) {
+    left_ = true;
+    return false;
   }
-
-  // The line becomes its first p characters, the new ones and the rest; the
-  // new characters and everything after them are drawn from the cursor.
-  void insert(const std::string& characters) {
-    // Built anew rather than with insert(), which g++ 12 at -O2 warns about
-    // wrongly (-Wrestrict).
-    const size_t at = static_cast<size_t>(position_);
-    std::string changed;
-    changed.reserve(line_.size() + characters.size());
-    changed.append(line_, 0, at).append(characters).append(line_, at);
-    line_ = std::move(changed);
-    const int64_t count = static_cast<int64_t>(characters.size());
-    redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
-    position_ += count;
+  switch (code) {
+    case keyCode::tab:
+      insert(std::string(tabStop - position_ % tabStop, ' '));
+      break;
+    case keyCode::backspace:
+      if (position_ > 0) {
+        moveBy(-1);
+        --position_;
+        erase(1);
+      }
+      break;
+    case keyCode::deleteKey:
+      if (position_ < n) {
+        erase(1);
+      } else {
+        device_.beep(bellFrequency, bellMilliseconds);
+      }
+      break;
+    case keyCode::escape:
+      moveBy(-position_);
+      position_ = 0;
+      erase(n);
+      break;
+    case keyCode::left:
+      if (position_ > 0) moveAndStep(-1);
+      break;
+    case keyCode::right:
+      if (position_ < n) moveAndStep(1);
+      break;
+    case keyCode::home:
+      moveAndStep(-position_);
+      break;
+    case keyCode::end:
+      moveAndStep(n - position_);
+      break;
+    case keyCode::up:
+      if (position_ >= width()) moveAndStep(-width());
+      break;
+    case keyCode::down:
+      if (position_ + width() <= n) moveAndStep(width());
+      break;
+    case keyCode::enter:
+    case keyCode::ctrlEnter:
+      return false;
+    default:
+      break;
   }
+  return true;
+}
 
-  // The characters after p move left over the deleted ones; spaces blank the
-  // cells that fell free, and the cursor stays where it is.
-  void erase(int64_t count) {
-    if (count <= 0) return;
-    line_.erase(static_cast<size_t>(position_), static_cast<size_t>(count));
-    std::string tail = line_.substr(static_cast<size_t>(position_));
-    tail.append(static_cast<size_t>(count), ' ');
-    redraw(tail, 0);
+// The line becomes its first p characters, the new ones and the rest; the
+// new characters and everything after them are drawn from the cursor.
+void LineEditor::insert(const std::string& characters) {
+  // Built anew rather than with insert(), which g++ 12 at -O2 warns about
+  // wrongly (-Wrestrict).
+  const size_t at = static_cast<size_t>(position_);
+  std::string changed;
+  changed.reserve(line_.size() + characters.size());
+  changed.append(line_, 0, at).append(characters).append(line_, at);
+  line_ = std::move(changed);
+  const int64_t count = static_cast<int64_t>(characters.size());
+  redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
+  position_ += count;
+}
+
+// The characters after p move left over the deleted ones; spaces blank the
+// cells that fell free, and the cursor stays where it is.
+void LineEditor::erase(int64_t count) {
+  if (count <= 0) return;
+  line_.erase(static_cast<size_t>(position_), static_cast<size_t>(count));
+  std::string tail = line_.substr(static_cast<size_t>(position_));
+  tail.append(static_cast<size_t>(count), ' ');
+  redraw(tail, 0);
+}
+
+// Writes bytes from the cursor with the cursor hidden, then puts the
+// cursor `advance` cells after where it stood. When the text ran past the
+// bottom of the window the console scrolled under it, so the place is
+// counted back from where the writing ended instead.
+void LineEditor::redraw(std::string_view bytes, int64_t advance) {
+  if (!drawing_ || bytes.empty()) return;
+  device_.setCursorVisible(false);
+  const int64_t start = cursor_;
+  const int64_t bottom = writer_.area().bottom;
+  writer_.writeConsole(bytes, 0);
+  const int64_t lastCell = start + static_cast<int64_t>(bytes.size()) - 1;
+  if (lastCell / width() > bottom) {
+    readCursor();
+    place(cursor_ - (static_cast<int64_t>(bytes.size()) - advance));
+  } else {
+    place(start + advance);
   }
+  device_.setCursorVisible(true);
+}
 
-  // Writes bytes from the cursor with the cursor hidden, then puts the
-  // cursor `advance` cells after where it stood. When the text ran past the
-  // bottom of the window the console scrolled under it, so the place is
-  // counted back from where the writing ended instead.
-  void redraw(std::string_view bytes, int64_t advance) {
-    if (!drawing_ || bytes.empty()) return;
-    device_.setCursorVisible(false);
-    const int64_t start = cursor_;
-    const int64_t bottom = writer_.area().bottom;
-    writer_.writeConsole(bytes, 0);
-    const int64_t lastCell = start + static_cast<int64_t>(bytes.size()) - 1;
-    if (lastCell / width() > bottom) {
-      readCursor();
-      place(cursor_ - (static_cast<int64_t>(bytes.size()) - advance));
-    } else {
-      place(start + advance);
-    }
-    device_.setCursorVisible(true);
+void LineEditor::moveAndStep(int64_t cells) {
+  moveBy(cells);
+  position_ += cells;
+}
+
+void LineEditor::moveBy(int64_t cells) {
+  if (drawing_) place(cursor_ + cells);
+}
+
+// A place at the start of the row below the window's bottom row is reached
+// by a line end from the bottom right, so that the console scrolls.
+void LineEditor::place(int64_t index) {
+  cursor_ = index;
+  writer_.clearPendingLineFeed();
+  const int64_t bottom = writer_.area().bottom;
+  const int64_t w = width();
+  if (index == (bottom + 1) * w) {
+    setCursor(w - 1, bottom);
+    writer_.writeConsole("\r\n", 0);
+    readCursor();
+    return;
   }
+  // A place off the buffer (text scrolled off its top) is refused.
+  if (index < 0) return;
+  setCursor(index % w, index / w);
+}
 
-  void moveAndStep(int64_t cells) {
-    moveBy(cells);
-    position_ += cells;
-  }
+void LineEditor::setCursor(int64_t column, int64_t row) {
+  constexpr int64_t limit = std::numeric_limits<int16_t>::max();
+  if (row > limit) return;
+  device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+}
 
-  void moveBy(int64_t cells) {
-    if (drawing_) place(cursor_ + cells);
-  }
+void LineEditor::readCursor() {
+  if (!drawing_) return;
+  ScreenInfo info;
+  if (!device_.queryScreen(info)) return;
+  cursor_ = int64_t{info.cursor.row} * width() + info.cursor.column;
+  if (writer_.pendingLineFeed()) ++cursor_;
+}
 
-  // A place at the start of the row below the window's bottom row is reached
-  // by a line end from the bottom right, so that the console scrolls.
-  void place(int64_t index) {
-    cursor_ = index;
-    writer_.clearPendingLineFeed();
-    const int64_t bottom = writer_.area().bottom;
-    const int64_t w = width();
-    if (index == (bottom + 1) * w) {
-      setCursor(w - 1, bottom);
-      writer_.writeConsole("\r\n", 0);
-      readCursor();
-      return;
-    }
-    // A place off the buffer (text scrolled off its top) is refused.
-    if (index < 0) return;
-    setCursor(index % w, index / w);
-  }
-
-  void setCursor(int64_t column, int64_t row) {
-    constexpr int64_t limit = std::numeric_limits<int16_t>::max();
-    if (row > limit) return;
-    device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
-  }
-
-  void readCursor() {
-    if (!drawing_) return;
-    ScreenInfo info;
-    if (!device_.queryScreen(info)) return;
-    cursor_ = int64_t{info.cursor.row} * width() + info.cursor.column;
-    if (writer_.pendingLineFeed()) ++cursor_;
-  }
-
-  int64_t width() {
-    const ConsoleArea& area = writer_.area();
-    const int64_t w = int64_t{area.right} - area.left + 1;
-    return w > 0 ? w : 1;
-  }
-
-  ConsoleDevice& device_;
-  ConsoleWriter& writer_;
-  KeyReader& keys_;
-  const bool drawing_;  // false when the output is not a console
-  const bool mayLeave_;
-  bool left_ = false;
-  std::string line_;
-  int64_t position_ = 0;  // p, 0 to n
-  int64_t cursor_ = 0;
-};
-
-}  // namespace
+int64_t LineEditor::width() {
+  const ConsoleArea& area = writer_.area();
+  const int64_t w = int64_t{area.right} - area.left + 1;
+  return w > 0 ? w : 1;
+}
 
 Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
-  return LineEditor(device, writer, keys).run();
+  LineEditor editor(device, writer, keys);
+  editor.start();
+  while (editor.feed(keys.takeKey())) {
+  }
+  return editor.takeLine();
 }
 
 std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
   LineEditor editor(device, writer, keys, true);
-  Text line = editor.run();
+  editor.start();
+  while (editor.feed(keys.takeKey())) {
+  }
+  Text line = editor.takeLine();
   if (editor.left()) return std::nullopt;
   return line;
 }

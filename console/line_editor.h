@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/console_device.h"
 #include "console/key_reader.h"
@@ -10,9 +12,62 @@ namespace zopl {
 
 class ConsoleWriter;
 
-// Lets the user edit one line on the console, in insert mode, and hands it
-// back when Enter (or Ctrl+Enter) ends the entry. The line end itself is not
-// written.
+// Lets the user edit one line on the console, in insert mode, fed one key at
+// a time, and hands it back when Enter (or Ctrl+Enter) ends the entry. The
+// line end itself is not written. Cursor places are counted in cells in
+// reading order: index = row * width + column. The index one past the bottom
+// right cell stands for the place a write leaves when it filled the bottom
+// row and owes its line feed.
+class LineEditor {
+ public:
+  // With `mayLeave`, Ctrl+D on an empty line ends the entry as left.
+  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave = false);
+  LineEditor(const LineEditor&) = delete;
+  LineEditor& operator=(const LineEditor&) = delete;
+
+  // Draws the (empty) line and shows the cursor.
+  void start();
+  // Acts on one key code; false once the entry has ended.
+  bool feed(uint32_t code);
+  // Feeds every key the key reader has; false once the entry has ended.
+  bool feedBufferedKeys();
+  // Ends the entry where it is (if a key has not) and gives the line.
+  Text takeLine();
+
+  bool ended() const { return ended_; }
+  // Set when the user left the entry instead of ending it with Enter.
+  bool left() const { return left_; }
+
+ private:
+  void end();
+  void awaitKey();
+  int64_t bufferSize();
+  bool act(uint32_t code);
+  void insert(const std::string& characters);
+  void erase(int64_t count);
+  void redraw(std::string_view bytes, int64_t advance);
+  void moveAndStep(int64_t cells);
+  void moveBy(int64_t cells);
+  void place(int64_t index);
+  void setCursor(int64_t column, int64_t row);
+  void readCursor();
+  int64_t width();
+
+  ConsoleDevice& device_;
+  ConsoleWriter& writer_;
+  KeyReader& keys_;
+  const bool drawing_;  // false when the output is not a console
+  const bool mayLeave_;
+  bool wasVisible_ = false;
+  bool ended_ = false;
+  bool left_ = false;
+  std::string line_;
+  int64_t position_ = 0;  // p, 0 to n
+  int64_t cursor_ = 0;
+  int64_t sizeAtWait_ = 0;
+};
+
+// Runs an entry to its end, waiting for each key.
 Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
 
 // As editLine, for a prompt that can be left: Ctrl+D on an empty line ends

@@ -2,14 +2,26 @@
 #include <utility>
 
 #include "console/key_layout.h"
+#include "console/prompt_line.h"
+#include "console/standard_console.h"
 #include "embed/context_state.h"
 #include "embed/host_console_device.h"
+#include "engine/script_check.h"
+#include "runtime/number_text.h"
 #include "zopl/version.h"
 
 namespace zopl {
 
 const char* version() {
   return ZOPL_VERSION_STRING;
+}
+
+std::string numberText(double value) {
+  return numberToText(value).str();
+}
+
+std::string shownBytes(std::string_view bytes) {
+  return escapedText(bytes);
 }
 
 namespace {
@@ -56,6 +68,10 @@ InputEvent keyInput(const KeyEvent& key) {
 
 }  // namespace
 
+RunContext* Context::State::of(Context& context) {
+  return context.state_ ? context.state_->run : nullptr;
+}
+
 Context::Context() = default;
 
 Context Context::emulated(int width, int height, Input input) {
@@ -64,7 +80,8 @@ Context Context::emulated(int width, int height, Input input) {
   auto screen = std::make_unique<SharedScreenConsole>(screenSide(width), screenSide(height), keys);
   screen->setInputConsole(keys);
   state->screen = screen.get();
-  state->run = std::make_unique<RunContext>(std::move(screen));
+  state->ownedRun = std::make_unique<RunContext>(std::move(screen));
+  state->run = state->ownedRun.get();
   // Never the process's standard input: until the host gives some, there is none.
   state->run->input().setStream(std::make_unique<TextByteStream>(""));
   Context context;
@@ -75,9 +92,21 @@ Context Context::emulated(int width, int height, Input input) {
 Context::Context(std::unique_ptr<HostConsole> console) : state_(std::make_unique<State>()) {
   if (!console) console = std::make_unique<DiscardingConsole>();
   state_->hostConsole = std::move(console);
-  state_->run =
+  state_->ownedRun =
       std::make_unique<RunContext>(std::make_unique<HostConsoleDevice>(*state_->hostConsole));
+  state_->run = state_->ownedRun.get();
   state_->run->input().setStream(std::make_unique<HostConsoleInput>(*state_->hostConsole));
+}
+
+Context& Context::standard() {
+  // Never destroyed: the process's run context hands its terminal back at exit.
+  static Context* const standard = [] {
+    auto* context = new Context;
+    context->state_ = std::make_unique<State>();
+    context->state_->run = &defaultContext();
+    return context;
+  }();
+  return *standard;
 }
 
 Context::~Context() = default;
@@ -97,8 +126,30 @@ int Context::cursorColumn() const {
   return state_ && state_->screen ? state_->screen->windowCursor().column : 0;
 }
 
+int Context::width() const {
+  return state_ && state_->screen ? state_->screen->windowSize().column : 0;
+}
+
+int Context::height() const {
+  return state_ && state_->screen ? state_->screen->windowSize().row : 0;
+}
+
+Context::Cell Context::cell(int row, int column) const {
+  Cell shown;
+  if (!state_ || !state_->screen) return shown;
+  if (std::optional<ScreenCell> cell = state_->screen->windowCell(row, column)) {
+    shown.character = static_cast<unsigned char>(cell->byte);
+    shown.attribute = static_cast<std::uint8_t>(cell->attribute);
+  }
+  return shown;
+}
+
+bool Context::cursorVisible() const {
+  return state_ && state_->screen && state_->screen->cursorVisible();
+}
+
 void Context::setInput(std::string text) {
-  if (!state_ || !state_->run || !state_->screen) return;
+  if (!state_ || !state_->screen) return;
   state_->run->input().setStream(std::make_unique<TextByteStream>(std::move(text)));
 }
 
@@ -114,6 +165,71 @@ void Context::typeText(std::string_view text) {
 void Context::pressKey(Key key) {
   if (!state_ || !state_->screen) return;
   state_->screen->pushInput(keyInput(keyDownEvent(virtualKeyOf(key), 0)));
+}
+
+void Context::setClock(std::function<std::int64_t()> milliseconds) {
+  if (state_) state_->run->useHostClock(std::move(milliseconds));
+}
+
+std::int64_t Context::now() const {
+  return state_ ? state_->run->milliseconds() : 0;
+}
+
+bool Context::interactive() const {
+  if (!state_) return false;
+  if (state_->screen) return state_->screen->isInputConsole();
+  return !state_->ownedRun && standardStreamsAreConsole();
+}
+
+void Context::flush() {
+  if (state_) state_->run->console().flush();
+}
+
+void Context::print(std::string_view text) {
+  if (state_) state_->run->printBytes(text, printLineEnd);
+}
+
+void Context::waitForKey() {
+  if (state_) state_->run->timedWait(-1);
+}
+
+std::optional<std::string> Context::promptLine(std::string_view prompt) {
+  if (!state_) return std::nullopt;
+  std::optional<Text> line = readPromptLine(state_->run->console(), Text(prompt));
+  if (!line) return std::nullopt;
+  return line->str();
+}
+
+namespace {
+
+std::vector<Finding> publicFindings(std::vector<CheckFinding> found) {
+  std::vector<Finding> findings;
+  findings.reserve(found.size());
+  for (CheckFinding& finding : found) {
+    findings.push_back(Finding{finding.line, std::move(finding.message)});
+  }
+  return findings;
+}
+
+}  // namespace
+
+std::vector<Finding> checkText(std::string_view text) {
+  // A table of its own: checking touches nothing a run would use.
+  FileTable files;
+  files.openInputText(std::string(text), 1);
+  FileLines lines(files, 1);
+  return publicFindings(checkScript(lines));
+}
+
+std::vector<Finding> checkFile(const std::string& fileName) {
+  FileTable files;
+  OpenFailure failure;
+  if (files.openExactly(Text(fileName), 1, failure) != 0) {
+    throw FileError(fileName, std::error_code(failure.error, std::generic_category()),
+                    failure.message, failure.opened);
+  }
+  FileLines lines(files, 1);
+  return publicFindings(checkScript(lines));
 }
 
 }  // namespace zopl

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "console/run_context.h"
 #include "embed/shared_screen_console.h"
+#include "engine/run_context.h"
 #include "zopl/zopl.h"
 
 namespace zopl {
@@ -11,9 +11,14 @@ namespace zopl {
 struct Context::State {
   // Declared first, so that it outlives the run context whose console writes to it.
   std::unique_ptr<HostConsole> hostConsole;
-  std::unique_ptr<RunContext> run;
+  std::unique_ptr<RunContext> ownedRun;
+  // The run context itself: the owned one, or the process's own.
+  RunContext* run = nullptr;
   // The emulated console, owned by the run context's console; none on a host's console.
   SharedScreenConsole* screen = nullptr;
+
+  // The run context of a Context; none for a moved-from one.
+  static RunContext* of(Context& context);
 };
 
 }  // namespace zopl

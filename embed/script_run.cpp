@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "embed/context_state.h"
@@ -22,35 +24,69 @@ RunContext& usable(RunContext* run) {
   return *run;
 }
 
+RunState publicState(StepState state) {
+  switch (state) {
+    case StepState::ranLine:
+      return RunState::ranLine;
+    case StepState::waitingForKey:
+      return RunState::waitingForKey;
+    case StepState::waitingForEntry:
+      return RunState::waitingForEntry;
+    case StepState::sleeping:
+      return RunState::sleeping;
+    case StepState::finished:
+      return RunState::finished;
+    case StepState::stopped:
+      return RunState::stopped;
+  }
+  return RunState::finished;
+}
+
 }  // namespace
 
 ScriptRun::ScriptRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 ScriptRun ScriptRun::fromFile(const std::string& fileName) {
-  auto state = std::make_unique<State>();
-  state->script = std::make_unique<Script>(Text(fileName));
-  return ScriptRun(std::move(state));
+  return fromFile(fileName, Context::standard());
 }
 
 ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
-  RunContext& run = usable(context.state_ ? context.state_->run.get() : nullptr);
+  RunContext& run = usable(Context::State::of(context));
+  FileTable& files = run.files();
+  const int number = files.freeFileNumber();
+  OpenFailure failure;
+  if (files.openExactly(Text(fileName), number, failure) != 0) {
+    throw FileError(fileName, std::error_code(failure.error, std::generic_category()),
+                    failure.message, failure.opened);
+  }
   auto state = std::make_unique<State>();
-  state->script = std::make_unique<Script>(Text(fileName), run);
+  state->script = std::make_unique<Script>(run, number, Text(fileName));
   return ScriptRun(std::move(state));
 }
 
 ScriptRun ScriptRun::fromText(std::string_view text) {
+  return fromText(text, Context::standard());
+}
+
+ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::string name) {
+  RunContext& run = usable(Context::State::of(context));
+  FileTable& files = run.files();
+  const int number = files.freeFileNumber();
+  if (files.openInputText(std::string(text), number) != 0) {
+    throw FileError(name, std::error_code(EMFILE, std::generic_category()), "no free file number",
+                    false);
+  }
   auto state = std::make_unique<State>();
-  state->lines = std::make_unique<LineQueue>(Text(text));
-  state->script = std::make_unique<Script>(*state->lines);
+  state->script = std::make_unique<Script>(run, number, Text(name));
   return ScriptRun(std::move(state));
 }
 
-ScriptRun ScriptRun::fromText(std::string_view text, Context& context) {
-  RunContext& run = usable(context.state_ ? context.state_->run.get() : nullptr);
+ScriptRun ScriptRun::fromLines(Context& context, std::string name) {
+  RunContext& run = usable(Context::State::of(context));
   auto state = std::make_unique<State>();
-  state->lines = std::make_unique<LineQueue>(Text(text));
+  state->lines = std::make_unique<LineQueue>();
   state->script = std::make_unique<Script>(*state->lines, run);
+  state->script->fileName = Text(name);
   return ScriptRun(std::move(state));
 }
 
@@ -67,6 +103,43 @@ bool ScriptRun::step() {
 void ScriptRun::run() {
   while (step()) {
   }
+}
+
+RunState ScriptRun::advance() {
+  if (!state_) return RunState::finished;
+  return publicState(state_->script->advance());
+}
+
+RunState ScriptRun::state() const {
+  if (!state_) return RunState::finished;
+  return publicState(state_->script->state());
+}
+
+std::optional<std::int64_t> ScriptRun::wakeTime() const {
+  if (!state_) return std::nullopt;
+  return state_->script->wakeTime();
+}
+
+void ScriptRun::stop() {
+  if (state_) state_->script->stop();
+}
+
+RunState ScriptRun::runLine(std::string_view line) {
+  if (!state_ || !state_->lines) return state();
+  state_->lines->add(Text(line));
+  step();
+  return state();
+}
+
+void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
+  if (!state_) return;
+  if (!hook) {
+    state_->script->setLineHook(nullptr);
+    return;
+  }
+  state_->script->setLineHook([hook = std::move(hook)](const LineEvent& event) {
+    hook(LineInfo{event.name, event.number, event.text, event.runs});
+  });
 }
 
 bool ScriptRun::finished() const {
@@ -89,6 +162,17 @@ std::optional<double> ScriptRun::variable(std::string_view name) const {
   // A step on another thread may be writing it: read under the lock it writes under.
   LockHold hold(script.globalScope->lock);
   return found->value;
+}
+
+std::vector<std::pair<std::string, double>> ScriptRun::variables() const {
+  std::vector<std::pair<std::string, double>> all;
+  if (!state_) return all;
+  Scope& scope = *state_->script->globalScope;
+  LockHold hold(scope.lock);
+  all.reserve(scope.variables.size());
+  for (const Variable& variable : scope.variables)
+    all.emplace_back(variable.name.str(), variable.value);
+  return all;
 }
 
 void ScriptRun::setVariable(std::string_view name, double value) {

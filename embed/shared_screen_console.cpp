@@ -60,9 +60,30 @@ void SharedScreenConsole::sleep(int milliseconds) {
   }
 }
 
+int64_t SharedScreenConsole::milliseconds() {
+  return realTime_ ? ConsoleDevice::milliseconds() : EmulatedConsole::milliseconds();
+}
+
 std::vector<std::string> SharedScreenConsole::windowRows() const {
   std::lock_guard hold(screenMutex_);
   return rows(ScreenPart::window);
+}
+
+CellPosition SharedScreenConsole::windowSize() const {
+  std::lock_guard hold(screenMutex_);
+  const CellRect shown = window();
+  return {static_cast<int16_t>(shown.right - shown.left + 1),
+          static_cast<int16_t>(shown.bottom - shown.top + 1)};
+}
+
+std::optional<ScreenCell> SharedScreenConsole::windowCell(int row, int column) const {
+  std::lock_guard hold(screenMutex_);
+  const CellRect shown = window();
+  if (row < 0 || column < 0 || row > shown.bottom - shown.top ||
+      column > shown.right - shown.left) {
+    return std::nullopt;
+  }
+  return cell({static_cast<int16_t>(shown.left + column), static_cast<int16_t>(shown.top + row)});
 }
 
 CellPosition SharedScreenConsole::windowCursor() const {

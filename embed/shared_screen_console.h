@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +28,15 @@ class SharedScreenConsole final : public EmulatedConsole {
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
   void setWindow(CellRect window) override;
   void sleep(int milliseconds) override;
+  // With real time on, the platform's clock: the host's keys come in real time.
+  int64_t milliseconds() override;
+  bool sleepTakesTime() const override { return realTime_; }
 
   std::vector<std::string> windowRows() const;
+  // The visible part's columns and rows.
+  CellPosition windowSize() const;
+  // A cell counted from the window's top left corner; none outside it.
+  std::optional<ScreenCell> windowCell(int row, int column) const;
   // The cursor counted from the window's top left corner.
   CellPosition windowCursor() const;
 

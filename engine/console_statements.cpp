@@ -1,7 +1,7 @@
 // The statements that reach the console: print, input, sleep and cls.
 
-#include "console/run_context.h"
 #include "engine/list_item.h"
+#include "engine/run_context.h"
 #include "engine/scope.h"
 #include "engine/script.h"
 #include "engine/statements.h"
@@ -43,6 +43,32 @@ std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numbe
   }
 }
 
+// The number of the entry that has just ended goes to the item's variable;
+// true when the list goes on after it.
+bool takeEntry(Script& script, const TokenLine& tokens, int32_t index) {
+  const ListItem item = listItem(tokens, index);
+  const double value = readInputNumber(script.context().input());
+  Text name(item.variableName());
+  script.currentScope->setValue(name, value);
+  return item.continued();
+}
+
+// The input list from the item at `index` on, up to its end or to an entry
+// that waits for its keys.
+void inputFrom(Script& script, const TokenLine& tokens, int32_t index) {
+  RunContext& context = script.context();
+  for (ListItem item = listItem(tokens, index); !item.token.empty();
+       item = listItem(tokens, ++index)) {
+    if (item.quoted()) {
+      context.printBytes(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
+      if (!item.continued()) return;
+    } else {
+      if (!script.beginEntry(index)) return;
+      if (!takeEntry(script, tokens, index)) return;
+    }
+  }
+}
+
 }  // namespace
 
 void runPrint(Script& script, const TokenLine& tokens) {
@@ -57,36 +83,25 @@ void runPrint(Script& script, const TokenLine& tokens) {
 }
 
 void runInput(Script& script, const TokenLine& tokens) {
-  RunContext& context = script.context();
-  int32_t index = 1;
-  ListItem item = listItem(tokens, index);
-  while (!item.token.empty()) {
-    if (item.quoted()) {
-      context.printBytes(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
-    } else {
-      context.readKeyboardLine(Text(), true, true);
-      double value = readInputNumber(context.input());
-      Text name(item.variableName());
-      script.currentScope->setValue(name, value);
-    }
-    if (!item.continued()) return;
-    item = listItem(tokens, ++index);
-  }
+  inputFrom(script, tokens, 1);
+}
+
+void continueInput(Script& script, const TokenLine& tokens, int32_t item) {
+  if (takeEntry(script, tokens, item)) inputFrom(script, tokens, item + 1);
 }
 
 void runSleep(Script& script, const TokenLine& tokens) {
-  RunContext& context = script.context();
   switch (tokens.tokenCount()) {
     case 1:
-      context.timedWait(-1);
+      script.beginWait(-1, 0);
       break;
     case 2:
-      context.timedWait(roundToWhole(textToNumber(tokens.tokenText(1))));
+      script.beginWait(roundToWhole(textToNumber(tokens.tokenText(1))), 0);
       break;
     case 3: {
       Text time = textTrimRight(tokens.tokenText(1), Text(","));
-      context.timedWait(roundToWhole(textToNumber(time)),
-                        roundToWhole(textToNumber(tokens.tokenText(2))));
+      script.beginWait(roundToWhole(textToNumber(time)),
+                       roundToWhole(textToNumber(tokens.tokenText(2))));
       break;
     }
     default:

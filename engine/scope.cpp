@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "engine/vocabulary.h"
 
 namespace zopl {
@@ -171,9 +171,6 @@ void VariableList::clear() {
   hashChunks_.clear();
   size_ = 0;
 }
-
-Scope::Scope(Scope* parent)
-    : Scope(parent, parent != nullptr ? parent->context_ : defaultContext()) {}
 
 Scope::~Scope() {
   lock.acquire();

@@ -136,8 +136,8 @@ class VariableList {
 // built-ins answer from the scope's run context.
 class Scope {
  public:
-  // In the parent's run context; an outermost scope in the default one.
-  explicit Scope(Scope* parent);
+  // An inner scope, in its parent's run context.
+  explicit Scope(Scope& parent) : Scope(&parent, parent.context_) {}
   Scope(Scope* parent, RunContext& context) : parent(parent), context_(context) {}
   // Waits for an operation in progress to end; the parent is not touched.
   ~Scope();

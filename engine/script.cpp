@@ -1,9 +1,9 @@
 #include "engine/script.h"
 
-#include <atomic>
 #include <limits>
 #include <memory>
 
+#include "engine/statements.h"
 #include "engine/token_line.h"
 #include "engine/vocabulary.h"
 
@@ -32,8 +32,19 @@ Script::Script(LineSource& lines, RunContext& context) : context_(context), line
   currentScope = globalScope;
 }
 
+Script::Script(RunContext& context, int32_t openFileNumber, const Text& name) : context_(context) {
+  auto scope = std::make_unique<Scope>(nullptr, context_);
+  LockHold hold(lock);
+  fileName = name;
+  fileNumber = openFileNumber;
+  lineNumber = 1;
+  globalScope = scope.release();
+  currentScope = globalScope;
+}
+
 Script::~Script() {
   lock.acquire();
+  abandonPending();
   finish();
   // Number 0 stands for every open file of the program, so a Script that got
   // no number of its own closes nothing.
@@ -44,39 +55,136 @@ Script::~Script() {
   }
 }
 
-// Inline: every step runs it.
-inline void Script::runStatement() {
-  const StatementWord* statement = findStatement(tokens_.tokenView(0));
-  if (statement == nullptr) return;
-  if (statement->run == nullptr) {
-    finish();  // "end": the rest of the line is ignored
-    return;
-  }
-  statement->run(*this, tokens_);
-}
-
 void Script::step() {
   if (isFinished()) return;
-  if (linesEnded()) {
-    finish();
-    return;
-  }
   LockHold hold(lock);
-  // A step that waited for the lock looks again: the step that held it may
-  // have ended the run or read the last line. With a single thread in the
-  // process no other step can have run since the first look.
-  if (!Lock::onlyThread() && endedMeanwhile()) return;
-  tokens_.splitRead([this](Text& line) { takeLine(line); });
-  countLine();
-  runStatement();
-  keepBuffersSmall();
+  for (StepState state = advanceHeld();
+       state == StepState::waitingForKey || state == StepState::waitingForEntry ||
+       state == StepState::sleeping;
+       state = advanceHeld()) {
+    context_.console().device().sleep(waitSlice());
+  }
 }
 
-bool Script::endedMeanwhile() {
-  if (isFinished()) return true;
-  if (!linesEnded()) return false;
-  finish();
-  return true;
+StepState Script::advance() {
+  if (isFinished()) return state();
+  LockHold hold(lock);
+  return advanceHeld();
+}
+
+StepState Script::advanceHeld() {
+  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) {
+    abandonPending();
+    state_.store(StepState::stopped, std::memory_order_release);
+    finish();
+  }
+  if (isFinished()) return state();
+  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine();
+  state_.store(now, std::memory_order_release);
+  return now;
+}
+
+// Inline: every step runs it.
+inline StepState Script::runNextLine() {
+  if (linesEnded()) {
+    state_.store(StepState::finished, std::memory_order_release);
+    finish();
+    return StepState::finished;
+  }
+  tokens_.splitRead([this](Text& line) { takeLine(line); });
+  countLine();
+  const StatementWord* statement = findStatement(tokens_.tokenView(0));
+  if (lineHook_ && !callLineHook(statement != nullptr)) {
+    state_.store(StepState::stopped, std::memory_order_release);
+    finish();
+    return StepState::stopped;
+  }
+  if (statement == nullptr) return StepState::ranLine;
+  if (statement->run == nullptr) {
+    // "end": the rest of the line is ignored.
+    state_.store(StepState::finished, std::memory_order_release);
+    finish();
+    return StepState::finished;
+  }
+  statement->run(*this, tokens_);
+  if (pending_ != Pending::nothing) return carryOn();
+  keepBuffersSmall();
+  return StepState::ranLine;
+}
+
+// False when the hook stopped the run: the line it was told of is then not run.
+bool Script::callLineHook(bool runs) {
+  lineHook_(LineEvent{fileName.view(), lineNumber, tokens_.text().view(), runs});
+  return !stopRequested_.load(std::memory_order_acquire);
+}
+
+// The wait or entry that a statement left is looked at: the keys that came
+// meanwhile are fed, the clock is read, and when it is over the statement
+// goes on from where it stood (and may leave another). A timed wait on a
+// device whose sleep costs no time (an emulated console's virtual clock) is
+// slept out at once.
+StepState Script::carryOn() {
+  Console& console = context_.console();
+  while (pending_ != Pending::nothing) {
+    if (pending_ == Pending::entry) {
+      if (!console.entryEnded(*entry_)) return StepState::waitingForEntry;
+      entry_.reset();
+      pending_ = Pending::nothing;
+      continueInput(*this, tokens_, pendingItem_);
+    } else if (console.waitEnded(wait_, console.now())) {
+      pending_ = Pending::nothing;
+    } else if (wait_.timed && sleepsForFree()) {
+      console.device().sleep(console.waitSlice(wait_, console.now()));
+    } else {
+      return wait_.keyEnds ? StepState::waitingForKey : StepState::sleeping;
+    }
+  }
+  keepBuffersSmall();
+  return StepState::ranLine;
+}
+
+bool Script::sleepsForFree() {
+  return !context_.hasHostClock() && !context_.console().device().sleepTakesTime();
+}
+
+int32_t Script::waitSlice() {
+  if (pending_ == Pending::entry) return keyPollMilliseconds;
+  Console& console = context_.console();
+  return console.waitSlice(wait_, console.now());
+}
+
+std::optional<int64_t> Script::wakeTime() {
+  LockHold hold(lock);
+  if (pending_ != Pending::wait || !wait_.timed) return std::nullopt;
+  return wait_.until;
+}
+
+bool Script::beginEntry(int32_t item) {
+  entry_ = context_.console().beginEntry(Text(), true, true, context_.input());
+  if (!entry_) return true;
+  pending_ = Pending::entry;
+  pendingItem_ = item;
+  return false;
+}
+
+void Script::beginWait(int32_t milliseconds, int32_t flag) {
+  Console& console = context_.console();
+  std::optional<PendingWait> wait = console.beginWait(milliseconds, flag, console.now());
+  if (!wait) return;
+  wait_ = *wait;
+  pending_ = Pending::wait;
+}
+
+void Script::abandonPending() {
+  if (pending_ == Pending::entry && entry_) {
+    // The screen is put in order even when the console's device fails.
+    try {
+      context_.console().abandonEntry(*entry_);
+    } catch (...) {
+    }
+  }
+  entry_.reset();
+  pending_ = Pending::nothing;
 }
 
 bool Script::linesEnded() {
@@ -101,11 +209,11 @@ Variable* Script::lookupVariable(const Text& name) {
 // `finished` is tested before the lock is taken, while another thread's step
 // may be setting it.
 bool Script::isFinished() {
-  return std::atomic_ref<int32_t>(finished).load(std::memory_order_acquire) != 0;
+  return __atomic_load_n(&finished, __ATOMIC_ACQUIRE) != 0;
 }
 
 void Script::finish() {
-  std::atomic_ref<int32_t>(finished).store(-1, std::memory_order_release);
+  __atomic_store_n(&finished, -1, __ATOMIC_RELEASE);
 }
 
 // The token line is used again each step, so that a step allocates nothing;

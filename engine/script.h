@@ -1,15 +1,39 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
 
-#include "console/run_context.h"
+#include "console/console.h"
 #include "engine/line_source.h"
 #include "engine/lock.h"
+#include "engine/run_context.h"
 #include "engine/scope.h"
 #include "engine/token_line.h"
 #include "runtime/text.h"
 
 namespace zopl {
+
+// What a run is doing once a step has returned.
+enum class StepState : uint8_t {
+  ranLine,          // a line ran to its end (or a wait or entry of one did)
+  waitingForKey,    // a "sleep" waits for a key, and for a time when one is set
+  waitingForEntry,  // an "input" entry is being typed
+  sleeping,         // a "sleep" waits for a time that no key shortens
+  finished,         // "end" ran, or the lines ran out
+  stopped,          // stop() ended the run
+};
+
+// A line as a step takes it, shown to a line hook before it runs.
+struct LineEvent {
+  std::string_view name;  // the script's file name, or the name a host gave its text
+  int32_t number = 0;     // from 1
+  std::string_view text;  // the line's bytes, without its line end
+  bool runs = false;      // false for a line the step ignores (no statement word)
+};
 
 // One run of one script file, the object a host embeds: create it for a file
 // name, call step until `finished` is non-zero, then read variables with
@@ -18,22 +42,46 @@ namespace zopl {
 class Script {
  public:
   // The context must outlive the Script.
-  explicit Script(const Text& name, RunContext& context = defaultContext());
+  Script(const Text& name, RunContext& context);
   // A run over lines the host hands over instead of a file: the same step
   // reads them one per call and the run ends when the source has none left.
   // The source must outlive the Script; `fileName` stays empty.
-  explicit Script(LineSource& lines, RunContext& context = defaultContext());
+  Script(LineSource& lines, RunContext& context);
+  // A run over a file already open under `fileNumber` in the context's file
+  // table, which the Script closes; `name` is what the line hook is told.
+  Script(RunContext& context, int32_t fileNumber, const Text& name);
   // Closes the file and releases the scopes; no other thread may be using the Script.
   ~Script();
   Script(const Script&) = delete;
   Script& operator=(const Script&) = delete;
 
-  // Reads and executes the next line; sets `finished` at "end" or at the end of the file.
+  // Reads and executes the next line, waits and entries included; sets
+  // `finished` at "end" or at the end of the file.
   void step();
+  // As step, but a wait or an entry is handed back to the caller instead of
+  // waited out: the state says what the run waits for, and the next call
+  // carries on with it (feeding the keys that came meanwhile).
+  StepState advance();
+  StepState state() const { return state_.load(std::memory_order_acquire); }
+  // The time on the context's clock at which a timed wait ends; none otherwise.
+  std::optional<int64_t> wakeTime();
+  // Ends the run at the next look, also inside a wait or an entry; from any thread.
+  void stop() { stopRequested_.store(true, std::memory_order_release); }
+  // Called before each line runs (under the Script's lock: it must not step
+  // this Script). An exception from it leaves the step; the line is not run.
+  void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
+
   // The newest variable of that name, any case, in the global scope; none for an
   // undeclared name. Valid until the next step.
   Variable* lookupVariable(const Text& name);
   RunContext& context() const { return context_; }
+
+  // For the statements: an entry for the "input" item at `item` begins, and
+  // true comes back when it ended at once; otherwise the statement returns,
+  // and continueInput(item) carries it on once the entry has ended.
+  bool beginEntry(int32_t item);
+  // A "sleep" begins its wait; the statement returns either way.
+  void beginWait(int32_t milliseconds, int32_t flag);
 
   int32_t finished = 0;   // -1 once the run is over
   int32_t errorCode = 0;  // the last code a declaration wrote
@@ -45,20 +93,33 @@ class Script {
   Lock lock;
 
  private:
-  RunContext& context_;
+  enum class Pending : uint8_t { nothing, entry, wait };
 
+  StepState advanceHeld();
+  StepState runNextLine();
+  StepState carryOn();
+  bool sleepsForFree();
+  int32_t waitSlice();
+  void abandonPending();
   bool isFinished();
   bool linesEnded();
   void takeLine(Text& line);
   void finish();
   void countLine();
-  bool endedMeanwhile();
-  void runStatement();
+  bool callLineHook(bool runs);
   void keepBuffersSmall();
 
+  RunContext& context_;
   LineSource* lines_ = nullptr;  // none: the lines come from the file
   int32_t linesRead_ = 0;
   TokenLine tokens_;
+  std::function<void(const LineEvent&)> lineHook_;
+  Pending pending_ = Pending::nothing;
+  int32_t pendingItem_ = 0;
+  std::unique_ptr<PendingEntry> entry_;
+  PendingWait wait_;
+  std::atomic<bool> stopRequested_{false};
+  std::atomic<StepState> state_{StepState::ranLine};
 };
 
 }  // namespace zopl

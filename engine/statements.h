@@ -17,6 +17,8 @@ void runPrint(Script& script, const TokenLine& tokens);
 void runInput(Script& script, const TokenLine& tokens);
 void runSleep(Script& script, const TokenLine& tokens);
 void runCls(Script& script, const TokenLine& tokens);
+// Carries "input" on once the entry of the item at `item` has ended.
+void continueInput(Script& script, const TokenLine& tokens, int32_t item);
 
 // The codes "dim" writes into the Script's errorCode; the last write stays.
 constexpr int32_t dimErrorDigitFirst = 1;  // a name that starts with a digit

@@ -4,29 +4,15 @@
 // runs lines typed at a prompt in one lasting script.
 
 #include <zopl/version.h>
+#include <zopl/zopl.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/console.h"
-#include "console/file_table.h"
-#include "console/prompt_line.h"
-#include "console/run_context.h"
-#include "console/standard_console.h"
-#include "engine/line_source.h"
-#include "engine/script.h"
-#include "engine/script_check.h"
-#include "runtime/text.h"
-
 namespace {
-
-using namespace zopl;
 
 constexpr int statusRan = 0;
 constexpr int statusFound = 1;
@@ -69,106 +55,48 @@ int usageError(const std::string& reason) {
   return statusCannotRun;
 }
 
-// Why the engine could not read the file the user named, or none when it
-// can. The engine itself would only find such a file empty, so the runner
-// looks first: a name that does not open, a directory, a file that opens but
-// gives no bytes, and anything else that is not a regular file (the reader
-// measures a file's length before it reads).
-std::optional<std::string> unreadable(const std::string& name) {
-  auto cannot = [&](const char* what, int error) {
-    return std::string(what) + " '" + name + "': " + std::strerror(error);
-  };
-  if (name.find('\0') != std::string::npos) return cannot("cannot open", ENOENT);
-  const std::string path = nativeFileName(Text(name));
-  std::error_code failure;
-  const std::filesystem::file_status status = std::filesystem::status(path, failure);
-  if (std::filesystem::is_directory(status)) return cannot("cannot open", EISDIR);
-  errno = 0;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return cannot("cannot open", errno != 0 ? errno : ENOENT);
-  if (!std::filesystem::is_regular_file(status)) {
-    std::fclose(file);
-    return "cannot read '" + name + "': not a regular file";
-  }
-  char probe;
-  errno = 0;
-  std::size_t got = std::fread(&probe, 1, 1, file);
-  const int error = errno != 0 ? errno : EIO;
-  const bool failed = got == 0 && std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) return cannot("cannot read", error);
-  return std::nullopt;
+void sayCannotOpen(const zopl::FileError& error) {
+  say(std::string("cannot ") + error.action() + " '" + zopl::shownBytes(error.fileName()) +
+      "': " + error.reason());
 }
 
-void runToTheEnd(Script& script) {
-  do {
-    script.step();
-  } while (script.finished == 0);
-}
-
-// The lines of a script file, each written to standard error as
-// "FILE:LINE: text" as the step takes it, so that the line stands there
+// Each traced line is written to standard error as "FILE:LINE: text" just
 // before its statement runs, a wait included. The script's output so far is
 // pushed out first, so that the two appear in order where they meet.
-class TracedLines final : public LineSource {
- public:
-  TracedLines(const std::string& name, FileTable& files, int number)
-      : name_(name), lines_(files, number) {}
-
-  bool atEnd() override { return lines_.atEnd(); }
-
-  void readLine(Text& line) override {
-    lines_.readLine(line);
-    defaultContext().console().flush();
-    std::string trace = name_ + ":" + std::to_string(++lineNumber_) + ": ";
-    trace.append(line.view());
+void traceLines(zopl::ScriptRun& script, zopl::Context& console) {
+  script.setLineHook([&console](const zopl::LineInfo& line) {
+    console.flush();
+    std::string trace = std::string(line.name) + ":" + std::to_string(line.line) + ": ";
+    trace.append(line.text);
     trace.push_back('\n');
     std::fwrite(trace.data(), 1, trace.size(), stderr);
     std::fflush(stderr);
-  }
-
- private:
-  std::string name_;
-  FileLines lines_;
-  long long lineNumber_ = 0;
-};
+  });
+}
 
 int runFile(const std::string& name, bool trace) {
-  if (auto problem = unreadable(name)) {
-    say(*problem);
+  zopl::Context& console = zopl::Context::standard();
+  std::optional<zopl::ScriptRun> script;
+  try {
+    script.emplace(zopl::ScriptRun::fromFile(name, console));
+  } catch (const zopl::FileError& error) {
+    sayCannotOpen(error);
     return statusCannotRun;
   }
-  if (!trace) {
-    Script script{Text(name)};
-    runToTheEnd(script);
-    return statusRan;
-  }
-  FileTable& files = defaultContext().files();
-  const int number = files.freeFileNumber();
-  if (files.openInputFile(Text(name), number) != 0) {
-    say("cannot open '" + name + "'");
-    return statusCannotRun;
-  }
-  TracedLines lines(name, files, number);
-  {
-    Script script(lines);
-    runToTheEnd(script);
-  }
-  files.closeFile(number);
+  if (trace) traceLines(*script, console);
+  script->run();
   return statusRan;
 }
 
 // Each line typed runs at once as the next line of one script, so that what
 // it declares stays for the lines after it.
 int runPrompt() {
-  Console& console = defaultContext().console();
-  LineQueue lines;
-  Script script(lines);
-  while (script.finished == 0) {
-    std::optional<Text> line = readPromptLine(console, Text("> "));
+  zopl::Context& console = zopl::Context::standard();
+  zopl::ScriptRun script = zopl::ScriptRun::fromLines(console);
+  while (!script.finished()) {
+    std::optional<std::string> line = console.promptLine("> ");
     if (!line) break;
-    lines.add(std::move(*line));
-    script.step();
+    script.runLine(*line);
   }
   return statusRan;
 }
@@ -226,7 +154,7 @@ int runWith(const Options& options) {
   if (options.files.size() > 1) return usageError("one FILE at a time (--check takes several)");
   if (options.files.size() == 1) return runFile(options.files[0], options.trace);
   if (options.trace) return usageError("--trace needs a FILE");
-  if (!standardStreamsAreConsole()) {
+  if (!zopl::Context::standard().interactive()) {
     return usageError("no FILE given, and the prompt needs a terminal");
   }
   return runPrompt();
@@ -234,21 +162,16 @@ int runWith(const Options& options) {
 
 // Checks one file; false when it could not be read.
 bool checkFile(const std::string& name, bool& found) {
-  if (auto problem = unreadable(name)) {
-    say(*problem);
+  std::vector<zopl::Finding> findings;
+  try {
+    findings = zopl::checkFile(name);
+  } catch (const zopl::FileError& error) {
+    sayCannotOpen(error);
     return false;
   }
-  // A table of its own: checking touches nothing a run would use.
-  FileTable files;
-  if (files.openInputFile(Text(name), 1) != 0) {
-    say("cannot open '" + name + "'");
-    return false;
-  }
-  FileLines lines(files, 1);
-  const std::string shownName = escapedText(name);
-  for (const CheckFinding& finding : checkScript(lines)) {
-    std::string line =
-        shownName + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+  const std::string shown = zopl::shownBytes(name);
+  for (const zopl::Finding& finding : findings) {
+    std::string line = shown + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     found = true;
   }

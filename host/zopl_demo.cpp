@@ -1,38 +1,37 @@
 // The demonstration host: runs "someScript5.zopl" from the working directory
 // to its end, reports the final value of someVar and waits for a key.
 
-#include "console/console_ops.h"
-#include "console/standard_streams.h"
-#include "engine/script.h"
-#include "runtime/number_text.h"
-#include "runtime/text.h"
+#include <zopl/zopl.h>
+
+#include <string>
 
 namespace {
 
-// The host never destroys its Script: ending the process releases the file
-// and the memory. Held here so that the run's memory stays reachable to the end.
-zopl::Script* demoScript = nullptr;
+// A script that cannot be read runs as one with no lines.
+zopl::ScriptRun openDemoScript(zopl::Context& console) {
+  try {
+    return zopl::ScriptRun::fromFile("someScript5.zopl", console);
+  } catch (const zopl::FileError&) {
+    return zopl::ScriptRun::fromText("", console);
+  }
+}
 
 }  // namespace
 
 int main() {
-  using namespace zopl;
-  keepStandardStreamsOpen();
-  demoScript = new Script(Text("someScript5.zopl"));
-  do {
-    demoScript->step();
-  } while (demoScript->finished == 0);
+  zopl::Context& console = zopl::Context::standard();
+  zopl::ScriptRun script = openDemoScript(console);
+  script.run();
 
-  printText(Text(""), printLineEnd);
-  printText(Text("SCRIPT ENDED."), printLineEnd);
-  if (Variable* someVar = demoScript->lookupVariable(Text("someVar"))) {
-    printText(textConcat(Text("Final value of someVar:  "), numberToText(someVar->value)),
-              printLineEnd);
+  console.print("");
+  console.print("SCRIPT ENDED.");
+  if (std::optional<double> someVar = script.variable("someVar")) {
+    console.print("Final value of someVar:  " + zopl::numberText(*someVar));
   } else {
-    printText(Text("someVar does not exist!"), printLineEnd);
+    console.print("someVar does not exist!");
   }
-  timedWait(-1);
-  // Returning (rather than _exit) runs the console's destructor, which pushes
-  // out any output still held back; nothing here can change the status.
+  console.waitForKey();
+  // Returning (rather than _exit) lets the console hand the terminal back and
+  // push out any output still held back; nothing here can change the status.
   return 0;
 }

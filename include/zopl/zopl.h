@@ -4,31 +4,107 @@
 // zopl::zopl; pkg-config: zopl), makes a ScriptRun from a file or from text, and
 // steps it. Everything a run reaches outside the interpreter - the console,
 // the keyboard, the files, the random numbers, the clock - lives in a Context.
-// A ScriptRun made without one runs in the process's default context, which
-// draws on the program's own terminal (or reads and writes its standard
-// streams when they are redirected) and is shared by every such ScriptRun.
+// A ScriptRun made without one runs in Context::standard(), which draws on
+// the program's own terminal (or reads and writes its standard streams when
+// they are redirected) and is shared by every such ScriptRun.
 // A Context of the host's own has a console of its own: an emulated screen
 // held in memory, or the host's own HostConsole.
 //
-// Threads: one ScriptRun is stepped by one thread at a time; a host with an
-// event loop runs it on a thread of its own and feeds keys through the
-// Context from its loop. Scripts in different Contexts share nothing and may
-// run at once. Reading and setting variables may happen from another thread
-// while a step runs (waiting for a key, say).
+// Steps: step() runs one line whole, a wait or a keyboard entry included;
+// advance() never blocks: it runs a line, or says what the run waits for (a
+// key, an entry, a time) and carries on with it when called again. A host
+// with an event loop and no spare thread feeds keys and time and calls
+// advance() again when its state asks.
+//
+// Threads: one ScriptRun is stepped by one thread at a time. stop(),
+// typeText() and pressKey() may be called from any thread. Scripts in
+// different Contexts share nothing and may run at once. Reading and setting
+// variables may happen from another thread while a step runs.
 #ifndef ZOPL_ZOPL_H
 #define ZOPL_ZOPL_H
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zopl {
 
 // The version of the library, "MAJOR.MINOR.PATCH".
 const char* version();
+
+// A script file (or a file to check) that cannot be read: code() is the
+// system's error (std::generic_category), reason() its message, and what()
+// says both, as "cannot open 'name': No such file or directory", or "cannot
+// read 'name': ..." for a name that opened but gave no bytes (the name as
+// given, bytes and all: a program escapes it before it shows it). A FIFO or
+// a device is refused before anything could block, for the reason "not a
+// regular file".
+class FileError : public std::runtime_error {
+ public:
+  FileError(std::string fileName, std::error_code code, std::string reason, bool opened)
+      : std::runtime_error(std::string(opened ? "cannot read '" : "cannot open '") + fileName +
+                           "': " + reason),
+        fileName_(std::move(fileName)),
+        code_(code),
+        reason_(std::move(reason)),
+        opened_(opened) {}
+  const std::string& fileName() const { return fileName_; }
+  std::error_code code() const { return code_; }
+  const std::string& reason() const { return reason_; }
+  // "open", or "read" when the name opened but its bytes could not be read.
+  const char* action() const { return opened_ ? "read" : "open"; }
+
+ private:
+  std::string fileName_;
+  std::error_code code_;
+  std::string reason_;
+  bool opened_;
+};
+
+// What a run is doing once a step has returned.
+enum class RunState {
+  ranLine,          // a line ran (or a wait or an entry of one ended): step again
+  waitingForKey,    // a "sleep" waits for a key; wakeTime() is set when a time ends it too
+  waitingForEntry,  // an "input" entry is being typed: keys go to the line editor, Enter ends it
+  sleeping,         // a "sleep" waits until wakeTime(); keys do not end it
+  finished,         // "end" ran, or the lines ran out
+  stopped,          // stop() ended the run
+};
+
+// A line as a step takes it, told to a line hook just before it runs.
+struct LineInfo {
+  std::string_view name;  // the file name, or the name the host gave a text
+  int line = 0;           // from 1
+  std::string_view text;  // the line's bytes, without the line end
+  bool runs = false;      // false for a line the language ignores (no statement word)
+};
+
+// Something a script's writer most likely did not mean: the line it is on
+// (from 1) and what the line does instead. What "zopl --check" prints.
+struct Finding {
+  long long line = 0;
+  std::string message;
+};
+
+// The findings for a script's text, read exactly as a run reads its lines.
+std::vector<Finding> checkText(std::string_view text);
+// The same for a file; throws FileError when it cannot be read.
+std::vector<Finding> checkFile(const std::string& fileName);
+
+// Bytes as zopl's messages show them, so that none acts on a terminal:
+// control bytes as \t, \r and \xNN, everything else as it is.
+std::string shownBytes(std::string_view bytes);
+
+// A number as a script's print shows it ("0.5", "1E+21", "-1.#INF").
+std::string numberText(double value);
 
 // A console of the host's own. zopl hands it the script's output as plain
 // bytes, as it would write them to a file or a pipe: texts unchanged, line
@@ -63,9 +139,10 @@ class Context {
     // straight through, which suits a headless host or a test.
     text,
     // Input comes as key presses the host types (typeText, pressKey), read
-    // by zopl's line editor as on a terminal; waits take real time and end
-    // at a key press, and an "input" waits for Enter. The ScriptRun then runs
-    // on a thread of its own, and the host types from its own.
+    // by zopl's line editor as on a terminal; waits take real time (or the
+    // host's clock) and end at a key press, and an "input" waits for Enter.
+    // A host drives such a run with advance(), typing when the state asks,
+    // or steps it on a thread of its own and types from another.
     keys,
   };
 
@@ -74,6 +151,11 @@ class Context {
   static Context emulated(int width = 80, int height = 25, Input input = Input::text);
   // A context on the host's own console.
   explicit Context(std::unique_ptr<HostConsole> console);
+  // The process's own console: the terminal, drawn with zopl's terminal model
+  // and read with its line editor, or the standard streams when they are
+  // redirected. Made at first use and kept to the end of the process, when
+  // the terminal is handed back. A ScriptRun made without a Context runs here.
+  static Context& standard();
 
   ~Context();
   Context(Context&&) noexcept;
@@ -94,6 +176,44 @@ class Context {
   void typeText(std::string_view text);
   void pressKey(Key key);
 
+  // The host's clock, in milliseconds (any start; it should not go back):
+  // waits and "timer" follow it from now on, so a test or a simulation runs
+  // a "sleep 100000" in no time and a page uses its own clock. A clock that
+  // goes back makes a wait last longer; it never ends one early. Without
+  // one, waits follow the console's clock: real time, or for Input::text the
+  // emulated console's own, which a wait moves on at once.
+  void setClock(std::function<std::int64_t()> milliseconds);
+  // The time on the clock the waits follow.
+  std::int64_t now() const;
+
+  // One cell of the emulated screen's visible part: its byte (a character of
+  // code page 437) and its attribute (bits 0-3 the foreground colour, 4-7 the
+  // background, of the 16 console colours). A blank cell outside the screen.
+  struct Cell {
+    unsigned char character = ' ';
+    std::uint8_t attribute = 7;
+  };
+  int width() const;
+  int height() const;
+  Cell cell(int row, int column) const;
+  bool cursorVisible() const;
+
+  // Whether the console both draws a screen and reads keys: a terminal on
+  // the standard input and output, or an emulated console with Input::keys.
+  // Asked without opening the terminal.
+  bool interactive() const;
+  // Pushes out output held back (it is pushed out before every wait and
+  // entry anyway), so that what a host writes elsewhere comes after it.
+  void flush();
+  // Writes a line on this context's console as a script's print "text" does.
+  void print(std::string_view text);
+  // Waits for a key as a bare "sleep" does: at once when the input is no console.
+  void waitForKey();
+  // One line typed at a prompt with the line editor, on a row of its own;
+  // none when the user leaves with Ctrl+D on an empty line, or the input is
+  // no console. Blocks until Enter.
+  std::optional<std::string> promptLine(std::string_view prompt);
+
  private:
   struct State;
   Context();
@@ -101,28 +221,54 @@ class Context {
   friend class ScriptRun;
 };
 
-// One run of one script: its lines, its variables, whether it has finished.
+// One run of one script: its lines, its variables, what it is doing.
 class ScriptRun {
  public:
-  // A script read line by line from a file; one that cannot be opened is a
-  // script with no lines (the first step finishes it).
+  // A script read line by line from a file, named byte for byte; throws
+  // FileError when it cannot be read (nothing is left open then).
   static ScriptRun fromFile(const std::string& fileName);
   static ScriptRun fromFile(const std::string& fileName, Context& context);
-  // A script from text in memory, lines ending at "\n" (a "\r\n" counts as
-  // one line end). The text is copied.
+  // A script from text in memory, copied, read exactly as a file of the same
+  // bytes (CR LF is one line end, a lone CR stays in its line, a byte 0x1A
+  // ends the script). `name` is what a line hook is told.
   static ScriptRun fromText(std::string_view text);
-  static ScriptRun fromText(std::string_view text, Context& context);
+  static ScriptRun fromText(std::string_view text, Context& context, std::string name = {});
+  // A run whose lines are given one at a time with runLine, as at a prompt:
+  // what one line declares stays for the next.
+  static ScriptRun fromLines(Context& context, std::string name = {});
 
   ~ScriptRun();
   ScriptRun(ScriptRun&&) noexcept;
   ScriptRun& operator=(ScriptRun&&) noexcept;
 
   // Runs the next line as one statement; a wait or an "input" in it returns
-  // when it is done. Gives false once the run is over (after "end" or the
-  // last line), when a further step does nothing.
+  // when it is done (or stopped). Gives false once the run is over (after
+  // "end", the last line or a stop), when a further step does nothing.
   bool step();
   // Steps to the end of the script.
   void run();
+  // Never blocks: runs the next line, or carries on with the wait or entry
+  // in progress (feeding the keys typed meanwhile), and says what the run is
+  // doing now. After finished or stopped it does nothing.
+  RunState advance();
+  // What the last step left: ranLine before the first.
+  RunState state() const;
+  // While the state waits for a time: when it ends, on the context's clock.
+  std::optional<std::int64_t> wakeTime() const;
+  // Ends the run at once, also inside a wait or an entry (the entry's row is
+  // ended on the screen); the state is then stopped. From any thread, or
+  // from a line hook (the line it was told of does not run). On a finished
+  // run, or a moved-from one, it does nothing.
+  void stop();
+  // Runs one line of a fromLines run, waits included; the state after it.
+  // On any other run it does nothing and gives the state.
+  RunState runLine(std::string_view line);
+
+  // Called before each line, with the line and whether it will run. It runs
+  // on the stepping thread and must not step this run; it may call stop().
+  // An exception from it leaves the step unchanged: that line does not run,
+  // and the next step goes on after it. An empty function removes the hook.
+  void setLineHook(std::function<void(const LineInfo&)> hook);
 
   bool finished() const;
   // The number of the line the last step ran, from 1; 1 also before the first.
@@ -136,6 +282,9 @@ class ScriptRun {
   // name no "dim" declared. "rnd" and "timer" are variables here only when
   // the script declared them.
   std::optional<double> variable(std::string_view name) const;
+  // Every variable declared, in the order of declaration, with its value (a
+  // name declared twice is there twice).
+  std::vector<std::pair<std::string, double>> variables() const;
   // Gives the newest variable of that name the value; a name without one is
   // declared, as "dim name = value" would. Before the first step this gives
   // the script its starting values.

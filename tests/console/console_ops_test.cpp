@@ -10,10 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/console_ops.h"
 #include "console/emulated_console.h"
-#include "console/run_context.h"
 #include "console/standard_console.h"
+#include "engine/console_ops.h"
+#include "engine/run_context.h"
 #include "runtime/input_source.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "support/temp_dir.h"
 
 namespace zopl {

@@ -4,6 +4,9 @@
 
 #include "shown_rows.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -111,14 +114,46 @@ TEST(ScriptRun, FromAFile) {
   std::filesystem::remove(file);
 }
 
-TEST(ScriptRun, AMissingFileIsARunWithoutLines) {
+// Every name that gives no script is refused with its reason, before
+// anything could block; nothing of it is left open in the context.
+TEST(ScriptRun, AFileThatCannotBeReadIsRefusedWithItsReason) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zopl-refused";
+  std::filesystem::create_directories(folder);
+  const std::string fifo = (folder / "fifo.zopl").string();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Refusal {
+    std::string name;
+    int error;
+    const char* what;
+  };
+  const Refusal refusals[] = {
+      {"/nonexistent/dir/none.zopl", ENOENT,
+       "cannot open '/nonexistent/dir/none.zopl': No such file or directory"},
+      {folder.string(), EISDIR, nullptr},
+      {fifo, ENODEV, nullptr},
+      {"/dev/null", ENODEV, "cannot read '/dev/null': not a regular file"},
+      {std::string("a\0b", 3), ENOENT, nullptr},
+  };
   zopl::Context context = zopl::Context::emulated();
-  zopl::ScriptRun script = zopl::ScriptRun::fromFile("/nonexistent/dir/none.zopl", context);
-  EXPECT_FALSE(script.finished());
-  EXPECT_FALSE(script.step());
-  EXPECT_TRUE(script.finished());
-  EXPECT_EQ(script.variable("someVar"), std::nullopt);
-  EXPECT_TRUE(context.screenRows().front().empty());
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    try {
+      zopl::ScriptRun::fromFile(refusal.name, context);
+      ADD_FAILURE() << "no FileError";
+    } catch (const zopl::FileError& error) {
+      EXPECT_EQ(error.code(), std::error_code(refusal.error, std::generic_category()));
+      EXPECT_EQ(error.fileName(), refusal.name);
+      if (refusal.what != nullptr) {
+        EXPECT_STREQ(error.what(), refusal.what);
+      }
+    }
+  }
+  // The numbers of the refused files are free again: the next run reads its own lines.
+  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim x = 1\n", context);
+  script.run();
+  EXPECT_EQ(script.variable("x"), 1);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(ScriptRun, ReadsVariablesInAnyCaseAndTheNewestOfAName) {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/emulated_console.h"
 #include "engine/script.h"
 #include "engine/statements.h"
 #include "engine/vocabulary.h"
@@ -17,7 +18,8 @@ namespace {
 class DimRun {
  public:
   explicit DimRun(const std::string& source) {
-    script_ = std::make_unique<Script>(Text(directory_.write("dim.zopl", source).string()));
+    script_ =
+        std::make_unique<Script>(Text(directory_.write("dim.zopl", source).string()), context_);
     for (int calls = 0; script_->finished == 0 && calls < 100; ++calls) script_->step();
   }
   Script& script() { return *script_; }
@@ -33,6 +35,7 @@ class DimRun {
 
  private:
   TempDir directory_{"zopl-dim-"};
+  RunContext context_{std::make_unique<EmulatedConsole>()};
   std::unique_ptr<Script> script_;
 };
 

@@ -1,4 +1,4 @@
-#include "console/run_context.h"
+#include "engine/run_context.h"
 
 #include <gtest/gtest.h>
 
@@ -83,13 +83,6 @@ TEST(RunContext, AReseedStaysInItsContext) {
   expected.reseedRandom(5, 0);
   EXPECT_EQ(reseeding.value("r"), expected.nextRandom(1.0f));
   EXPECT_EQ(plain.value("r"), firstDrawOfARun);
-}
-
-TEST(RunContext, AScriptWithoutOneRunsInTheDefaultContext) {
-  TempDir folder("zopl-context-");
-  Script script(Text(folder.write("default.zopl", "dim a\n").string()));
-  EXPECT_EQ(&script.context(), &defaultContext());
-  EXPECT_EQ(&defaultContext(), &defaultContext());
 }
 
 }  // namespace

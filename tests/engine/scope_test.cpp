@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "runtime/clock.h"
 #include "runtime/random.h"
 #include "support/fixed_clock.h"
@@ -93,7 +93,7 @@ class ScopeTest : public ::testing::Test {
 
 TEST_F(ScopeTest, CreatedEmptyWithItsParent) {
   Scope outer(nullptr, context);
-  Scope inner(&outer);
+  Scope inner(outer);
   EXPECT_EQ(outer.count, 0u);
   EXPECT_TRUE(outer.variables.empty());
   EXPECT_EQ(outer.parent, nullptr);
@@ -107,7 +107,7 @@ TEST_F(ScopeTest, EmptyScopeAnswersNothingAndLeavesTheNameAlone) {
   Scope parent(nullptr, context);
   add(parent, "x", 1);
   add(parent, "y", 2);
-  Scope empty(&parent);
+  Scope empty(parent);
   for (const char* original : names) {
     Text name(original);
     EXPECT_EQ(empty.getValue(name), 0.0) << original;
@@ -317,7 +317,7 @@ const Variable* fullScan(const Scope& scope, const Text& lowerName) {
 TEST_F(ScopeTest, LookupsAgreeWithAFullScan) {
   std::mt19937 random(7);
   Scope outer(nullptr, context);
-  Scope inner(&outer);
+  Scope inner(outer);
   const char* names[] = {"a", "B", "c", "D", "e", "rnd", "Timer", "f;", "g"};
   auto pickName = [&] { return Text(names[random() % std::size(names)]); };
   for (int step = 0; step < 3000; ++step) {

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "console/emulated_console.h"
+#include "engine/run_context.h"
 #include "engine/scope.h"
 
 namespace zopl {
@@ -26,18 +28,19 @@ Text nameOf(const std::string& prefix, int thread, int step = -1) {
 // its own in the outer scope through the inner one, reading it straight back.
 // A scope that starts empty gets its first entry while others read it.
 TEST(ScopeThreaded, AddReadAndWriteThroughAChain) {
-  Scope outer(nullptr);
+  RunContext context{std::make_unique<EmulatedConsole>()};
+  Scope outer(nullptr, context);
   for (int t = 0; t < threadCount; ++t) {
     Text name = nameOf("W", t);
     outer.addVariable(name, -1);
   }
-  Scope middle(&outer);
+  Scope middle(outer);
   Text middleName("m");
   middle.addVariable(middleName, 0);
-  Scope inner(&middle);
+  Scope inner(middle);
   Text innerName("i");
   inner.addVariable(innerName, 0);
-  Scope lateStarter(&inner);
+  Scope lateStarter(inner);
 
   std::atomic<int> lostWrites{0};
   std::atomic<int> wrongReads{0};

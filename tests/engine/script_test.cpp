@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "console/run_context.h"
+#include "console/emulated_console.h"
+#include "engine/run_context.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
@@ -22,6 +23,8 @@ class ScriptFiles {
   }
   Text missing() const { return Text(directory_.file("missing.zopl").string()); }
   Text directory() const { return Text(directory_.path().string()); }
+
+  RunContext context{std::make_unique<EmulatedConsole>()};
 
  private:
   TempDir directory_{"zopl-script-"};
@@ -40,7 +43,7 @@ int runToTheEnd(Script& script) {
 
 TEST(Script, MissingFileIsAnEmptyRun) {
   ScriptFiles files;
-  Script script(files.missing());
+  Script script(files.missing(), files.context);
   EXPECT_EQ(script.finished, 0);
   EXPECT_EQ(script.errorCode, 0);
   EXPECT_EQ(script.lineNumber, 1);
@@ -54,14 +57,14 @@ TEST(Script, MissingFileIsAnEmptyRun) {
 
 TEST(Script, DirectoryIsAnEmptyRun) {
   ScriptFiles files;
-  Script script(files.directory());
+  Script script(files.directory(), files.context);
   script.step();
   EXPECT_EQ(script.finished, -1);
 }
 
 TEST(Script, VariablesAreFoundInAnyCase) {
   ScriptFiles files;
-  Script script(files.write("dim SomeVar = 3\n"));
+  Script script(files.write("dim SomeVar = 3\n"), files.context);
   EXPECT_EQ(runToTheEnd(script), 2);
   EXPECT_EQ(script.finished, -1);
   for (const char* name : {"someVar", "SOMEVAR", "SomeVar"}) {
@@ -78,7 +81,7 @@ TEST(Script, VariablesAreFoundInAnyCase) {
 
 TEST(Script, ThreeLinesWithoutEndFinishOnTheFourthCall) {
   ScriptFiles files;
-  Script script(files.write("' a comment\n\ndim a\n"));
+  Script script(files.write("' a comment\n\ndim a\n"), files.context);
   std::vector<int32_t> lineNumbers;
   for (int call = 0; call < 3; ++call) {
     script.step();
@@ -94,7 +97,7 @@ TEST(Script, ThreeLinesWithoutEndFinishOnTheFourthCall) {
 
 TEST(Script, NothingIsReadAfterEnd) {
   ScriptFiles files;
-  Script script(files.write("dim before = 1\nend\ndim after = 2\n"));
+  Script script(files.write("dim before = 1\nend\ndim after = 2\n"), files.context);
   EXPECT_EQ(runToTheEnd(script), 2);
   EXPECT_EQ(script.lineNumber, 2);
   script.step();
@@ -121,7 +124,7 @@ class ScriptDispatch : public ::testing::TestWithParam<FirstLineCase> {};
 // The first line runs in one step; whether a second line runs shows whether it ended the run.
 TEST_P(ScriptDispatch, OneStepPerLine) {
   ScriptFiles files;
-  Script script(files.write(GetParam().line + "\ndim after = 1\n"));
+  Script script(files.write(GetParam().line + "\ndim after = 1\n"), files.context);
   script.step();
   EXPECT_EQ(script.lineNumber, 1);
   EXPECT_EQ(script.finished, GetParam().finishes ? -1 : 0);
@@ -153,7 +156,8 @@ TEST(Script, ShortLinesAfterLongOnesReadOnlyTheirOwnTokens) {
   for (int i = 0; i < 300; ++i) manyNames += " n" + std::to_string(i);
   const std::string longName(70000, 'q');
   ScriptFiles files;
-  Script script(files.write(manyNames + "\ndim\ndim " + longName + " = 7\ndim a = 2\nDIM b\n"));
+  Script script(files.write(manyNames + "\ndim\ndim " + longName + " = 7\ndim a = 2\nDIM b\n"),
+                files.context);
   EXPECT_EQ(runToTheEnd(script), 6);
   EXPECT_EQ(script.globalScope->count, 300u + 1 + 1 + 1 + 1);
   ASSERT_NE(script.lookupVariable(""), nullptr);  // the bare "dim" declares the empty name
@@ -165,7 +169,7 @@ TEST(Script, ShortLinesAfterLongOnesReadOnlyTheirOwnTokens) {
 
 TEST(Script, StatementWordsInAnyCase) {
   ScriptFiles files;
-  Script script(files.write("DIM A = 1\nDim b = 2\ndIM c = 3\nEnD\n"));
+  Script script(files.write("DIM A = 1\nDim b = 2\ndIM c = 3\nEnD\n"), files.context);
   runToTheEnd(script);
   for (const char* name : {"a", "b", "c"}) EXPECT_NE(script.lookupVariable(name), nullptr) << name;
   EXPECT_EQ(script.lineNumber, 4);

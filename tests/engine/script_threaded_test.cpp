@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/emulated_console.h"
 #include "engine/script.h"
 #include "support/temp_dir.h"
 
@@ -39,7 +40,8 @@ TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
       directory.write("wide.zopl", wideDeclarations() + "end\ndim after\n").string();
 
   {
-    Script script{Text(path)};
+    RunContext context{std::make_unique<EmulatedConsole>()};
+    Script script{Text(path), context};
     auto stepper = [&script] {
       // The other thread may be finishing the run meanwhile.
       while (std::atomic_ref<int32_t>(script.finished).load() == 0) script.step();

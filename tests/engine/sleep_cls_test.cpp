@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "console/emulated_console.h"
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "engine/script.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/emulated_console.h"
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "engine/script.h"
 #include "support/key_script.h"
 #include "support/temp_dir.h"

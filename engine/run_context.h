@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -45,6 +46,14 @@ class RunContext {
   RandomService& random() { return random_; }
   Clock& clock() { return clock_; }
 
+  // The host's clock, in milliseconds: the waits and "timer" read it from
+  // now on. Without one, the waits read the console device's clock and
+  // "timer" the platform's.
+  void useHostClock(std::function<int64_t()> milliseconds);
+  bool hasHostClock() const { return static_cast<bool>(hostClock_); }
+  // The time the waits are measured on.
+  int64_t milliseconds() { return console().now(); }
+
   // Replaces the console, flushing and destroying the one before; without a
   // device the standard one is opened again at the next need.
   void useConsole(std::unique_ptr<ConsoleDevice> device);
@@ -68,6 +77,7 @@ class RunContext {
 
   FileTable files_;
   InputSource input_;
+  std::function<int64_t()> hostClock_;
   Clock clock_;
   RandomService random_{clock_};
   // Declared last, so that it goes first: its last output may still need the rest.

@@ -1,6 +1,6 @@
-#include "console/console_ops.h"
+#include "engine/console_ops.h"
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 
 namespace zopl {
 

@@ -9,7 +9,7 @@
 namespace zopl {
 
 // The four console operations on the process's default context
-// (console/run_context.h), for hosts that run there. Each reports nothing to
+// (engine/run_context.h), for hosts that run there. Each reports nothing to
 // its caller; a context of one's own has the same operations.
 
 // Writes the text; bit 0 or bit 2 of flags adds "\r\n", bit 1 (alone) moves to

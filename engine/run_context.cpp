@@ -1,4 +1,4 @@
-#include "console/run_context.h"
+#include "engine/run_context.h"
 
 #include <cstdlib>
 #include <utility>
@@ -16,14 +16,39 @@ RunContext::~RunContext() {
   closeAll();
 }
 
+namespace {
+
+// "timer" in seconds from the host's milliseconds.
+class HostClockSource final : public ClockSource {
+ public:
+  explicit HostClockSource(std::function<int64_t()> milliseconds)
+      : milliseconds_(std::move(milliseconds)) {}
+  double seconds() override { return static_cast<double>(milliseconds_()) / 1000.0; }
+
+ private:
+  std::function<int64_t()> milliseconds_;
+};
+
+}  // namespace
+
 Console& RunContext::openConsole() {
   console_ = std::make_unique<Console>(openStandardConsole());
+  if (hostClock_) console_->useClock(hostClock_);
   return *console_;
 }
 
 void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
   console_.reset();
-  if (device) console_ = std::make_unique<Console>(std::move(device));
+  if (device) {
+    console_ = std::make_unique<Console>(std::move(device));
+    if (hostClock_) console_->useClock(hostClock_);
+  }
+}
+
+void RunContext::useHostClock(std::function<int64_t()> milliseconds) {
+  hostClock_ = std::move(milliseconds);
+  clock_.useSource(hostClock_ ? std::make_unique<HostClockSource>(hostClock_) : nullptr);
+  if (console_) console_->useClock(hostClock_);
 }
 
 void RunContext::printText(const Text& text, int32_t flags) {
