@@ -53,7 +53,7 @@ version=$(pkg-config --modversion zopl)
 # A shared libzopl is found at run time through the prefix.
 export LD_LIBRARY_PATH="$prefix/$libdir${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 
-for example in embed embed_events; do
+for example in embed embed_loop; do
   cmake -S "$source/examples/$example" -B "$work/$example" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS="$cxxflags" >"$work/$example.log" 2>&1 &&
     cmake --build "$work/$example" >>"$work/$example.log" 2>&1 || {
