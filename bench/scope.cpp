@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/run_context.h"
 #include "engine/scope.h"
 
 namespace {
@@ -31,7 +32,7 @@ void declareReadWrite(benchmark::State& state) {
   const auto distinct = static_cast<int64_t>(state.range(1));
   const std::vector<Text> names = distinctNames(distinct);
   for (auto _ : state) {
-    Scope* scope = new Scope(nullptr);
+    Scope* scope = new Scope(nullptr, zopl::defaultContext());
     for (int64_t i = 0; i < declarations; ++i) {
       // A fresh copy, as each line of a script brings its own text.
       Text name = names[static_cast<std::size_t>(i % distinct)];
@@ -73,7 +74,7 @@ void declareReadWriteByFullScan(benchmark::State& state) {
     return match;
   };
   for (auto _ : state) {
-    Scope* scope = new Scope(nullptr);
+    Scope* scope = new Scope(nullptr, zopl::defaultContext());
     for (int64_t i = 0; i < declarations; ++i) {
       Text name = names[static_cast<std::size_t>(i % distinct)];
       scope->addVariable(name, static_cast<double>(i));

@@ -186,7 +186,7 @@ void stepToTheEnd(benchmark::State& state) {
   for (auto _ : state) {
     int64_t heapBefore = heapInUse();
     int64_t allocationsBefore = allocations;
-    auto* script = new zopl::Script(path);
+    auto* script = new zopl::Script(path, zopl::defaultContext());
     while (script->finished == 0) script->step();
     state.PauseTiming();
     heapGrowth = heapInUse() - heapBefore;
@@ -218,7 +218,7 @@ void stepAgainstFgets(benchmark::State& state) {
     const Clock::time_point start = Clock::now();
     benchmark::DoNotOptimize(fgetsLines(path));
     const Clock::time_point loopEnd = Clock::now();
-    auto* script = new zopl::Script(name);
+    auto* script = new zopl::Script(name, zopl::defaultContext());
     while (script->finished == 0) script->step();
     const Clock::time_point stepEnd = Clock::now();
     delete script;

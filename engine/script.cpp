@@ -55,15 +55,20 @@ Script::~Script() {
   }
 }
 
+// Inline in step and advance, with the line it runs: most steps are one line
+// that waits for nothing.
+[[gnu::always_inline]] inline StepState Script::advanceHeld() {
+  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) stopNow();
+  if (isFinished()) return state();
+  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine();
+  state_.store(now, std::memory_order_release);
+  return now;
+}
+
 void Script::step() {
   if (isFinished()) return;
   LockHold hold(lock);
-  for (StepState state = advanceHeld();
-       state == StepState::waitingForKey || state == StepState::waitingForEntry ||
-       state == StepState::sleeping;
-       state = advanceHeld()) {
-    context_.console().device().sleep(waitSlice());
-  }
+  if (waits(advanceHeld())) waitOut();
 }
 
 StepState Script::advance() {
@@ -72,20 +77,21 @@ StepState Script::advance() {
   return advanceHeld();
 }
 
-StepState Script::advanceHeld() {
-  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) {
-    abandonPending();
-    state_.store(StepState::stopped, std::memory_order_release);
-    finish();
-  }
-  if (isFinished()) return state();
-  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine();
-  state_.store(now, std::memory_order_release);
-  return now;
+// A blocking step sleeps between looks at its wait, a slice at a time, so
+// that a stop is seen within one slice.
+void Script::waitOut() {
+  do {
+    context_.console().device().sleep(waitSlice());
+  } while (waits(advanceHeld()));
 }
 
-// Inline: every step runs it.
-inline StepState Script::runNextLine() {
+void Script::stopNow() {
+  abandonPending();
+  state_.store(StepState::stopped, std::memory_order_release);
+  finish();
+}
+
+[[gnu::always_inline]] inline StepState Script::runNextLine() {
   if (linesEnded()) {
     state_.store(StepState::finished, std::memory_order_release);
     finish();

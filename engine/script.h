@@ -95,8 +95,14 @@ class Script {
  private:
   enum class Pending : uint8_t { nothing, entry, wait };
 
+  static bool waits(StepState state) {
+    return state == StepState::waitingForKey || state == StepState::waitingForEntry ||
+           state == StepState::sleeping;
+  }
   StepState advanceHeld();
   StepState runNextLine();
+  void waitOut();
+  void stopNow();
   StepState carryOn();
   bool sleepsForFree();
   int32_t waitSlice();
