@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +43,8 @@ class ScriptCheck {
   void checkVariableItem(const Text& name, bool isInput);
   void checkQuotedItem(const ListItem& item, bool isLast);
   void checkSleep();
-  void checkSleepNumber(int32_t index);
+  void checkSleepTime(int32_t flag);
+  void checkSleepNumber(int32_t index, const std::string& waits);
   void checkNothingAfter(const char* word);
   void ignoredFrom(int32_t index, const std::string& reason);
 
@@ -56,8 +57,9 @@ class ScriptCheck {
   bool lineEndsInQuote_ = false;
   bool toldQuote_ = false;
   TokenLine tokens_;
-  // The names declared so far, lower case and whole (a trailing comma included).
-  std::set<std::string> declared_;
+  // The names declared so far, lower case and whole (a trailing comma
+  // included), each with the line it was first declared on.
+  std::map<std::string, int64_t> declared_;
   std::vector<CheckFinding> findings_;
 };
 
