@@ -525,4 +525,64 @@ std::vector<CheckFinding> checkScript(LineSource& lines) {
   return check.findings();
 }
 
+namespace {
+
+// A line of a file is read in pieces of at most this many bytes, and a CR
+// that ends a piece (but for zero bytes) ends the line.
+constexpr std::size_t linePiece = 511;
+
+// The line, counted from 1, that the text-mode reading of a file is on once it
+// has delivered `data`: an LF ends a line (a CR LF comes as one LF), and so does
+// a CR that is the last byte but zero bytes of a piece.
+int64_t lineAtEndOf(std::string_view data) {
+  int64_t line = 1;
+  std::size_t inPiece = 0;
+  char last = '\0';  // the piece's last byte that is not zero
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
+      c = '\n';
+      ++i;
+    }
+    ++inPiece;
+    if (c != '\0') last = c;
+    if (c == '\n' || inPiece == linePiece) {
+      if (last == '\n' || last == '\r') ++line;
+      inPiece = 0;
+      last = '\0';
+    }
+  }
+  return line;
+}
+
+bool holdsOnlyBlanks(std::string_view bytes) {
+  return bytes.find_first_not_of(" \t\r\n\x1a") == std::string_view::npos;
+}
+
+std::string linesText(std::size_t count) {
+  return count == 1 ? "the line after it" : "the " + std::to_string(count) + " lines after it";
+}
+
+}  // namespace
+
+std::optional<CheckFinding> findDataEnd(std::string_view bytes) {
+  const std::size_t end = bytes.find('\x1a');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view after = bytes.substr(end + 1);
+  if (holdsOnlyBlanks(after)) return std::nullopt;
+  const std::size_t lineEnd = after.find('\n');
+  const bool restOfLine = !holdsOnlyBlanks(after.substr(0, lineEnd));
+  const std::string_view later =
+      lineEnd == std::string_view::npos ? std::string_view() : after.substr(lineEnd + 1);
+  std::size_t laterLines = static_cast<std::size_t>(std::count(later.begin(), later.end(), '\n'));
+  if (!later.empty() && later.back() != '\n') ++laterLines;
+  std::string hidden;
+  if (restOfLine) hidden = laterLines == 0 ? "the rest of this line" : "the rest of this line and ";
+  if (laterLines > 0) hidden += linesText(laterLines);
+  const bool one = laterLines == 0 || (laterLines == 1 && !restOfLine);
+  return CheckFinding{lineAtEndOf(bytes.substr(0, end)),
+                      "a byte 0x1A (Ctrl+Z) ends the script here: " + hidden +
+                          (one ? " never runs" : " never run")};
+}
+
 }  // namespace zopl

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,14 @@ class ScriptCheck {
 
 // Every finding for the lines of `lines`, read to their end.
 std::vector<CheckFinding> checkScript(LineSource& lines);
+
+// A byte 0x1A in the bytes of a script file, which ends the file's data there
+// as its text-mode reading does: the finding on the line the byte stands on,
+// which says how many lines after it never run. None without such a byte, or
+// with nothing after it but blanks, line ends and more of those bytes.
+// checkScript cannot see the byte, since the lines of such a file stop at it;
+// its findings all lie on that line or before, so this one comes after them.
+std::optional<CheckFinding> findDataEnd(std::string_view bytes);
 
 // A byte text as a message shows it: control bytes written as \t, \r, \xNN,
 // and a long text cut short with "...".

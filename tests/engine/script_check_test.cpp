@@ -1,17 +1,21 @@
 // The checker on small scripts: each finding with its line and message, the
-// lines it must leave alone, and its claims held against what a run does.
+// lines it must leave alone, where a byte 0x1A ends a file, and its claims
+// held against what a run does.
 
 #include "engine/script_check.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/emulated_console.h"
+#include "console/file_table.h"
 #include "engine/line_source.h"
 #include "support/script_on_console.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 
@@ -543,6 +547,106 @@ TEST(ScriptCheck, ShownTextEscapesControlBytes) {
   EXPECT_EQ(shownText(std::string_view("a\tb\r\x01\x7f\0", 7)), "a\\tb\\r\\x01\\x7F\\x00");
   EXPECT_EQ(shownText("\xc3\xa9"), "\xc3\xa9");
   EXPECT_EQ(escapedText(std::string(45, 'n')), std::string(45, 'n'));
+}
+
+struct DataEndCase {
+  const char* name;
+  std::string bytes;
+  std::optional<CheckFinding> finding;
+};
+
+void PrintTo(const DataEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DataEnd : public testing::TestWithParam<DataEndCase> {};
+
+const char* const endsHere = "a byte 0x1A (Ctrl+Z) ends the script here: ";
+
+const DataEndCase dataEndCases[] = {
+    {"NoSuchByte", "print 1\n", std::nullopt},
+    {"AtTheVeryEnd", "print 1\n\x1A", std::nullopt},
+    {"WithPaddingAfterIt", "print 1\n\x1A\x1A\x1A\r\n \t\n", std::nullopt},
+    {"OnALineOfItsOwn", "print \"1\"\n\x1A\nprint \"2\"\nprint \"3\"\n",
+     CheckFinding{2, std::string(endsHere) + "the 2 lines after it never run"}},
+    {"AtTheStart", "\x1Aprint \"1\"",
+     CheckFinding{1, std::string(endsHere) + "the rest of this line never runs"}},
+    {"InsideALine", "print \"a\"\x1A; \"b\"\r\nprint \"c\"\r\n",
+     CheckFinding{1,
+                  std::string(endsHere) + "the rest of this line and the line after it never run"}},
+    {"LastLineWithoutItsEnd", "print \"a\"\r\n\r\nx\x1A\r\nprint \"b\"\r\nprint \"c\"",
+     CheckFinding{3, std::string(endsHere) + "the 2 lines after it never run"}},
+    {"OneLineAfter", "print \"a\"\n\x1A\nprint \"b\"",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    // A line is read in pieces of 511 bytes, and a CR that ends a piece ends
+    // the line, also with zero bytes after it; elsewhere a lone CR is text.
+    {"LoneCrEndingAPiece", std::string(510, 'x') + "\r\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrBeforeZeroBytesEndingAPiece",
+     std::string(508, 'x') + "\r" + std::string(2, '\0') + "\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrAfterAPiece", std::string(511, 'x') + "\r\x1A\nprint \"b\"\n",
+     CheckFinding{1, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrsInsideLines", "x\ry\r\r\nz\r\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"CrLfAcrossAPieceEnd",
+     std::string(510, 'x') + "\r\n" + std::string(600, 'y') + "\n\x1A\nprint \"b\"\n",
+     CheckFinding{3, std::string(endsHere) + "the line after it never runs"}},
+};
+
+TEST_P(DataEnd, FindsTheLineItEndsOn) {
+  EXPECT_EQ(findDataEnd(GetParam().bytes), GetParam().finding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DataEnd, testing::ValuesIn(dataEndCases),
+                         [](const testing::TestParamInfo<DataEndCase>& info) {
+                           return info.param.name;
+                         });
+
+// The lines after the byte that the finding counts, from its message.
+std::size_t linesAfter(const std::string& message) {
+  if (message.find("the line after it") != std::string::npos) return 1;
+  const std::size_t at = message.find(" lines after it");
+  if (at == std::string::npos) return 0;
+  return std::stoul(message.substr(message.rfind(' ', at - 1) + 1));
+}
+
+// A run of the file stops on the line the finding names and writes only what
+// the lines before the byte write; without the byte it reads as many lines
+// more as the finding says never run.
+TEST(DataEndRun, EndsWhereTheFindingSays) {
+  for (const DataEndCase& c : dataEndCases) {
+    if (!c.finding) continue;
+    const std::size_t at = c.bytes.find('\x1A');
+    ScriptOnConsole cut(40, 5, false);
+    cut.run(c.bytes.substr(0, at));
+    ScriptOnConsole ended(40, 5, false);
+    const Script& script = ended.run(c.bytes);
+    EXPECT_EQ(script.lineNumber, c.finding->line) << c.name;
+    EXPECT_EQ(ended.device().rawOutput(), cut.device().rawOutput()) << c.name;
+    if (c.bytes.substr(0, at).ends_with('\r')) continue;  // a blank would keep that CR
+    std::string blanked = c.bytes;
+    blanked[at] = ' ';
+    ScriptOnConsole whole(40, 5, false);
+    const int32_t lines = whole.run(blanked).lineNumber;
+    EXPECT_EQ(static_cast<std::size_t>(lines - c.finding->line), linesAfter(c.finding->message))
+        << c.name;
+  }
+}
+
+// Read through a script file, the lines stop at the byte: checkScript sees
+// the line it stands on last, so its findings come before this one.
+TEST(DataEndRun, CheckScriptSeesTheLinesBeforeIt) {
+  const std::string bytes = "prin\nprint x\x1A\nprin\n";
+  TempDir folder("zopl-check-");
+  FileTable files;
+  ASSERT_EQ(files.openInputFile(Text(folder.write("end.zopl", bytes).string()), 1), 0);
+  FileLines lines(files, 1);
+  EXPECT_EQ(checkScript(lines),
+            (std::vector<CheckFinding>{{1, "'prin' is not a statement: the line is ignored"},
+                                       {2, "'x' is not declared before this line: it writes 0"}}));
+  EXPECT_EQ(findDataEnd(bytes),
+            (CheckFinding{2, std::string(endsHere) + "the line after it never runs"}));
 }
 
 }  // namespace
