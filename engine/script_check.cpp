@@ -1,5 +1,8 @@
 #include "engine/script_check.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 
@@ -76,12 +79,122 @@ std::string_view meantStatement(std::string_view token) {
   return {};
 }
 
-// A number token with a comma inside (not only at its end), which ends the
-// number there: "1,000" reads as 1.
-bool hasInnerComma(const Text& token) {
-  std::string_view bytes = token.view();
-  while (!bytes.empty() && bytes.back() == ',') bytes.remove_suffix(1);
-  return bytes.find(',') != std::string_view::npos;
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The base of an "&" number's letter ("&H1F"), 0 for any other letter.
+unsigned radixOf(char letter) {
+  switch (letter) {
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+      return 8;
+    case 'B':
+    case 'b':
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+bool isDigitOfBase(char c, unsigned base) {
+  if (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return true;
+  return c >= '0' && static_cast<unsigned>(c - '0') < std::min(base, 10u);
+}
+
+bool isWhiteSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isExponentLetter(char c) {
+  return c == 'e' || c == 'E' || c == 'd' || c == 'D';
+}
+
+// How many bytes at the start of `bytes` textToNumber takes for its number,
+// by its rules in their order: blanks, then an "&" form, or else white space,
+// a sign, digits with at most one point and an exponent that has a digit.
+// 0 when it finds no number, and reads 0.
+std::size_t numberLength(std::string_view bytes) {
+  const auto has = [&](std::size_t at) { return at < bytes.size(); };
+  std::size_t at = 0;
+  while (has(at) && bytes[at] == ' ') ++at;
+  if (has(at + 1) && bytes[at] == '&' && radixOf(bytes[at + 1]) != 0) {
+    const unsigned base = radixOf(bytes[at + 1]);
+    at += 2;
+    while (has(at) && isDigitOfBase(bytes[at], base)) ++at;
+    return at;
+  }
+  while (has(at) && isWhiteSpace(bytes[at])) ++at;
+  if (has(at) && (bytes[at] == '+' || bytes[at] == '-')) ++at;
+  bool point = false;
+  bool digit = false;
+  for (; has(at); ++at) {
+    if (isDigit(bytes[at])) {
+      digit = true;
+    } else if (bytes[at] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digit) return 0;
+  if (has(at) && isExponentLetter(bytes[at])) {
+    std::size_t exponent = at + 1;
+    if (has(exponent) && (bytes[exponent] == '+' || bytes[exponent] == '-')) ++exponent;
+    const std::size_t digits = exponent;
+    while (has(exponent) && isDigit(bytes[exponent])) ++exponent;
+    if (exponent > digits) at = exponent;
+  }
+  return at;
+}
+
+// A number token as textToNumber reads it: the value, and what stands after
+// the number, leaving out the commas at the end (a list's separators, which
+// change nothing).
+struct NumberToken {
+  double value = 0;
+  std::string_view rest;
+  bool isNumber = false;  // whether a number starts the token at all
+};
+
+NumberToken readNumberToken(std::string_view token) {
+  while (!token.empty() && token.back() == ',') token.remove_suffix(1);
+  const std::size_t length = numberLength(token);
+  return {bytesToNumber(token), token.substr(length), length > 0};
+}
+
+// Why a number ends before `rest`, which is not empty.
+std::string whyTheNumberEnds(std::string_view rest) {
+  if (rest.front() == ',') return "a ',' ends a number";
+  return "the number ends before " + quoted(rest);
+}
+
+// What "sleep" waits for a time t with the flag 0 or 1, as its forms say.
+std::string sleepWaits(int32_t t, int32_t flag) {
+  const std::string time = std::to_string(t) + (t == 1 ? " millisecond" : " milliseconds");
+  if (flag == 1) return t > 0 ? "waits " + time : "does not wait";
+  if (t == -1) return "waits for a key";
+  if (t <= 0) return "does not wait";
+  // Shorter waits do not look at the keyboard.
+  if (t < 100) return "waits " + time;
+  return "waits " + time + " or until a key is pressed";
+}
+
+// Where the quoted stretch that opens a token closes, by the splitter's rule
+// (two quotes inside stand for one); npos when it stays open.
+std::size_t closingQuoteAt(std::string_view token) {
+  for (std::size_t i = 1; i < token.size(); ++i) {
+    if (token[i] != '"') continue;
+    if (i + 1 < token.size() && token[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return std::string_view::npos;
 }
 
 bool looksLikeNumber(const Text& token) {
@@ -211,7 +324,7 @@ void ScriptCheck::checkDim() {
       i += 2;
       checkDeclaredValue(name, i);
     }
-    declared_.insert(lowered(name));
+    declared_.emplace(lowered(name), lineNumber_);
     ++i;
     if (!dimListGoesOn(tokens_, i)) break;
   }
@@ -238,6 +351,14 @@ void ScriptCheck::checkDeclaredName(const Text& name) {
   } else if (name.view().ends_with(',')) {
     note(shown + " is declared with the comma in its name: a ',' after a name is part of it");
   }
+  const auto earlier = declared_.find(lower);
+  if (earlier != declared_.end() && !name.empty()) {
+    const std::string where = earlier->second == lineNumber_
+                                  ? " on this line"
+                                  : " (line " + std::to_string(earlier->second) + ")";
+    note(shown + " is already declared" + where +
+         ": it is declared again all the same (the run records error code 3)");
+  }
 }
 
 void ScriptCheck::checkDeclaredValue(const Text& name, int32_t index) {
@@ -248,9 +369,13 @@ void ScriptCheck::checkDeclaredValue(const Text& name, int32_t index) {
     return;
   }
   if (startsWithDigit(value)) {
-    if (hasInnerComma(value)) {
-      note(quoted(value.view()) + " reads as " + numberToText(textToNumber(value)).str() +
-           ": a ',' ends a number");
+    const NumberToken number = readNumberToken(value.view());
+    if (!number.rest.empty()) {
+      note(quoted(value.view()) + " reads as " + numberToText(number.value).str() + ": " +
+           whyTheNumberEnds(number.rest));
+    } else if (std::isinf(number.value)) {
+      note(quoted(value.view()) + " is beyond the largest number: " + quoted(name.view()) +
+           " gets infinity, which prints as " + numberToText(number.value).str());
     }
     return;
   }
@@ -303,9 +428,15 @@ void ScriptCheck::checkQuotedItem(const ListItem& item, bool isLast) {
     return;
   }
   const int32_t closing = item.length() - (item.continued() ? 2 : 1);
+  const std::size_t closesAt = closingQuoteAt(item.token);
   if (closing < 1 || item.token[static_cast<std::size_t>(closing)] != '"') {
     note(quoted(item.token) + " is one item, and its text ends without a quote: it writes " +
          writes);
+  } else if (closesAt < static_cast<std::size_t>(closing)) {
+    note(quoted(item.token) + " is one item (" +
+         (item.token[closesAt + 1] == ';' ? "a ';' needs a blank after it to end an item"
+                                          : "its text goes on after its closing quote") +
+         "): it writes " + writes);
   } else if (item.quotedText().find("\"\"") != std::string_view::npos) {
     note("'\"\"' inside a text is written as two quotes: it writes " + writes);
   }
@@ -332,6 +463,8 @@ void ScriptCheck::checkVariableItem(const Text& name, bool isInput) {
   } else if (lower.ends_with(',') && isDeclared(textLeft(name, name.length() - 1))) {
     note(shown +
          " is read as a name with the comma in it (items are separated by ';'): " + outcome);
+  } else if (numberLength(name.view()) == name.view().size()) {
+    note(shown + " is a number, not a variable name: " + outcome);
   } else {
     note(shown + " is not declared before this line: " + outcome);
   }
@@ -344,23 +477,41 @@ void ScriptCheck::checkSleep() {
          " numbers does nothing: it takes at most two");
     return;
   }
-  if (count >= 2) checkSleepNumber(1);
+  const int32_t flag = roundToWhole(bytesToNumber(tokens_.tokenView(2)));
+  if (count >= 2) checkSleepTime(flag);
   if (count == 3) {
-    checkSleepNumber(2);
-    const int32_t flag = roundToWhole(textToNumber(tokens_.tokenText(2)));
+    checkSleepNumber(2, std::string());
     if (flag != 0 && flag != 1) {
       note("a second number other than 0 or 1 makes 'sleep' wait not at all");
     }
   }
 }
 
-void ScriptCheck::checkSleepNumber(int32_t index) {
-  const Text token = tokens_.tokenText(index);
-  const std::string shown = quoted(token.view());
-  if (!looksLikeNumber(token)) {
+void ScriptCheck::checkSleepTime(int32_t flag) {
+  const std::string_view token = tokens_.tokenView(1);
+  const NumberToken number = readNumberToken(token);
+  const int32_t t = roundToWhole(number.value);
+  const bool waits = flag == 0 || flag == 1;
+  if (number.isNumber && number.rest.empty() && number.value > 0 && t == INT32_MIN) {
+    note(quoted(token) + " is more milliseconds than 'sleep' can count (" +
+         std::to_string(INT32_MAX) + " at most): it does not wait");
+    return;
+  }
+  // A flag that stops the wait has a finding of its own.
+  checkSleepNumber(1, waits ? ", and 'sleep' " + sleepWaits(t, flag) : std::string());
+}
+
+// A number of "sleep" that is none, or that has more after it; `waits` says
+// what the statement does when the number ends early for any reason but a comma.
+void ScriptCheck::checkSleepNumber(int32_t index, const std::string& waits) {
+  const std::string_view token = tokens_.tokenView(index);
+  const NumberToken number = readNumberToken(token);
+  const std::string shown = quoted(token);
+  if (!number.isNumber) {
     note(shown + " is not a number, and 'sleep' looks up no names: it reads 0");
-  } else if (hasInnerComma(token)) {
-    note(shown + " reads as " + numberToText(textToNumber(token)).str() + ": a ',' ends a number");
+  } else if (!number.rest.empty()) {
+    note(shown + " reads as " + numberToText(number.value).str() + ": " +
+         whyTheNumberEnds(number.rest) + (number.rest.front() == ',' ? std::string() : waits));
   }
 }
 
@@ -372,6 +523,66 @@ std::vector<CheckFinding> checkScript(LineSource& lines) {
     check.addLine(line);
   }
   return check.findings();
+}
+
+namespace {
+
+// A line of a file is read in pieces of at most this many bytes, and a CR
+// that ends a piece (but for zero bytes) ends the line.
+constexpr std::size_t linePiece = 511;
+
+// The line, counted from 1, that the text-mode reading of a file is on once it
+// has delivered `data`: an LF ends a line (a CR LF comes as one LF), and so does
+// a CR that is the last byte but zero bytes of a piece.
+int64_t lineAtEndOf(std::string_view data) {
+  int64_t line = 1;
+  std::size_t inPiece = 0;
+  char last = '\0';  // the piece's last byte that is not zero
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    char c = data[i];
+    if (c == '\r' && i + 1 < data.size() && data[i + 1] == '\n') {
+      c = '\n';
+      ++i;
+    }
+    ++inPiece;
+    if (c != '\0') last = c;
+    if (c == '\n' || inPiece == linePiece) {
+      if (last == '\n' || last == '\r') ++line;
+      inPiece = 0;
+      last = '\0';
+    }
+  }
+  return line;
+}
+
+bool holdsOnlyBlanks(std::string_view bytes) {
+  return bytes.find_first_not_of(" \t\r\n\x1a") == std::string_view::npos;
+}
+
+std::string linesText(std::size_t count) {
+  return count == 1 ? "the line after it" : "the " + std::to_string(count) + " lines after it";
+}
+
+}  // namespace
+
+std::optional<CheckFinding> findDataEnd(std::string_view bytes) {
+  const std::size_t end = bytes.find('\x1a');
+  if (end == std::string_view::npos) return std::nullopt;
+  const std::string_view after = bytes.substr(end + 1);
+  if (holdsOnlyBlanks(after)) return std::nullopt;
+  const std::size_t lineEnd = after.find('\n');
+  const bool restOfLine = !holdsOnlyBlanks(after.substr(0, lineEnd));
+  const std::string_view later =
+      lineEnd == std::string_view::npos ? std::string_view() : after.substr(lineEnd + 1);
+  std::size_t laterLines = static_cast<std::size_t>(std::count(later.begin(), later.end(), '\n'));
+  if (!later.empty() && later.back() != '\n') ++laterLines;
+  std::string hidden;
+  if (restOfLine) hidden = laterLines == 0 ? "the rest of this line" : "the rest of this line and ";
+  if (laterLines > 0) hidden += linesText(laterLines);
+  const bool one = laterLines == 0 || (laterLines == 1 && !restOfLine);
+  return CheckFinding{lineAtEndOf(bytes.substr(0, end)),
+                      "a byte 0x1A (Ctrl+Z) ends the script here: " + hidden +
+                          (one ? " never runs" : " never run")};
 }
 
 }  // namespace zopl

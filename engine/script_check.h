@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <set>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,7 +44,8 @@ class ScriptCheck {
   void checkVariableItem(const Text& name, bool isInput);
   void checkQuotedItem(const ListItem& item, bool isLast);
   void checkSleep();
-  void checkSleepNumber(int32_t index);
+  void checkSleepTime(int32_t flag);
+  void checkSleepNumber(int32_t index, const std::string& waits);
   void checkNothingAfter(const char* word);
   void ignoredFrom(int32_t index, const std::string& reason);
 
@@ -56,13 +58,22 @@ class ScriptCheck {
   bool lineEndsInQuote_ = false;
   bool toldQuote_ = false;
   TokenLine tokens_;
-  // The names declared so far, lower case and whole (a trailing comma included).
-  std::set<std::string> declared_;
+  // The names declared so far, lower case and whole (a trailing comma
+  // included), each with the line it was first declared on.
+  std::map<std::string, int64_t> declared_;
   std::vector<CheckFinding> findings_;
 };
 
 // Every finding for the lines of `lines`, read to their end.
 std::vector<CheckFinding> checkScript(LineSource& lines);
+
+// A byte 0x1A in the bytes of a script file, which ends the file's data there
+// as its text-mode reading does: the finding on the line the byte stands on,
+// which says how many lines after it never run. None without such a byte, or
+// with nothing after it but blanks, line ends and more of those bytes.
+// checkScript cannot see the byte, since the lines of such a file stop at it;
+// its findings all lie on that line or before, so this one comes after them.
+std::optional<CheckFinding> findDataEnd(std::string_view bytes);
 
 // A byte text as a message shows it: control bytes written as \t, \r, \xNN,
 // and a long text cut short with "...".

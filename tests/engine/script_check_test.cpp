@@ -1,17 +1,21 @@
 // The checker on small scripts: each finding with its line and message, the
-// lines it must leave alone, and its claims held against what a run does.
+// lines it must leave alone, where a byte 0x1A ends a file, and its claims
+// held against what a run does.
 
 #include "engine/script_check.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "console/emulated_console.h"
+#include "console/file_table.h"
 #include "engine/line_source.h"
 #include "support/script_on_console.h"
+#include "support/temp_dir.h"
 
 namespace zopl {
 
@@ -154,6 +158,55 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NumberCutAtAComma",
                   "dim a = 1,000\n",
                   {{1, "'1,000' reads as 1: a ',' ends a number"}}},
+        CheckCase{"NumberWithMoreAfterIt",
+                  "dim a = 12abc\ndim b = 5.5.5\ndim c = 1e\ndim d = 0x1F\ndim e = 12abc, f = 2\n"
+                  "dim g = 12a,5\ndim h = 5;\n",
+                  {{1, "'12abc' reads as 12: the number ends before 'abc'"},
+                   {2, "'5.5.5' reads as 5.5: the number ends before '.5'"},
+                   {3, "'1e' reads as 1: the number ends before 'e'"},
+                   {4, "'0x1F' reads as 0: the number ends before 'x1F'"},
+                   {5, "'12abc,' reads as 12: the number ends before 'abc'"},
+                   {6, "'12a,5' reads as 12: the number ends before 'a,5'"},
+                   {7, "'5;' reads as 5: the number ends before ';'"}}},
+        CheckCase{"WholeNumbers",
+                  "dim a = 1e308, b = 12., c = 2D2\ndim d = 1.5e-3 e = 00012,, f = 9\n",
+                  {}},
+        CheckCase{
+            "NumberBeyondTheLargest",
+            "dim n = 1e999\ndim m = 2D400,\n",
+            {{1, "'1e999' is beyond the largest number: 'n' gets infinity, which prints as inf"},
+             {2,
+              "'2D400,' is beyond the largest number: 'm' gets infinity, which prints as "
+              "inf"}}},
+        CheckCase{"DeclaredAgain",
+                  "dim a = 1\ndim A = 2\ndim b b\ndim a\ndim a, a\n",
+                  {{2,
+                    "'A' is already declared (line 1): it is declared again all the same (the run "
+                    "records error code 3)"},
+                   {3,
+                    "'b' is already declared on this line: it is declared again all the same (the "
+                    "run records error code 3)"},
+                   {4,
+                    "'a' is already declared (line 1): it is declared again all the same (the run "
+                    "records error code 3)"},
+                   {5,
+                    "'a,' is declared with the comma in its name: a ',' after a name is part "
+                    "of it"},
+                   {5,
+                    "'a' is already declared (line 1): it is declared again all the same (the run "
+                    "records error code 3)"}}},
+        CheckCase{"DeclaredAgainAlongsideOtherFindings",
+                  "dim print\ndim Print = x\n",
+                  {{1,
+                    "'print' is a keyword: it is declared all the same (the run records error "
+                    "code 2)"},
+                   {2,
+                    "'Print' is a keyword: it is declared all the same (the run records error "
+                    "code 2)"},
+                   {2,
+                    "'Print' is already declared (line 1): it is declared again all the same (the "
+                    "run records error code 3)"},
+                   {2, "'x' is neither a number nor a declared name: 'Print' gets 0"}}},
         CheckCase{"NothingAfterEquals", "dim a =\n", {{1, "nothing after '=': 'a' gets 0"}}},
         CheckCase{"NoNameAtAll",
                   "dim\n",
@@ -209,6 +262,32 @@ INSTANTIATE_TEST_SUITE_P(
               "'\"a\";x' is one item, and its text ends without a quote: it writes "
               "'a\";'"},
              {2, "'\"a\",' is one item, and its text ends without a quote: it writes 'a\"'"}}},
+        CheckCase{"TextsGluedBySemicolon",
+                  "print \"a\";\"b\"\ninput \"n\";\"m\"; \"x\"\n",
+                  {{1,
+                    "'\"a\";\"b\"' is one item (a ';' needs a blank after it to end an item): it "
+                    "writes 'a\";\"b'"},
+                   {2,
+                    "'\"n\";\"m\";' is one item (a ';' needs a blank after it to end an item): "
+                    "it writes 'n\";\"m'"}}},
+        CheckCase{"TextGoesOnAfterItsClosingQuote",
+                  "print \"a\"b\"\"\n",
+                  {{1,
+                    "'\"a\"b\"\"' is one item (its text goes on after its closing quote): it "
+                    "writes 'a\"b\"'"}}},
+        CheckCase{"NumberIsNoName",
+                  "print 7\ndim a\nprint -1.5; &H10\ninput 7\n",
+                  {{1, "'7' is a number, not a variable name: it writes 0"},
+                   {3, "'-1.5' is a number, not a variable name: it writes 0"},
+                   {3, "'&H10' is a number, not a variable name: it writes 0"},
+                   {4, "'7' is a number, not a variable name: the number entered is dropped"}}},
+        CheckCase{"NameThatStartsLikeANumber",
+                  "dim a\nprint 7x; -y\ndim 7 = 3\nprint 7\n",
+                  {{2, "'7x' is not declared before this line: it writes 0"},
+                   {2, "'-y' is not declared before this line: it writes 0"},
+                   {3,
+                    "'7' starts with a digit: it is declared (the run records error code 1), but "
+                    "as a value it reads as the number 7"}}},
         CheckCase{
             "DoubledQuotes",
             "print \"say \"\"hi\"\"\"\n",
@@ -256,16 +335,55 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"OtherFlag",
                   "sleep 100, 7\n",
                   {{1, "a second number other than 0 or 1 makes 'sleep' wait not at all"}}},
-        CheckCase{"NumberCutAtAComma",
-                  "sleep 1,000\n",
-                  {{1, "'1,000' reads as 1: a ',' ends a number"}}}),
+        CheckCase{
+            "NumberCutAtAComma", "sleep 1,000\n", {{1, "'1,000' reads as 1: a ',' ends a number"}}},
+        CheckCase{
+            "NumberWithMoreAfterIt",
+            "sleep 1.5s\nsleep 500ms\nsleep 2s, 1\nsleep 500ms, 1\nsleep 1x\nsleep -1x\n"
+            "sleep -5x\nsleep 0s\nsleep -1x, 1\nsleep 2x, 7\nsleep 100, 1x\n",
+            {{1,
+              "'1.5s' reads as 1.5: the number ends before 's', and 'sleep' waits 2 milliseconds"},
+             {2,
+              "'500ms' reads as 500: the number ends before 'ms', and 'sleep' waits 500 "
+              "milliseconds or until a key is pressed"},
+             {3, "'2s,' reads as 2: the number ends before 's', and 'sleep' waits 2 milliseconds"},
+             {4,
+              "'500ms,' reads as 500: the number ends before 'ms', and 'sleep' waits 500 "
+              "milliseconds"},
+             {5, "'1x' reads as 1: the number ends before 'x', and 'sleep' waits 1 millisecond"},
+             {6, "'-1x' reads as -1: the number ends before 'x', and 'sleep' waits for a key"},
+             {7, "'-5x' reads as -5: the number ends before 'x', and 'sleep' does not wait"},
+             {8, "'0s' reads as 0: the number ends before 's', and 'sleep' does not wait"},
+             {9, "'-1x,' reads as -1: the number ends before 'x', and 'sleep' does not wait"},
+             {10, "'2x,' reads as 2: the number ends before 'x'"},
+             {10, "a second number other than 0 or 1 makes 'sleep' wait not at all"},
+             {11, "'1x' reads as 1: the number ends before 'x'"}}},
+        CheckCase{"MoreThanItCounts",
+                  "sleep 1e999\nsleep 3000000000, 1\nsleep 2147483647\nsleep 2147483647.4\n",
+                  {{1,
+                    "'1e999' is more milliseconds than 'sleep' can count (2147483647 at most): "
+                    "it does not wait"},
+                   {2,
+                    "'3000000000,' is more milliseconds than 'sleep' can count (2147483647 at "
+                    "most): it does not wait"}}},
+        CheckCase{"NoNumberAtAll",
+                  "sleep -x\nsleep &x\nsleep 5, +\n",
+                  {{1, "'-x' is not a number, and 'sleep' looks up no names: it reads 0"},
+                   {2, "'&x' is not a number, and 'sleep' looks up no names: it reads 0"},
+                   {3, "'+' is not a number, and 'sleep' looks up no names: it reads 0"}}}),
     [](const testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 // What the checker says a print line writes is what the engine writes.
 TEST(ScriptCheck, SaysWhatAPrintLineWrites) {
-  const char* lines[] = {
-      "print \"a\";x", "print \"a\",", "print \"abc 'def", "print \"", "print \"say \"\"hi\"\"\"",
-      "print \";"};
+  const char* lines[] = {"print \"a\";x",
+                         "print \"a\",",
+                         "print \"abc 'def",
+                         "print \"",
+                         "print \"say \"\"hi\"\"\"",
+                         "print \";",
+                         "print \"a\";\"b\"",
+                         "print \"a\"b\"\"",
+                         "print \"x\";\"y\";"};
   for (const char* line : lines) {
     std::vector<CheckFinding> findings = check(std::string(line) + "\n");
     ASSERT_EQ(findings.size(), 1u) << line;
@@ -296,10 +414,239 @@ TEST(ScriptCheck, LinesItCallsIgnoredDoNothing) {
   }
 }
 
+// The text between "'" and the "'" that ends `message`, after `lead`; empty
+// when the message has no such part.
+std::string quotedAfter(const std::string& message, const std::string& lead) {
+  const std::size_t at = message.find(lead + "'");
+  if (at == std::string::npos || !message.ends_with('\'')) return {};
+  const std::size_t from = at + lead.size() + 1;
+  return message.substr(from, message.size() - from - 1);
+}
+
+// The text from `lead` to the next ':' or the end.
+std::string wordAfter(const std::string& message, const std::string& lead) {
+  const std::size_t at = message.find(lead);
+  if (at == std::string::npos) return {};
+  const std::size_t from = at + lead.size();
+  return message.substr(from, message.find(':', from) - from);
+}
+
+std::string printedValue(const std::string& declaration) {
+  ScriptOnConsole console(40, 5, false);
+  console.run(declaration + "\nprint n\n");
+  return console.device().rawOutput();
+}
+
+// The value the checker says a declaration gets is the one it gets, and what
+// it says the number ends before changes nothing when left out.
+TEST(ScriptCheck, SaysWhatANumberReadsAs) {
+  const char* values[] = {"12abc", "5.5.5", "1e",    "0x1F",  "12abc,", "12a,5",
+                          "1,000", "5;",    "1e999", "2D400", "1e999x", "7.5e+1x"};
+  for (const char* value : values) {
+    const std::string declaration = std::string("dim n = ") + value;
+    std::vector<CheckFinding> findings = check(declaration + "\n");
+    ASSERT_EQ(findings.size(), 1u) << value;
+    const std::string& message = findings[0].message;
+    std::string said = wordAfter(message, " reads as ");
+    if (said.empty()) said = wordAfter(message, "which prints as ");
+    ASSERT_FALSE(said.empty()) << message;
+    EXPECT_EQ(printedValue(declaration), said + "\r\n") << message;
+    std::string number = value;
+    while (number.ends_with(',')) number.pop_back();
+    const std::string rest = message.ends_with("a ',' ends a number")
+                                 ? number.substr(number.find(','))
+                                 : quotedAfter(message, "the number ends before ");
+    if (rest.empty()) continue;
+    ASSERT_TRUE(number.ends_with(rest)) << message;
+    number.resize(number.size() - rest.size());
+    EXPECT_EQ(printedValue("dim n = " + number), said + "\r\n") << message;
+  }
+}
+
+// How long the run of a line takes on a console where a key comes at `keyAt`.
+int64_t waitedWithKeyAt(const std::string& line, int64_t keyAt) {
+  ScriptOnConsole console(20, 4, true);
+  console.keys().at(keyAt).type("k");
+  console.run(line + "\n");
+  return console.device().now();
+}
+
+// How long the checker says a "sleep" waits is how long it waits, with a key
+// typed before it starts and with one typed long after it would end.
+TEST(ScriptCheck, SaysHowLongASleepWaits) {
+  const char* lines[] = {"sleep 1.5s",   "sleep 500ms", "sleep 2s, 1",    "sleep 500ms, 1",
+                         "sleep 1x",     "sleep -1x",   "sleep -5x",      "sleep 0s",
+                         "sleep -1x, 1", "sleep 1e999", "sleep 1e999, 0", "sleep 3000000000, 1"};
+  for (const char* line : lines) {
+    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    ASSERT_EQ(findings.size(), 1u) << line;
+    const std::string& message = findings[0].message;
+    const std::string waits = message.substr(message.find_last_of(",:") + 2);
+    int64_t withEarlyKey = 0;
+    int64_t withLateKey = 0;
+    if (waits == "and 'sleep' waits for a key") {
+      withLateKey = 1000;
+    } else if (waits != "it does not wait" && waits != "and 'sleep' does not wait") {
+      ASSERT_TRUE(waits.starts_with("and 'sleep' waits ")) << message;
+      withLateKey = std::stoll(waits.substr(18));
+      ASSERT_LT(withLateKey, 1000) << message;
+      withEarlyKey = waits.ends_with("or until a key is pressed") ? 0 : withLateKey;
+    }
+    EXPECT_EQ(waitedWithKeyAt(line, 0), withEarlyKey) << message;
+    EXPECT_EQ(waitedWithKeyAt(line, 1000), withLateKey) << message;
+  }
+}
+
+// A number written where print takes a name writes what the name would: 0,
+// unless a declaration gave that very name a value.
+TEST(ScriptCheck, NumberItemsWriteWhatTheCheckerSays) {
+  struct NumberItem {
+    const char* script;
+    const char* written;
+  };
+  const NumberItem items[] = {{"print 7\n", "0"},
+                              {"dim a = 4\nprint -1.5\n", "0"},
+                              {"dim a = 4\nprint &H10;\n", "0"},
+                              {"dim 7 = 3\nprint 7\n", "3"}};
+  for (const NumberItem& item : items) {
+    const std::vector<CheckFinding> findings = check(item.script);
+    const bool saysZero =
+        !findings.empty() && findings.back().message.ends_with("not a variable name: it writes 0");
+    EXPECT_EQ(saysZero, std::string(item.written) == "0") << item.script;
+    ScriptOnConsole console(40, 5, false);
+    console.run(item.script);
+    std::string written = console.device().rawOutput();
+    if (written.ends_with("\r\n")) written.resize(written.size() - 2);
+    EXPECT_EQ(written, item.written) << item.script;
+  }
+}
+
+// A name the checker calls declared again makes the run record the code 3,
+// and no other declaration does.
+TEST(ScriptCheck, DeclaredAgainIsWhatRecordsCodeThree) {
+  const char* scripts[] = {"dim a = 1\ndim a = 2\n",
+                           "dim A\ndim a\n",
+                           "dim b b\n",
+                           "dim a, a\n",
+                           "dim a\ndim b\n",
+                           "dim a, b, a\n",
+                           "dim rnd\ndim timer\n",
+                           "dim a, b\ndim a,\n",
+                           "dim 9\ndim 9\n"};
+  for (const char* script : scripts) {
+    bool saysAgain = false;
+    for (const CheckFinding& finding : check(script)) {
+      saysAgain = saysAgain || finding.message.find("already declared") != std::string::npos;
+    }
+    ScriptOnConsole console(40, 5, false);
+    EXPECT_EQ(console.run(script).errorCode == 3, saysAgain) << script;
+  }
+}
+
 TEST(ScriptCheck, ShownTextEscapesControlBytes) {
   EXPECT_EQ(shownText(std::string_view("a\tb\r\x01\x7f\0", 7)), "a\\tb\\r\\x01\\x7F\\x00");
   EXPECT_EQ(shownText("\xc3\xa9"), "\xc3\xa9");
   EXPECT_EQ(escapedText(std::string(45, 'n')), std::string(45, 'n'));
+}
+
+struct DataEndCase {
+  const char* name;
+  std::string bytes;
+  std::optional<CheckFinding> finding;
+};
+
+void PrintTo(const DataEndCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class DataEnd : public testing::TestWithParam<DataEndCase> {};
+
+const char* const endsHere = "a byte 0x1A (Ctrl+Z) ends the script here: ";
+
+const DataEndCase dataEndCases[] = {
+    {"NoSuchByte", "print 1\n", std::nullopt},
+    {"AtTheVeryEnd", "print 1\n\x1A", std::nullopt},
+    {"WithPaddingAfterIt", "print 1\n\x1A\x1A\x1A\r\n \t\n", std::nullopt},
+    {"OnALineOfItsOwn", "print \"1\"\n\x1A\nprint \"2\"\nprint \"3\"\n",
+     CheckFinding{2, std::string(endsHere) + "the 2 lines after it never run"}},
+    {"AtTheStart", "\x1Aprint \"1\"",
+     CheckFinding{1, std::string(endsHere) + "the rest of this line never runs"}},
+    {"InsideALine", "print \"a\"\x1A; \"b\"\r\nprint \"c\"\r\n",
+     CheckFinding{1,
+                  std::string(endsHere) + "the rest of this line and the line after it never run"}},
+    {"LastLineWithoutItsEnd", "print \"a\"\r\n\r\nx\x1A\r\nprint \"b\"\r\nprint \"c\"",
+     CheckFinding{3, std::string(endsHere) + "the 2 lines after it never run"}},
+    {"OneLineAfter", "print \"a\"\n\x1A\nprint \"b\"",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    // A line is read in pieces of 511 bytes, and a CR that ends a piece ends
+    // the line, also with zero bytes after it; elsewhere a lone CR is text.
+    {"LoneCrEndingAPiece", std::string(510, 'x') + "\r\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrBeforeZeroBytesEndingAPiece",
+     std::string(508, 'x') + "\r" + std::string(2, '\0') + "\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrAfterAPiece", std::string(511, 'x') + "\r\x1A\nprint \"b\"\n",
+     CheckFinding{1, std::string(endsHere) + "the line after it never runs"}},
+    {"LoneCrsInsideLines", "x\ry\r\r\nz\r\x1A\nprint \"b\"\n",
+     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+    {"CrLfAcrossAPieceEnd",
+     std::string(510, 'x') + "\r\n" + std::string(600, 'y') + "\n\x1A\nprint \"b\"\n",
+     CheckFinding{3, std::string(endsHere) + "the line after it never runs"}},
+};
+
+TEST_P(DataEnd, FindsTheLineItEndsOn) {
+  EXPECT_EQ(findDataEnd(GetParam().bytes), GetParam().finding);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, DataEnd, testing::ValuesIn(dataEndCases),
+                         [](const testing::TestParamInfo<DataEndCase>& info) {
+                           return info.param.name;
+                         });
+
+// The lines after the byte that the finding counts, from its message.
+std::size_t linesAfter(const std::string& message) {
+  if (message.find("the line after it") != std::string::npos) return 1;
+  const std::size_t at = message.find(" lines after it");
+  if (at == std::string::npos) return 0;
+  return std::stoul(message.substr(message.rfind(' ', at - 1) + 1));
+}
+
+// A run of the file stops on the line the finding names and writes only what
+// the lines before the byte write; without the byte it reads as many lines
+// more as the finding says never run.
+TEST(DataEndRun, EndsWhereTheFindingSays) {
+  for (const DataEndCase& c : dataEndCases) {
+    if (!c.finding) continue;
+    const std::size_t at = c.bytes.find('\x1A');
+    ScriptOnConsole cut(40, 5, false);
+    cut.run(c.bytes.substr(0, at));
+    ScriptOnConsole ended(40, 5, false);
+    const Script& script = ended.run(c.bytes);
+    EXPECT_EQ(script.lineNumber, c.finding->line) << c.name;
+    EXPECT_EQ(ended.device().rawOutput(), cut.device().rawOutput()) << c.name;
+    if (c.bytes.substr(0, at).ends_with('\r')) continue;  // a blank would keep that CR
+    std::string blanked = c.bytes;
+    blanked[at] = ' ';
+    ScriptOnConsole whole(40, 5, false);
+    const int32_t lines = whole.run(blanked).lineNumber;
+    EXPECT_EQ(static_cast<std::size_t>(lines - c.finding->line), linesAfter(c.finding->message))
+        << c.name;
+  }
+}
+
+// Read through a script file, the lines stop at the byte: checkScript sees
+// the line it stands on last, so its findings come before this one.
+TEST(DataEndRun, CheckScriptSeesTheLinesBeforeIt) {
+  const std::string bytes = "prin\nprint x\x1A\nprin\n";
+  TempDir folder("zopl-check-");
+  FileTable files;
+  ASSERT_EQ(files.openInputFile(Text(folder.write("end.zopl", bytes).string()), 1), 0);
+  FileLines lines(files, 1);
+  EXPECT_EQ(checkScript(lines),
+            (std::vector<CheckFinding>{{1, "'prin' is not a statement: the line is ignored"},
+                                       {2, "'x' is not declared before this line: it writes 0"}}));
+  EXPECT_EQ(findDataEnd(bytes),
+            (CheckFinding{2, std::string(endsHere) + "the line after it never runs"}));
 }
 
 }  // namespace

@@ -233,6 +233,7 @@ const std::map<std::string, std::size_t> casesWithFindings = {
     {"print_unclosed_quote", 3},
     {"print_variables", 3},
     {"report_after_end", 1},
+    {"report_newest_declaration", 1},
     {"sleep_forms_write_nothing", 3},
 };
 
