@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "console/key_layout.h"
@@ -218,18 +221,34 @@ std::vector<Finding> checkText(std::string_view text) {
   FileTable files;
   files.openInputText(std::string(text), 1);
   FileLines lines(files, 1);
-  return publicFindings(checkScript(lines));
+  std::vector<CheckFinding> found = checkScript(lines);
+  // The lines stop at a byte 0x1A, so what it hides is found in the bytes.
+  if (std::optional<CheckFinding> dataEnd = findDataEnd(text)) found.push_back(*dataEnd);
+  return publicFindings(std::move(found));
 }
 
+// The file is read whole, once, and checked as its bytes.
 std::vector<Finding> checkFile(const std::string& fileName) {
-  FileTable files;
   OpenFailure failure;
-  if (files.openExactly(Text(fileName), 1, failure) != 0) {
+  int64_t length = 0;
+  // A zero byte would cut the name short and open some other file.
+  std::FILE* file = fileName.find('\0') == std::string::npos
+                        ? openRegularFile(fileName, length, failure)
+                        : nullptr;
+  if (file == nullptr && failure.error == 0) failure = {ENOENT, std::strerror(ENOENT)};
+  std::string bytes;
+  if (file != nullptr) {
+    char block[1 << 16];
+    std::size_t got = 0;
+    while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
+    if (std::ferror(file) != 0) failure = {EIO, std::strerror(EIO), true};
+    std::fclose(file);
+  }
+  if (file == nullptr || failure.error != 0) {
     throw FileError(fileName, std::error_code(failure.error, std::generic_category()),
                     failure.message, failure.opened);
   }
-  FileLines lines(files, 1);
-  return publicFindings(checkScript(lines));
+  return checkText(bytes);
 }
 
 }  // namespace zopl

@@ -273,6 +273,17 @@ TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {
   EXPECT_EQ(run.output, "");
 }
 
+// The lines of a file stop at a byte 0x1A, so only its bytes show what it hides.
+TEST(RunnerCheck, TellsWhereAByte1AEndsTheScript) {
+  RunnerFolder folder;
+  folder.folder().write("cut.zopl", "print \"a\"\n\x1a\nprint \"b\"\n");
+  RunResult run = folder.run({"--check", "cut.zopl"});
+  EXPECT_TRUE(run.exitedWith(1)) << run.status;
+  EXPECT_EQ(run.errors,
+            textLines("cut.zopl:2: a byte 0x1A (Ctrl+Z) ends the script here: the line after it "
+                      "never runs\n"));
+}
+
 TEST(RunnerCheck, FilesItCannotReadMakeTheStatusTwo) {
   RunnerFolder folder;
   folder.folder().write("typo.zopl", "prin\n");
