@@ -25,17 +25,19 @@
 #include <string_view>
 #include <vector>
 
+#include "zopl/export.h"
+
 namespace zopl {
 
 // The version of the library, "MAJOR.MINOR.PATCH".
-const char* version();
+ZOPL_API const char* version();
 
 // A console of the host's own. zopl hands it the script's output as plain
 // bytes, as it would write them to a file or a pipe: texts unchanged, line
 // ends as "\r\n", nothing at all for "cls". The numbers that "input" reads
 // come from read, as from a redirected standard input, and a wait for a key
 // ends at once. Called on the thread that steps the ScriptRun.
-class HostConsole {
+class ZOPL_API HostConsole {
  public:
   virtual ~HostConsole() = default;
   // The bytes of one write; a later write follows them directly.
@@ -53,7 +55,7 @@ enum class Key { enter, escape, backspace, tab, left, right, up, down, home, end
 // Where a run's services live: its console, keyboard input, open script
 // files, random numbers and clock. Every ScriptRun made in a Context uses them
 // and nothing else; a Context must outlive the ScriptRuns made in it.
-class Context {
+class ZOPL_API Context {
  public:
   // How the input of an emulated console behaves.
   enum class Input {
@@ -102,7 +104,7 @@ class Context {
 };
 
 // One run of one script: its lines, its variables, whether it has finished.
-class ScriptRun {
+class ZOPL_API ScriptRun {
  public:
   // A script read line by line from a file; one that cannot be opened is a
   // script with no lines (the first step finishes it).
