@@ -22,6 +22,17 @@ target_include_directories(zopl_lib
          $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
   PRIVATE ${PROJECT_SOURCE_DIR})
 target_compile_features(zopl_lib PUBLIC cxx_std_20)
+# A shared libzopl exports what include/zopl marks ZOPL_API and nothing else;
+# its hosts are told so too, for the Windows import marks.
+set_target_properties(zopl_lib PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+if(BUILD_SHARED_LIBS)
+  target_compile_definitions(zopl_lib PUBLIC ZOPL_SHARED PRIVATE ZOPL_BUILDING_LIBRARY)
+  if(NOT WIN32 AND NOT APPLE)
+    set(zopl_exports ${PROJECT_SOURCE_DIR}/cmake/zopl_exports.map)
+    target_link_options(zopl_lib PRIVATE "LINKER:--version-script=${zopl_exports}")
+    set_property(TARGET zopl_lib APPEND PROPERTY LINK_DEPENDS ${zopl_exports})
+  endif()
+endif()
 # Before 1.0 a new minor version may change the binary interface, so the
 # soname carries both: libzopl.so.0.1.
 set_target_properties(zopl_lib PROPERTIES
@@ -68,9 +79,11 @@ install(FILES ${PROJECT_BINARY_DIR}/zoplConfig.cmake ${PROJECT_BINARY_DIR}/zoplC
 if(BUILD_SHARED_LIBS)
   set(ZOPL_PC_LIBS "-lzopl")
   set(ZOPL_PC_LIBS_PRIVATE "-pthread")
+  set(ZOPL_PC_CFLAGS "-DZOPL_SHARED")
 else()
   set(ZOPL_PC_LIBS "-lzopl -pthread")
   set(ZOPL_PC_LIBS_PRIVATE "")
+  set(ZOPL_PC_CFLAGS "")
 endif()
 # The paths are taken from where zopl.pc itself lies, so an install moved
 # with `cmake --install --prefix` finds its own headers and library.

@@ -88,7 +88,10 @@ char routeByte(int signalNumber) {
   return signalNumber == SIGINT ? 'i' : signalNumber == SIGQUIT ? 'b' : 'h';
 }
 
-extern "C" void onEndingSignal(int signalNumber) {
+// The handlers are functions of this file alone: C++ functions, not
+// extern "C" ones, which would be global names whatever their namespace. The
+// compilers we build with call both the same way.
+void onEndingSignal(int signalNumber) {
   const bool control = signalNumber == SIGINT || signalNumber == SIGQUIT || signalNumber == SIGHUP;
   if (control && endingBy == 0 && routeFd >= 0) {
     const char byte = routeByte(signalNumber);
@@ -105,7 +108,7 @@ void enterRawModeAgain() {
   resumed = 1;
 }
 
-extern "C" void onStopSignal(int signalNumber) {
+void onStopSignal(int signalNumber) {
   const int savedErrno = errno;
   pushOutHeld();
   restoreTerminal();
@@ -122,13 +125,13 @@ extern "C" void onStopSignal(int signalNumber) {
   errno = savedErrno;
 }
 
-extern "C" void onContinueSignal(int) {
+void onContinueSignal(int) {
   const int savedErrno = errno;
   enterRawModeAgain();
   errno = savedErrno;
 }
 
-extern "C" void onResizeSignal(int) {
+void onResizeSignal(int) {
   resized = 1;
 }
 

@@ -35,10 +35,12 @@
 #include <utility>
 #include <vector>
 
+#include "zopl/export.h"
+
 namespace zopl {
 
 // The version of the library, "MAJOR.MINOR.PATCH".
-const char* version();
+ZOPL_API const char* version();
 
 // A script file (or a file to check) that cannot be read: code() is the
 // system's error (std::generic_category), reason() its message, and what()
@@ -47,7 +49,7 @@ const char* version();
 // given, bytes and all: a program escapes it before it shows it). A FIFO or
 // a device is refused before anything could block, for the reason "not a
 // regular file".
-class FileError : public std::runtime_error {
+class ZOPL_API FileError : public std::runtime_error {
  public:
   FileError(std::string fileName, std::error_code code, std::string reason, bool opened)
       : std::runtime_error(std::string(opened ? "cannot read '" : "cannot open '") + fileName +
@@ -95,23 +97,23 @@ struct Finding {
 };
 
 // The findings for a script's text, read exactly as a run reads its lines.
-std::vector<Finding> checkText(std::string_view text);
+ZOPL_API std::vector<Finding> checkText(std::string_view text);
 // The same for a file; throws FileError when it cannot be read.
-std::vector<Finding> checkFile(const std::string& fileName);
+ZOPL_API std::vector<Finding> checkFile(const std::string& fileName);
 
 // Bytes as zopl's messages show them, so that none acts on a terminal:
 // control bytes as \t, \r and \xNN, everything else as it is.
-std::string shownBytes(std::string_view bytes);
+ZOPL_API std::string shownBytes(std::string_view bytes);
 
 // A number as a script's print shows it ("0.5", "1E+21", "-1.#INF").
-std::string numberText(double value);
+ZOPL_API std::string numberText(double value);
 
 // A console of the host's own. zopl hands it the script's output as plain
 // bytes, as it would write them to a file or a pipe: texts unchanged, line
 // ends as "\r\n", nothing at all for "cls". The numbers that "input" reads
 // come from read, as from a redirected standard input, and a wait for a key
 // ends at once. Called on the thread that steps the ScriptRun.
-class HostConsole {
+class ZOPL_API HostConsole {
  public:
   virtual ~HostConsole() = default;
   // The bytes of one write; a later write follows them directly.
@@ -129,7 +131,7 @@ enum class Key { enter, escape, backspace, tab, left, right, up, down, home, end
 // Where a run's services live: its console, keyboard input, open script
 // files, random numbers and clock. Every ScriptRun made in a Context uses them
 // and nothing else; a Context must outlive the ScriptRuns made in it.
-class Context {
+class ZOPL_API Context {
  public:
   // How the input of an emulated console behaves.
   enum class Input {
@@ -222,7 +224,7 @@ class Context {
 };
 
 // One run of one script: its lines, its variables, what it is doing.
-class ScriptRun {
+class ZOPL_API ScriptRun {
  public:
   // A script read line by line from a file, named byte for byte; throws
   // FileError when it cannot be read (nothing is left open then).

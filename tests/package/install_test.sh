@@ -39,7 +39,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 
 libdir=lib
 [ -d "$prefix/lib" ] || libdir=$(cd "$prefix" && ls -d lib* | head -n 1)
-for file in include/zopl/zopl.h include/zopl/version.h bin/zopl-demo \
+for file in include/zopl/zopl.h include/zopl/export.h include/zopl/version.h bin/zopl-demo \
   $libdir/cmake/zopl/zoplConfig.cmake $libdir/cmake/zopl/zoplConfigVersion.cmake \
   $libdir/pkgconfig/zopl.pc share/doc/zopl/LICENSE; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
