@@ -71,8 +71,8 @@ InputEvent keyInput(const KeyEvent& key) {
 
 }  // namespace
 
-RunContext* Context::State::of(Context& context) {
-  return context.state_ ? context.state_->run : nullptr;
+Context::State* Context::State::of(Context& context) {
+  return context.state_.get();
 }
 
 Context::Context() = default;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "embed/shared_screen_console.h"
 #include "engine/run_context.h"
@@ -16,9 +17,12 @@ struct Context::State {
   RunContext* run = nullptr;
   // The emulated console, owned by the run context's console; none on a host's console.
   SharedScreenConsole* screen = nullptr;
+  // Runs of one context share its console and services: their steps take
+  // turns. Recursive, so that a line hook may step another run of the context.
+  std::recursive_mutex steps;
 
-  // The run context of a Context; none for a moved-from one.
-  static RunContext* of(Context& context);
+  // The state of a Context; none for a moved-from one.
+  static State* of(Context& context);
 };
 
 }  // namespace zopl

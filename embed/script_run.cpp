@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <mutex>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -13,15 +14,18 @@ struct ScriptRun::State {
   // Declared before the Script, which reads from it to its end.
   std::unique_ptr<LineQueue> lines;
   std::unique_ptr<Script> script;
+  // The context's turn for steps; the context outlives the run.
+  std::recursive_mutex* steps = nullptr;
 };
 
 namespace {
 
-RunContext& usable(RunContext* run) {
-  if (run == nullptr) {
+Context::State& usable(Context& context) {
+  Context::State* state = Context::State::of(context);
+  if (state == nullptr) {
     throw std::invalid_argument("zopl: a ScriptRun needs a Context that has not been moved from");
   }
-  return *run;
+  return *state;
 }
 
 RunState publicState(StepState state) {
@@ -51,7 +55,8 @@ ScriptRun ScriptRun::fromFile(const std::string& fileName) {
 }
 
 ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
-  RunContext& run = usable(Context::State::of(context));
+  Context::State& shared = usable(context);
+  RunContext& run = *shared.run;
   FileTable& files = run.files();
   const int number = files.freeFileNumber();
   OpenFailure failure;
@@ -60,6 +65,7 @@ ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
                     failure.message, failure.opened);
   }
   auto state = std::make_unique<State>();
+  state->steps = &shared.steps;
   state->script = std::make_unique<Script>(run, number, Text(fileName));
   return ScriptRun(std::move(state));
 }
@@ -69,7 +75,8 @@ ScriptRun ScriptRun::fromText(std::string_view text) {
 }
 
 ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::string name) {
-  RunContext& run = usable(Context::State::of(context));
+  Context::State& shared = usable(context);
+  RunContext& run = *shared.run;
   FileTable& files = run.files();
   const int number = files.freeFileNumber();
   if (files.openInputText(std::string(text), number) != 0) {
@@ -77,13 +84,16 @@ ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::stri
                     false);
   }
   auto state = std::make_unique<State>();
+  state->steps = &shared.steps;
   state->script = std::make_unique<Script>(run, number, Text(name));
   return ScriptRun(std::move(state));
 }
 
 ScriptRun ScriptRun::fromLines(Context& context, std::string name) {
-  RunContext& run = usable(Context::State::of(context));
+  Context::State& shared = usable(context);
   auto state = std::make_unique<State>();
+  state->steps = &shared.steps;
+  RunContext& run = *shared.run;
   state->lines = std::make_unique<LineQueue>();
   state->script = std::make_unique<Script>(*state->lines, run);
   state->script->fileName = Text(name);
@@ -96,6 +106,7 @@ ScriptRun& ScriptRun::operator=(ScriptRun&&) noexcept = default;
 
 bool ScriptRun::step() {
   if (!state_) return false;
+  std::lock_guard turn(*state_->steps);
   state_->script->step();
   return state_->script->finished == 0;
 }
@@ -107,6 +118,7 @@ void ScriptRun::run() {
 
 RunState ScriptRun::advance() {
   if (!state_) return RunState::finished;
+  std::lock_guard turn(*state_->steps);
   return publicState(state_->script->advance());
 }
 

@@ -216,11 +216,12 @@ class ZOPL_API Context {
   // no console. Blocks until Enter.
   std::optional<std::string> promptLine(std::string_view prompt);
 
- private:
+  // The library's own, opaque to a host.
   struct State;
+
+ private:
   Context();
   std::unique_ptr<State> state_;
-  friend class ScriptRun;
 };
 
 // One run of one script: its lines, its variables, what it is doing.

@@ -17,7 +17,8 @@ fi
 # variable, thunk, a local static's enclosing function), then the first
 # namespace of the name.
 prefixes='(T[VTIS]|GV|Thn?[0-9]+_|Tvn?[0-9]+_n?[0-9]+_|Z)*'
-ours="^_Z${prefixes}N[rVKOR]*4zopl"
+# The C interface's functions are plain names with the prefix zopl_.
+ours="^_Z${prefixes}N[rVKOR]*4zopl|^zopl_[A-Za-z0-9_]+\$"
 runtime="^_Z${prefixes}N?[rVKOR]*(S[tabsiod]|9__gnu_cxx)|^_Z(nw|na|dl|da)|^__gxx_personality_v0\$"
 
 work=$(mktemp -d)

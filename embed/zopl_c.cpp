@@ -1,0 +1,516 @@
+// The C interface over the C++ one: handles that own a Context or a
+// ScriptRun, and no exception that leaves a function.
+#include "zopl/zopl_c.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "zopl/zopl.h"
+
+namespace zopl {
+namespace {
+
+// What the handles stand for. The handle types stay incomplete here, so that
+// the library defines no C++ name outside namespace zopl.
+struct CRun;
+
+struct CContext {
+  explicit CContext(Context made) : context(std::move(made)) {}
+  Context context;
+  // The runs made here that are still alive, so that freeing the context
+  // first leaves them finished instead of dangling.
+  std::mutex runsLock;
+  std::set<CRun*> runs;
+};
+
+struct CRun {
+  CContext* owner = nullptr;
+  std::optional<ScriptRun> run;
+};
+
+struct CFindings {
+  std::vector<Finding> findings;
+};
+
+CContext* own(zopl_context* context) {
+  return reinterpret_cast<CContext*>(context);
+}
+CRun* own(zopl_run* run) {
+  return reinterpret_cast<CRun*>(run);
+}
+const CFindings* own(const zopl_findings* findings) {
+  return reinterpret_cast<const CFindings*>(findings);
+}
+zopl_context* handle(CContext* context) {
+  return reinterpret_cast<zopl_context*>(context);
+}
+zopl_run* handle(CRun* run) {
+  return reinterpret_cast<zopl_run*>(run);
+}
+zopl_findings* handle(CFindings* findings) {
+  return reinterpret_cast<zopl_findings*>(findings);
+}
+
+// A host console of callbacks, any of them missing.
+class CallbackConsole final : public zopl::HostConsole {
+ public:
+  explicit CallbackConsole(const zopl_host_console& console) : console_(console) {}
+  void write(std::string_view bytes) override {
+    if (console_.write != nullptr) console_.write(console_.user, bytes.data(), bytes.size());
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    return console_.read != nullptr ? console_.read(console_.user, buffer, size) : 0;
+  }
+  void flush() override {
+    if (console_.flush != nullptr) console_.flush(console_.user);
+  }
+
+ private:
+  zopl_host_console console_;
+};
+
+zopl_state cState(zopl::RunState state) {
+  switch (state) {
+    case zopl::RunState::ranLine:
+      return ZOPL_RAN_LINE;
+    case zopl::RunState::waitingForKey:
+      return ZOPL_WAITING_FOR_KEY;
+    case zopl::RunState::waitingForEntry:
+      return ZOPL_WAITING_FOR_ENTRY;
+    case zopl::RunState::sleeping:
+      return ZOPL_SLEEPING;
+    case zopl::RunState::finished:
+      return ZOPL_FINISHED;
+    case zopl::RunState::stopped:
+      return ZOPL_STOPPED;
+  }
+  return ZOPL_FINISHED;
+}
+
+zopl::Key cppKey(zopl_key key) {
+  switch (key) {
+    case ZOPL_KEY_ENTER:
+      return zopl::Key::enter;
+    case ZOPL_KEY_ESCAPE:
+      return zopl::Key::escape;
+    case ZOPL_KEY_BACKSPACE:
+      return zopl::Key::backspace;
+    case ZOPL_KEY_TAB:
+      return zopl::Key::tab;
+    case ZOPL_KEY_LEFT:
+      return zopl::Key::left;
+    case ZOPL_KEY_RIGHT:
+      return zopl::Key::right;
+    case ZOPL_KEY_UP:
+      return zopl::Key::up;
+    case ZOPL_KEY_DOWN:
+      return zopl::Key::down;
+    case ZOPL_KEY_HOME:
+      return zopl::Key::home;
+    case ZOPL_KEY_END:
+      return zopl::Key::end;
+    case ZOPL_KEY_DELETE:
+      return zopl::Key::deleteKey;
+  }
+  return zopl::Key::enter;
+}
+
+// snprintf's way: the whole length, and as much as fits with a zero byte.
+std::size_t copyOut(std::string_view text, char* buffer, std::size_t size) {
+  if (buffer != nullptr && size > 0) {
+    const std::size_t copied = std::min(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), copied);
+    buffer[copied] = '\0';
+  }
+  return text.size();
+}
+
+void tell(zopl_error* error, int code, std::string_view message) {
+  if (error == nullptr) return;
+  error->code = code;
+  copyOut(message, error->message, sizeof error->message);
+}
+
+void tellFailure(zopl_error* error) {
+  try {
+    throw;
+  } catch (const zopl::FileError& failure) {
+    tell(error, failure.code().value(), failure.what());
+  } catch (const std::bad_alloc&) {
+    tell(error, ENOMEM, "out of memory");
+  } catch (const std::exception& failure) {
+    tell(error, EIO, failure.what());
+  } catch (...) {
+    tell(error, EIO, "failed");
+  }
+}
+
+std::string_view bytesOf(const char* bytes, std::size_t size) {
+  return bytes != nullptr ? std::string_view(bytes, size) : std::string_view();
+}
+
+ScriptRun* live(zopl_run* handle) {
+  CRun* run = own(handle);
+  return run != nullptr && run->run ? &*run->run : nullptr;
+}
+
+Context* contextOf(zopl_context* handle) {
+  CContext* context = own(handle);
+  return context != nullptr ? &context->context : nullptr;
+}
+
+// A run made in the context, or NULL with the reason in `error`.
+template <typename Make>
+zopl_run* newRun(zopl_context* handle, zopl_error* error, Make make) {
+  CContext* context = own(handle);
+  if (context == nullptr) {
+    tell(error, EINVAL, "no context");
+    return nullptr;
+  }
+  try {
+    auto run = std::make_unique<CRun>();
+    run->run.emplace(make(context->context));
+    run->owner = context;
+    std::lock_guard hold(context->runsLock);
+    context->runs.insert(run.get());
+    tell(error, 0, "");
+    return zopl::handle(run.release());
+  } catch (...) {
+    tellFailure(error);
+    return nullptr;
+  }
+}
+
+// A step that fails inside the library (out of memory) ends the run.
+template <typename Step>
+zopl_state stepped(zopl_run* handle, Step step) {
+  ScriptRun* script = live(handle);
+  if (script == nullptr) return ZOPL_FINISHED;
+  try {
+    return cState(step(*script));
+  } catch (...) {
+    own(handle)->run.reset();
+    return ZOPL_FAILED;
+  }
+}
+
+}  // namespace
+}  // namespace zopl
+
+using namespace zopl;
+
+extern "C" {
+
+const char* zopl_version(void) {
+  return zopl::version();
+}
+
+zopl_context* zopl_context_new_emulated(int width, int height, int keys_input) {
+  try {
+    const auto input = keys_input != 0 ? zopl::Context::Input::keys : zopl::Context::Input::text;
+    return handle(new CContext(zopl::Context::emulated(width, height, input)));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+zopl_context* zopl_context_new_host(const zopl_host_console* console) {
+  try {
+    std::unique_ptr<zopl::HostConsole> host;
+    if (console != nullptr) host = std::make_unique<CallbackConsole>(*console);
+    return handle(new CContext(zopl::Context(std::move(host))));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void zopl_context_free(zopl_context* handle) {
+  CContext* context = own(handle);
+  if (context == nullptr) return;
+  {
+    std::lock_guard hold(context->runsLock);
+    for (CRun* run : context->runs) {
+      run->run.reset();
+      run->owner = nullptr;
+    }
+  }
+  delete context;
+}
+
+void zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
+                            void* user) {
+  Context* shown = contextOf(context);
+  if (shown == nullptr) return;
+  if (milliseconds == nullptr) {
+    shown->setClock(nullptr);
+  } else {
+    shown->setClock([milliseconds, user] { return milliseconds(user); });
+  }
+}
+
+int64_t zopl_context_now(zopl_context* context) {
+  return context != nullptr ? contextOf(context)->now() : 0;
+}
+
+void zopl_context_set_input(zopl_context* context, const char* bytes, size_t size) {
+  if (context == nullptr) return;
+  try {
+    contextOf(context)->setInput(std::string(bytesOf(bytes, size)));
+  } catch (...) {
+  }
+}
+
+void zopl_context_type_text(zopl_context* context, const char* bytes, size_t size) {
+  if (context == nullptr) return;
+  try {
+    contextOf(context)->typeText(bytesOf(bytes, size));
+  } catch (...) {
+  }
+}
+
+void zopl_context_press_key(zopl_context* context, zopl_key key) {
+  if (context == nullptr) return;
+  try {
+    contextOf(context)->pressKey(cppKey(key));
+  } catch (...) {
+  }
+}
+
+int zopl_context_width(zopl_context* context) {
+  return context != nullptr ? contextOf(context)->width() : 0;
+}
+
+int zopl_context_height(zopl_context* context) {
+  return context != nullptr ? contextOf(context)->height() : 0;
+}
+
+size_t zopl_context_row(zopl_context* context, int row, char* buffer, size_t size) {
+  std::string text;
+  try {
+    if (zopl::Context* shown = contextOf(context)) {
+      const std::vector<std::string> rows = shown->screenRows();
+      if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
+        text = rows[static_cast<std::size_t>(row)];
+      }
+    }
+  } catch (...) {
+    text.clear();
+  }
+  return copyOut(text, buffer, size);
+}
+
+unsigned char zopl_context_cell_character(zopl_context* context, int row, int column) {
+  return context != nullptr ? contextOf(context)->cell(row, column).character : ' ';
+}
+
+unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int column) {
+  return context != nullptr ? contextOf(context)->cell(row, column).attribute : 7;
+}
+
+int zopl_context_cursor_row(zopl_context* context) {
+  return context != nullptr ? contextOf(context)->cursorRow() : 0;
+}
+
+int zopl_context_cursor_column(zopl_context* context) {
+  return context != nullptr ? contextOf(context)->cursorColumn() : 0;
+}
+
+zopl_run* zopl_run_new_text(zopl_context* context, const char* bytes, size_t size, const char* name,
+                            zopl_error* error) {
+  return newRun(context, error, [&](zopl::Context& in) {
+    return zopl::ScriptRun::fromText(bytesOf(bytes, size), in, name != nullptr ? name : "");
+  });
+}
+
+zopl_run* zopl_run_new_file(zopl_context* context, const char* file_name, zopl_error* error) {
+  if (file_name == nullptr) {
+    tell(error, EINVAL, "no file name");
+    return nullptr;
+  }
+  return newRun(context, error,
+                [&](zopl::Context& in) { return zopl::ScriptRun::fromFile(file_name, in); });
+}
+
+void zopl_run_free(zopl_run* handle) {
+  CRun* run = own(handle);
+  if (run == nullptr) return;
+  if (run->owner != nullptr) {
+    std::lock_guard hold(run->owner->runsLock);
+    run->owner->runs.erase(run);
+  }
+  delete run;
+}
+
+zopl_state zopl_run_step(zopl_run* run) {
+  return stepped(run, [](zopl::ScriptRun& script) {
+    script.step();
+    return script.state();
+  });
+}
+
+zopl_state zopl_run_run(zopl_run* run) {
+  return stepped(run, [](zopl::ScriptRun& script) {
+    script.run();
+    return script.state();
+  });
+}
+
+zopl_state zopl_run_advance(zopl_run* run) {
+  return stepped(run, [](zopl::ScriptRun& script) { return script.advance(); });
+}
+
+zopl_state zopl_run_state(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  return script != nullptr ? cState(script->state()) : ZOPL_FINISHED;
+}
+
+int zopl_run_wake_time(zopl_run* run, int64_t* when) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr) return 0;
+  const std::optional<std::int64_t> wake = script->wakeTime();
+  if (!wake) return 0;
+  if (when != nullptr) *when = *wake;
+  return 1;
+}
+
+void zopl_run_stop(zopl_run* run) {
+  if (zopl::ScriptRun* script = live(run)) script->stop();
+}
+
+void zopl_run_set_line_hook(zopl_run* run,
+                            void (*hook)(void* user, const char* name, int line, const char* text,
+                                         size_t size, int runs),
+                            void* user) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr) return;
+  if (hook == nullptr) {
+    script->setLineHook(nullptr);
+    return;
+  }
+  script->setLineHook([hook, user](const zopl::LineInfo& line) {
+    // The name is handed on zero-ended; a C hook cannot throw.
+    const std::string name(line.name);
+    hook(user, name.c_str(), line.line, line.text.data(), line.text.size(), line.runs ? 1 : 0);
+  });
+}
+
+int zopl_run_finished(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  return script == nullptr || script->finished() ? 1 : 0;
+}
+
+int zopl_run_line_number(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  return script != nullptr ? script->lineNumber() : 0;
+}
+
+int zopl_run_error_code(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  return script != nullptr ? script->errorCode() : 0;
+}
+
+int zopl_run_variable(zopl_run* run, const char* name, double* value) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr || name == nullptr) return 0;
+  try {
+    const std::optional<double> found = script->variable(name);
+    if (!found) return 0;
+    if (value != nullptr) *value = *found;
+    return 1;
+  } catch (...) {
+    return 0;
+  }
+}
+
+void zopl_run_set_variable(zopl_run* run, const char* name, double value) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr || name == nullptr) return;
+  try {
+    script->setVariable(name, value);
+  } catch (...) {
+  }
+}
+
+size_t zopl_run_variable_count(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr) return 0;
+  try {
+    return script->variables().size();
+  } catch (...) {
+    return 0;
+  }
+}
+
+size_t zopl_run_variable_at(zopl_run* run, size_t index, char* name, size_t size, double* value) {
+  zopl::ScriptRun* script = live(run);
+  std::string found;
+  try {
+    if (script != nullptr) {
+      const std::vector<std::pair<std::string, double>> all = script->variables();
+      if (index < all.size()) {
+        found = all[index].first;
+        if (value != nullptr) *value = all[index].second;
+      }
+    }
+  } catch (...) {
+    found.clear();
+  }
+  return copyOut(found, name, size);
+}
+
+zopl_findings* zopl_check_text(const char* bytes, size_t size) {
+  try {
+    auto findings = std::make_unique<CFindings>();
+    findings->findings = zopl::checkText(bytesOf(bytes, size));
+    return handle(findings.release());
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+zopl_findings* zopl_check_file(const char* file_name, zopl_error* error) {
+  if (file_name == nullptr) {
+    tell(error, EINVAL, "no file name");
+    return nullptr;
+  }
+  try {
+    auto findings = std::make_unique<CFindings>();
+    findings->findings = zopl::checkFile(file_name);
+    tell(error, 0, "");
+    return handle(findings.release());
+  } catch (...) {
+    tellFailure(error);
+    return nullptr;
+  }
+}
+
+size_t zopl_findings_count(const zopl_findings* handle) {
+  const CFindings* findings = own(handle);
+  return findings != nullptr ? findings->findings.size() : 0;
+}
+
+long long zopl_finding_line(const zopl_findings* handle, size_t index) {
+  const CFindings* findings = own(handle);
+  if (findings == nullptr || index >= findings->findings.size()) return 0;
+  return findings->findings[index].line;
+}
+
+const char* zopl_finding_message(const zopl_findings* handle, size_t index) {
+  const CFindings* findings = own(handle);
+  if (findings == nullptr || index >= findings->findings.size()) return "";
+  return findings->findings[index].message.c_str();
+}
+
+void zopl_findings_free(zopl_findings* handle) {
+  delete own(handle);
+}
+
+}  // extern "C"

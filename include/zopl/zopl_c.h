@@ -1,0 +1,185 @@
+/* zopl for C and for every language that calls C (Python's ctypes, Rust, Go,
+ * C#): opaque handles for contexts and runs, plain functions, no exception.
+ *
+ * The same library and the same behaviour as <zopl/zopl.h>: a context holds
+ * a run's console, keyboard, files, random numbers and clock; a run steps a
+ * script, blocking (zopl_run_step) or handing every wait back to the host
+ * (zopl_run_advance). Every function accepts NULL for a handle and then does
+ * nothing, giving 0, NULL, an empty text or ZOPL_FINISHED as it says. Texts
+ * are bytes with a length (size_t), never required to end in a zero byte;
+ * texts the library hands back are copied into the caller's buffer,
+ * snprintf-style: the full length is returned, at most size - 1 bytes and a
+ * zero byte are written.
+ *
+ * Threads: as in zopl.h. One run is stepped by one thread at a time;
+ * zopl_run_stop, zopl_context_type_text and zopl_context_press_key may be
+ * called from any thread. Runs of one context are stepped one after the
+ * other: a second thread's step waits for the first to return. */
+#ifndef ZOPL_ZOPL_C_H
+#define ZOPL_ZOPL_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "zopl/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct zopl_context zopl_context;
+typedef struct zopl_run zopl_run;
+typedef struct zopl_findings zopl_findings;
+
+/* What a run is doing once a step has returned. */
+typedef enum zopl_state {
+  ZOPL_RAN_LINE = 0, /* a line ran (or a wait or entry of one ended): step again */
+  ZOPL_WAITING_FOR_KEY =
+      1, /* a "sleep" waits for a key; zopl_run_wake_time when a time ends it too */
+  ZOPL_WAITING_FOR_ENTRY = 2, /* an "input" entry is being typed; Enter ends it */
+  ZOPL_SLEEPING = 3,          /* a "sleep" waits until zopl_run_wake_time; keys do not end it */
+  ZOPL_FINISHED = 4,          /* "end" ran, or the lines ran out */
+  ZOPL_STOPPED = 5,           /* zopl_run_stop ended it */
+  ZOPL_FAILED = 6             /* the library ran out of memory: the run is over */
+} zopl_state;
+
+/* The keys a host can press besides characters. */
+typedef enum zopl_key {
+  ZOPL_KEY_ENTER = 0,
+  ZOPL_KEY_ESCAPE = 1,
+  ZOPL_KEY_BACKSPACE = 2,
+  ZOPL_KEY_TAB = 3,
+  ZOPL_KEY_LEFT = 4,
+  ZOPL_KEY_RIGHT = 5,
+  ZOPL_KEY_UP = 6,
+  ZOPL_KEY_DOWN = 7,
+  ZOPL_KEY_HOME = 8,
+  ZOPL_KEY_END = 9,
+  ZOPL_KEY_DELETE = 10
+} zopl_key;
+
+/* Why a file could not be read: the system's error number (errno) and the
+ * whole message, as "cannot open 'name': No such file or directory". */
+typedef struct zopl_error {
+  int code;
+  char message[512];
+} zopl_error;
+
+/* A console of the host's own, as callbacks. write gets the script's output
+ * as the plain bytes a file would get (line ends "\r\n"); read fills up to
+ * size bytes of the input "input" reads numbers from and gives their count,
+ * 0 at its end; flush is called before every wait and entry. Any of them may
+ * be NULL (output dropped, no input, nothing to flush). */
+typedef struct zopl_host_console {
+  void* user;
+  void (*write)(void* user, const char* bytes, size_t size);
+  size_t (*read)(void* user, char* buffer, size_t size);
+  void (*flush)(void* user);
+} zopl_host_console;
+
+/* "MAJOR.MINOR.PATCH". */
+ZOPL_API const char* zopl_version(void);
+
+/* A context with an emulated console of width x height cells (each side 2
+ * to 1000). keys_input 0: "input" reads numbers from zopl_context_set_input,
+ * waits pass at once; non-zero: key presses for the line editor, waits follow
+ * the clock. NULL when out of memory. */
+ZOPL_API zopl_context* zopl_context_new_emulated(int width, int height, int keys_input);
+/* A context on the host's own console (copied; NULL: output dropped, no input). */
+ZOPL_API zopl_context* zopl_context_new_host(const zopl_host_console* console);
+/* Frees the context. Runs made in it that are still alive become finished
+ * runs with no variables; each must still be freed with zopl_run_free. */
+ZOPL_API void zopl_context_free(zopl_context* context);
+
+/* The host's clock in milliseconds for the waits and "timer"; NULL: the
+ * console's own again. */
+ZOPL_API void zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
+                                     void* user);
+/* The time on the clock the waits follow. */
+ZOPL_API int64_t zopl_context_now(zopl_context* context);
+
+/* Text input: the bytes "input" reads its numbers from. */
+ZOPL_API void zopl_context_set_input(zopl_context* context, const char* bytes, size_t size);
+/* Key input: each byte pressed as a key ('\n' presses Enter); no limit. */
+ZOPL_API void zopl_context_type_text(zopl_context* context, const char* bytes, size_t size);
+ZOPL_API void zopl_context_press_key(zopl_context* context, zopl_key key);
+
+/* The emulated screen: its visible rows and columns (0 for a host console),
+ * one row's text without its trailing blanks, one cell's byte (code page
+ * 437) and attribute (16 colours: bits 0-3 foreground, 4-7 background), and
+ * the cursor. A row or cell outside the screen reads as blank. */
+ZOPL_API int zopl_context_width(zopl_context* context);
+ZOPL_API int zopl_context_height(zopl_context* context);
+ZOPL_API size_t zopl_context_row(zopl_context* context, int row, char* buffer, size_t size);
+ZOPL_API unsigned char zopl_context_cell_character(zopl_context* context, int row, int column);
+ZOPL_API unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int column);
+ZOPL_API int zopl_context_cursor_row(zopl_context* context);
+ZOPL_API int zopl_context_cursor_column(zopl_context* context);
+
+/* A run of a script from bytes in memory (copied), read exactly as a file of
+ * those bytes; name (or NULL) is what the line hook is told. NULL only when
+ * out of memory (error, when given, says so). */
+ZOPL_API zopl_run* zopl_run_new_text(zopl_context* context, const char* bytes, size_t size,
+                                     const char* name, zopl_error* error);
+/* A run of a script file, named byte for byte. NULL when it cannot be read:
+ * error (when given) says why. A FIFO, a device or a directory is refused
+ * before anything could block. */
+ZOPL_API zopl_run* zopl_run_new_file(zopl_context* context, const char* file_name,
+                                     zopl_error* error);
+ZOPL_API void zopl_run_free(zopl_run* run);
+
+/* Runs the next line, a wait or an entry in it included; the state after it. */
+ZOPL_API zopl_state zopl_run_step(zopl_run* run);
+/* Steps to the end; the final state (finished, stopped or failed). */
+ZOPL_API zopl_state zopl_run_run(zopl_run* run);
+/* Never blocks: runs the next line, or carries on with the wait or entry
+ * under way, and gives what the run is doing now. */
+ZOPL_API zopl_state zopl_run_advance(zopl_run* run);
+ZOPL_API zopl_state zopl_run_state(zopl_run* run);
+/* 1 and the time in *when while a wait has a time that ends it, else 0. */
+ZOPL_API int zopl_run_wake_time(zopl_run* run, int64_t* when);
+/* Ends the run at once, inside a wait or an entry too; from any thread or
+ * from the line hook. Nothing on a finished run. */
+ZOPL_API void zopl_run_stop(zopl_run* run);
+/* Called before each line: the script's name, the line number, the line's
+ * bytes (not zero-ended) and 1 when the line will run, 0 when the language
+ * ignores it. It must not step this run; it may stop it. NULL removes it. */
+ZOPL_API void zopl_run_set_line_hook(zopl_run* run,
+                                     void (*hook)(void* user, const char* name, int line,
+                                                  const char* text, size_t size, int runs),
+                                     void* user);
+
+/* 1 once the run is over. */
+ZOPL_API int zopl_run_finished(zopl_run* run);
+/* The line the last step ran, from 1. */
+ZOPL_API int zopl_run_line_number(zopl_run* run);
+/* 0, or the code of the last declaration problem (1 digit first, 2 a
+ * statement word, 3 declared before). */
+ZOPL_API int zopl_run_error_code(zopl_run* run);
+
+/* 1 and its value in *value for a declared name (any case), else 0. */
+ZOPL_API int zopl_run_variable(zopl_run* run, const char* name, double* value);
+/* The newest variable of the name gets the value; a new name is declared. */
+ZOPL_API void zopl_run_set_variable(zopl_run* run, const char* name, double value);
+/* The declared variables in the order of declaration: how many, and one's
+ * name (copied, snprintf-style, its full length returned) and value. */
+ZOPL_API size_t zopl_run_variable_count(zopl_run* run);
+ZOPL_API size_t zopl_run_variable_at(zopl_run* run, size_t index, char* name, size_t size,
+                                     double* value);
+
+/* The checker's findings for a script's bytes or a file (NULL when the file
+ * cannot be read, error saying why); free them with zopl_findings_free. */
+ZOPL_API zopl_findings* zopl_check_text(const char* bytes, size_t size);
+ZOPL_API zopl_findings* zopl_check_file(const char* file_name, zopl_error* error);
+ZOPL_API size_t zopl_findings_count(const zopl_findings* findings);
+/* The line of a finding (0 past the last) and its message (zero-ended,
+ * valid until the findings are freed; "" past the last). */
+ZOPL_API long long zopl_finding_line(const zopl_findings* findings, size_t index);
+ZOPL_API const char* zopl_finding_message(const zopl_findings* findings, size_t index);
+ZOPL_API void zopl_findings_free(zopl_findings* findings);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,209 @@
+// The C interface as a C host uses it; written in C++ only for GoogleTest.
+#include <gtest/gtest.h>
+#include <zopl/zopl_c.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+zopl_run* textRun(zopl_context* context, const std::string& text) {
+  return zopl_run_new_text(context, text.data(), text.size(), "t.zopl", nullptr);
+}
+
+std::string row(zopl_context* context, int index) {
+  char buffer[128];
+  zopl_context_row(context, index, buffer, sizeof buffer);
+  return buffer;
+}
+
+TEST(CInterface, EveryFunctionTakesANullHandle) {
+  EXPECT_EQ(zopl_context_now(nullptr), 0);
+  zopl_context_set_clock(nullptr, nullptr, nullptr);
+  zopl_context_set_input(nullptr, "1", 1);
+  zopl_context_type_text(nullptr, "1", 1);
+  zopl_context_press_key(nullptr, ZOPL_KEY_ENTER);
+  EXPECT_EQ(zopl_context_width(nullptr), 0);
+  EXPECT_EQ(zopl_context_height(nullptr), 0);
+  char buffer[4] = "xyz";
+  EXPECT_EQ(zopl_context_row(nullptr, 0, buffer, sizeof buffer), 0u);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(zopl_context_cell_character(nullptr, 0, 0), ' ');
+  EXPECT_EQ(zopl_context_cell_attribute(nullptr, 0, 0), 7);
+  EXPECT_EQ(zopl_context_cursor_row(nullptr), 0);
+  zopl_context_free(nullptr);
+
+  zopl_error error{};
+  EXPECT_EQ(zopl_run_new_text(nullptr, "", 0, nullptr, &error), nullptr);
+  EXPECT_EQ(error.code, EINVAL);
+  EXPECT_EQ(zopl_run_new_file(nullptr, "x", &error), nullptr);
+  EXPECT_EQ(zopl_run_step(nullptr), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_run(nullptr), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_advance(nullptr), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_state(nullptr), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_wake_time(nullptr, nullptr), 0);
+  zopl_run_stop(nullptr);
+  zopl_run_set_line_hook(nullptr, nullptr, nullptr);
+  EXPECT_EQ(zopl_run_finished(nullptr), 1);
+  EXPECT_EQ(zopl_run_line_number(nullptr), 0);
+  EXPECT_EQ(zopl_run_error_code(nullptr), 0);
+  EXPECT_EQ(zopl_run_variable(nullptr, "a", nullptr), 0);
+  zopl_run_set_variable(nullptr, "a", 1);
+  EXPECT_EQ(zopl_run_variable_count(nullptr), 0u);
+  EXPECT_EQ(zopl_run_variable_at(nullptr, 0, nullptr, 0, nullptr), 0u);
+  zopl_run_free(nullptr);
+
+  zopl_findings* none = zopl_check_file(nullptr, &error);
+  EXPECT_EQ(none, nullptr);
+  EXPECT_EQ(zopl_findings_count(nullptr), 0u);
+  EXPECT_EQ(zopl_finding_line(nullptr, 0), 0);
+  EXPECT_STREQ(zopl_finding_message(nullptr, 0), "");
+  zopl_findings_free(nullptr);
+}
+
+TEST(CInterface, ARunOutlivingItsContextIsFinished) {
+  zopl_context* context = zopl_context_new_emulated(20, 4, 0);
+  zopl_run* run = textRun(context, "dim a = 1\ndim b = 2\n");
+  EXPECT_EQ(zopl_run_step(run), ZOPL_RAN_LINE);
+  zopl_context_free(context);
+  EXPECT_EQ(zopl_run_step(run), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_finished(run), 1);
+  EXPECT_EQ(zopl_run_variable_count(run), 0u);
+  zopl_run_free(run);
+}
+
+TEST(CInterface, TextsComeBackAsSnprintfGivesThem) {
+  zopl_context* context = zopl_context_new_emulated(20, 4, 0);
+  zopl_run* run = textRun(context, "dim aVeryLongName = 3\nprint \"hello world\"\n");
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  char small[6];
+  EXPECT_EQ(zopl_context_row(context, 0, small, sizeof small), 11u);
+  EXPECT_STREQ(small, "hello");
+  EXPECT_EQ(zopl_context_row(context, 0, nullptr, 0), 11u);
+  EXPECT_EQ(zopl_context_row(context, 99, small, sizeof small), 0u);
+  double value = 0;
+  EXPECT_EQ(zopl_run_variable_at(run, 0, small, sizeof small, &value), 13u);
+  EXPECT_STREQ(small, "avery");
+  EXPECT_EQ(value, 3);
+  EXPECT_EQ(zopl_run_variable_at(run, 1, small, sizeof small, &value), 0u);
+  EXPECT_EQ(zopl_context_cell_character(context, 0, 4), 'o');
+  EXPECT_EQ(zopl_context_cell_character(context, 0, 40), ' ');
+  zopl_run_free(run);
+  zopl_context_free(context);
+}
+
+struct HostLog {
+  std::string written;
+  std::string input = "5\n";
+  int flushes = 0;
+};
+
+TEST(CInterface, AHostConsoleOfCallbacksGetsTheBytes) {
+  HostLog log;
+  zopl_host_console console{};
+  console.user = &log;
+  console.write = [](void* user, const char* bytes, size_t size) {
+    static_cast<HostLog*>(user)->written.append(bytes, size);
+  };
+  console.read = [](void* user, char* buffer, size_t size) -> size_t {
+    std::string& input = static_cast<HostLog*>(user)->input;
+    const size_t count = std::min(size, input.size());
+    std::memcpy(buffer, input.data(), count);
+    input.erase(0, count);
+    return count;
+  };
+  console.flush = [](void* user) { ++static_cast<HostLog*>(user)->flushes; };
+  zopl_context* context = zopl_context_new_host(&console);
+  zopl_run* run = textRun(context, "dim a\ninput a\nprint \"a=\"; a\n");
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  EXPECT_EQ(log.written, "a=5\r\n");
+  EXPECT_GE(log.flushes, 1);
+  zopl_run_free(run);
+  zopl_context_free(context);
+
+  // No callbacks at all: output dropped, no input.
+  zopl_host_console empty{};
+  context = zopl_context_new_host(&empty);
+  run = textRun(context, "dim a = 2\ninput a\nprint a\n");
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  double a = -1;
+  EXPECT_EQ(zopl_run_variable(run, "A", &a), 1);
+  EXPECT_EQ(a, 0);
+  zopl_run_free(run);
+  zopl_context_free(context);
+}
+
+TEST(CInterface, TheLineHookAndStopWork) {
+  zopl_context* context = zopl_context_new_emulated(20, 4, 1);
+  zopl_run* run = textRun(context, "dim a\nprin 1\nsleep 100000, 1\n");
+  struct Seen {
+    std::vector<std::string> lines;
+    zopl_run* run;
+  } seen{{}, run};
+  zopl_run_set_line_hook(
+      run,
+      [](void* user, const char* name, int line, const char* text, size_t size, int runs) {
+        auto* into = static_cast<Seen*>(user);
+        into->lines.push_back(std::string(name) + ":" + std::to_string(line) + ":" +
+                              std::string(text, size) + (runs ? "" : " (ignored)"));
+      },
+      &seen);
+  int64_t now = 0;
+  zopl_context_set_clock(
+      context, [](void* user) { return *static_cast<int64_t*>(user); }, &now);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_SLEEPING);
+  int64_t wake = 0;
+  EXPECT_EQ(zopl_run_wake_time(run, &wake), 1);
+  EXPECT_EQ(wake, 100000);
+  zopl_run_stop(run);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_STOPPED);
+  EXPECT_EQ(seen.lines, std::vector<std::string>({"t.zopl:1:dim a", "t.zopl:2:prin 1 (ignored)",
+                                                  "t.zopl:3:sleep 100000, 1"}));
+  zopl_run_free(run);
+  zopl_context_free(context);
+}
+
+TEST(CInterface, FilesThatCannotBeReadSayWhy) {
+  zopl_context* context = zopl_context_new_emulated(20, 4, 0);
+  zopl_error error{};
+  EXPECT_EQ(zopl_run_new_file(context, "/dev/null", &error), nullptr);
+  EXPECT_EQ(error.code, ENODEV);
+  EXPECT_STREQ(error.message, "cannot read '/dev/null': not a regular file");
+  EXPECT_EQ(zopl_check_file("/nonexistent/x.zopl", &error), nullptr);
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_EQ(zopl_run_new_file(context, "/nonexistent/x.zopl", nullptr), nullptr);
+  zopl_context_free(context);
+}
+
+// Two runs of one context stepped from two threads take turns: each line
+// runs whole, and both runs read their own lines to the end.
+TEST(CInterfaceThreaded, TwoRunsOfOneContextTakeTurns) {
+  zopl_context* context = zopl_context_new_emulated(80, 25, 0);
+  std::string first;
+  std::string second;
+  for (int line = 0; line < 300; ++line) {
+    first += "dim a" + std::to_string(line) + " = rnd\nprint \"first\"\n";
+    second += "dim b" + std::to_string(line) + " = rnd\nprint \"second\"\n";
+  }
+  zopl_run* one = textRun(context, first);
+  zopl_run* two = textRun(context, second);
+  std::thread stepper([one] { zopl_run_run(one); });
+  zopl_run_run(two);
+  stepper.join();
+  EXPECT_EQ(zopl_run_variable_count(one), 300u);
+  EXPECT_EQ(zopl_run_variable_count(two), 300u);
+  // The cursor waits on the bottom row, below the last line written.
+  for (int index = 0; index < 24; ++index) {
+    const std::string shown = row(context, index);
+    EXPECT_TRUE(shown == "first" || shown == "second") << index << ": " << shown;
+  }
+  zopl_run_free(one);
+  zopl_run_free(two);
+  zopl_context_free(context);
+}
+
+}  // namespace
