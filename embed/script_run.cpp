@@ -42,6 +42,10 @@ RunState publicState(StepState state) {
       return RunState::finished;
     case StepState::stopped:
       return RunState::stopped;
+    case StepState::variableLimit:
+      return RunState::variableLimit;
+    case StepState::textLimit:
+      return RunState::textLimit;
   }
   return RunState::finished;
 }
@@ -152,6 +156,10 @@ void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
   state_->script->setLineHook([hook = std::move(hook)](const LineEvent& event) {
     hook(LineInfo{event.name, event.number, event.text, event.runs});
   });
+}
+
+void ScriptRun::setLimits(Limits limits) {
+  if (state_) state_->script->setLimits(RunLimits{limits.variables, limits.textBytes});
 }
 
 bool ScriptRun::finished() const {

@@ -91,6 +91,10 @@ zopl_state cState(zopl::RunState state) {
       return ZOPL_FINISHED;
     case zopl::RunState::stopped:
       return ZOPL_STOPPED;
+    case zopl::RunState::variableLimit:
+      return ZOPL_VARIABLE_LIMIT;
+    case zopl::RunState::textLimit:
+      return ZOPL_TEXT_LIMIT;
   }
   return ZOPL_FINISHED;
 }
@@ -400,6 +404,10 @@ void zopl_run_set_line_hook(zopl_run* run,
     const std::string name(line.name);
     hook(user, name.c_str(), line.line, line.text.data(), line.text.size(), line.runs ? 1 : 0);
   });
+}
+
+void zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes) {
+  if (zopl::ScriptRun* script = live(run)) script->setLimits(zopl::Limits{variables, text_bytes});
 }
 
 int zopl_run_finished(zopl_run* run) {

@@ -204,6 +204,7 @@ void Scope::addVariable(const ScopeName& name, double value) {
   // Duplicates are kept: the list grows by one per declaration and the index
   // moves on to the newest entry.
   variables.append(value, name.view(), name.hash());
+  nameBytes += name.size();
   indexNewest(name, count);
   std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
 }

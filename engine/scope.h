@@ -159,6 +159,7 @@ class Scope {
 
   VariableList variables;
   uint32_t count = 0;
+  std::size_t nameBytes = 0;  // of every entry's name
   Scope* const parent;
   Lock lock;
 

@@ -85,6 +85,22 @@ void Script::waitOut() {
   } while (waits(advanceHeld()));
 }
 
+StepState Script::endAt(StepState state) {
+  abandonPending();
+  state_.store(state, std::memory_order_release);
+  finish();
+  return state;
+}
+
+bool Script::overText() {
+  if (limits_.textBytes == 0) return false;
+  return tokens_.text().view().size() + globalScope->nameBytes > limits_.textBytes;
+}
+
+bool Script::overVariables() {
+  return limits_.variables != 0 && globalScope->count > limits_.variables;
+}
+
 void Script::stopNow() {
   abandonPending();
   state_.store(StepState::stopped, std::memory_order_release);
@@ -99,6 +115,7 @@ void Script::stopNow() {
   }
   tokens_.splitRead([this](Text& line) { takeLine(line); });
   countLine();
+  if (limited_ && overText()) return endAt(StepState::textLimit);
   const StatementWord* statement = findStatement(tokens_.tokenView(0));
   if (lineHook_ && !callLineHook(statement != nullptr)) {
     state_.store(StepState::stopped, std::memory_order_release);
@@ -113,6 +130,8 @@ void Script::stopNow() {
     return StepState::finished;
   }
   statement->run(*this, tokens_);
+  if (limited_ && overVariables()) return endAt(StepState::variableLimit);
+  if (limited_ && overText()) return endAt(StepState::textLimit);
   if (pending_ != Pending::nothing) return carryOn();
   keepBuffersSmall();
   return StepState::ranLine;

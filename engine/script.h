@@ -25,6 +25,15 @@ enum class StepState : uint8_t {
   sleeping,         // a "sleep" waits for a time that no key shortens
   finished,         // "end" ran, or the lines ran out
   stopped,          // stop() ended the run
+  variableLimit,    // the run declared more variables than its host allows
+  textLimit,        // the run held more bytes of text than its host allows
+};
+
+// What a host lets a run hold; 0 is no limit. Text counts the line being run
+// and the names of the variables.
+struct RunLimits {
+  std::size_t variables = 0;
+  std::size_t textBytes = 0;
 };
 
 // A line as a step takes it, shown to a line hook before it runs.
@@ -70,6 +79,12 @@ class Script {
   // Called before each line runs (under the Script's lock: it must not step
   // this Script). An exception from it leaves the step; the line is not run.
   void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
+  // Past a limit the run ends, before the line that read too much text runs
+  // or after the declaration that went past the count.
+  void setLimits(RunLimits limits) {
+    limits_ = limits;
+    limited_ = limits.variables != 0 || limits.textBytes != 0;
+  }
 
   // The newest variable of that name, any case, in the global scope; none for an
   // undeclared name. Valid until the next step.
@@ -103,6 +118,9 @@ class Script {
   StepState runNextLine();
   void waitOut();
   void stopNow();
+  StepState endAt(StepState state);
+  bool overText();
+  bool overVariables();
   StepState carryOn();
   bool sleepsForFree();
   int32_t waitSlice();
@@ -124,6 +142,8 @@ class Script {
   int32_t pendingItem_ = 0;
   std::unique_ptr<PendingEntry> entry_;
   PendingWait wait_;
+  RunLimits limits_;
+  bool limited_ = false;
   std::atomic<bool> stopRequested_{false};
   std::atomic<StepState> state_{StepState::ranLine};
 };

@@ -79,6 +79,15 @@ enum class RunState {
   sleeping,         // a "sleep" waits until wakeTime(); keys do not end it
   finished,         // "end" ran, or the lines ran out
   stopped,          // stop() ended the run
+  variableLimit,    // the run declared more variables than setLimits allows, and ended
+  textLimit,        // the run held more bytes of text than setLimits allows, and ended
+};
+
+// What a host lets one run hold; 0 is no limit. Text counts the bytes of the
+// line being run and of every declared variable's name.
+struct Limits {
+  std::size_t variables = 0;
+  std::size_t textBytes = 0;
 };
 
 // A line as a step takes it, told to a line hook just before it runs.
@@ -272,6 +281,9 @@ class ZOPL_API ScriptRun {
   // An exception from it leaves the step unchanged: that line does not run,
   // and the next step goes on after it. An empty function removes the hook.
   void setLineHook(std::function<void(const LineInfo&)> hook);
+  // Past a limit the run ends with the state that names it: before a line
+  // too long to hold runs, or after the declaration that went past.
+  void setLimits(Limits limits);
 
   bool finished() const;
   // The number of the line the last step ran, from 1; 1 also before the first.

@@ -40,7 +40,9 @@ typedef enum zopl_state {
   ZOPL_SLEEPING = 3,          /* a "sleep" waits until zopl_run_wake_time; keys do not end it */
   ZOPL_FINISHED = 4,          /* "end" ran, or the lines ran out */
   ZOPL_STOPPED = 5,           /* zopl_run_stop ended it */
-  ZOPL_FAILED = 6             /* the library ran out of memory: the run is over */
+  ZOPL_FAILED = 6,            /* the library ran out of memory: the run is over */
+  ZOPL_VARIABLE_LIMIT = 7,    /* past zopl_run_set_limits' count of variables: the run is over */
+  ZOPL_TEXT_LIMIT = 8         /* past zopl_run_set_limits' bytes of text: the run is over */
 } zopl_state;
 
 /* The keys a host can press besides characters. */
@@ -148,6 +150,10 @@ ZOPL_API void zopl_run_set_line_hook(zopl_run* run,
                                      void (*hook)(void* user, const char* name, int line,
                                                   const char* text, size_t size, int runs),
                                      void* user);
+
+/* What the run may hold, 0 for no limit: declared variables, and bytes of
+ * text (the line being run and every declared name). */
+ZOPL_API void zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes);
 
 /* 1 once the run is over. */
 ZOPL_API int zopl_run_finished(zopl_run* run);

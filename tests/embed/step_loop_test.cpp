@@ -441,3 +441,51 @@ TEST(StepLoopThreaded, KeysFedFromAnotherThreadAllArrive) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LimitCase {
+  const char* name;
+  std::string script;
+  zopl::Limits limits;
+  zopl::RunState ends;
+  int lastLine;  // the line the run ended on
+};
+
+class RunLimits : public testing::TestWithParam<LimitCase> {};
+
+TEST_P(RunLimits, EndTheRunWithTheirState) {
+  const LimitCase& c = GetParam();
+  zopl::Context context = zopl::Context::emulated(40, 5);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(c.script, context);
+  run.setLimits(c.limits);
+  run.run();
+  EXPECT_EQ(run.state(), c.ends);
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.lineNumber(), c.lastLine);
+  EXPECT_FALSE(run.step());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLimits,
+    testing::Values(
+        LimitCase{"variablesUpToTheLimit", "dim a b\ndim c\n", {3, 0}, zopl::RunState::finished, 2},
+        LimitCase{"oneVariableTooMany",
+                  "dim a b\ndim c d\ndim e\n",
+                  {3, 0},
+                  zopl::RunState::variableLimit,
+                  2},
+        LimitCase{"aLineTooLong",
+                  "print \"ok\"\nprint \"" + std::string(5000, 'x') + "\"\n",
+                  {0, 1000},
+                  zopl::RunState::textLimit,
+                  2},
+        LimitCase{"namesTooLong",
+                  "dim " + std::string(400, 'a') + "\ndim " + std::string(400, 'b') + "\n",
+                  {0, 1000},
+                  zopl::RunState::textLimit,
+                  2},
+        LimitCase{"noLimits", "dim a b c d e f\n", {0, 0}, zopl::RunState::finished, 1}),
+    [](const testing::TestParamInfo<LimitCase>& info) { return info.param.name; });
+
+}  // namespace
