@@ -19,13 +19,14 @@
 namespace zopl {
 namespace {
 
-// The signals whose default action ends the program. SIGPIPE is left out: a
-// reader that goes away only ends the output.
-constexpr int endingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT,
-                                 SIGBUS,  SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM,
-                                 SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGSYS};
-constexpr int otherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::size_t signalCount = std::size(endingSignals) + std::size(otherSignals);
+// The signals taken while held: those whose default action ends the program,
+// then the stop, the continue, the resize, and SIGPIPE, which is ignored: a
+// reader that goes away only ends the output (the failed write is noticed).
+constexpr int takenSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,  SIGILL,    SIGTRAP, SIGABRT,
+                                SIGBUS,  SIGFPE,  SIGUSR1,  SIGSEGV,   SIGUSR2, SIGALRM,
+                                SIGTERM, SIGXCPU, SIGXFSZ,  SIGVTALRM, SIGPROF, SIGSYS,
+                                SIGTSTP, SIGCONT, SIGWINCH, SIGPIPE};
+constexpr std::size_t signalCount = std::size(takenSignals);
 
 termios originalMode{};
 termios rawMode{};
@@ -46,11 +47,8 @@ bool installed[signalCount] = {};
 // A stack of its own, so that a stack overflow still restores the terminal.
 constexpr std::size_t alternateStackSize = 1 << 16;
 char* alternateStack = nullptr;
-
-int signalAt(std::size_t index) {
-  return index < std::size(endingSignals) ? endingSignals[index]
-                                          : otherSignals[index - std::size(endingSignals)];
-}
+stack_t previousStack{};
+bool stackGiven = false;
 
 void pushOutHeld() {
   if (HeldOutput* held = heldOutput.load()) held->pushOutNow();
@@ -143,26 +141,50 @@ void (*handlerFor(int signalNumber))(int) {
       return onContinueSignal;
     case SIGWINCH:
       return onResizeSignal;
+    case SIGPIPE:
+      return SIG_IGN;
     default:
       return onEndingSignal;
   }
 }
 
+// A thread that has a stack for signals already (the host's, a sanitizer's)
+// keeps it.
 void giveAlternateStack() {
+  stack_t current{};
+  if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
   if (alternateStack == nullptr) alternateStack = new char[alternateStackSize];
   stack_t stack{};
   stack.ss_sp = alternateStack;
   stack.ss_size = alternateStackSize;
-  sigaltstack(&stack, nullptr);
+  stackGiven = sigaltstack(&stack, &previousStack) == 0;
+}
+
+// The stack belongs to the thread it was given to: only that one can hand it back.
+void takeBackAlternateStack() {
+  if (!stackGiven) return;
+  stackGiven = false;
+  stack_t current{};
+  if (pthread_equal(pthread_self(), mainThread) && sigaltstack(nullptr, &current) == 0 &&
+      current.ss_sp == alternateStack) {
+    sigaltstack(&previousStack, nullptr);
+  }
+}
+
+bool isOurs(int signalNumber) {
+  struct sigaction current {};
+  return sigaction(signalNumber, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == handlerFor(signalNumber);
 }
 
 void install() {
   mainThread = pthread_self();
   giveAlternateStack();
   for (std::size_t i = 0; i < signalCount; ++i) {
-    const int signalNumber = signalAt(i);
+    const int signalNumber = takenSignals[i];
     struct sigaction found {};
     if (sigaction(signalNumber, nullptr, &found) != 0) continue;
+    // A signal the program ignores or handles itself stays as it is.
     if ((found.sa_flags & SA_SIGINFO) != 0 || found.sa_handler != SIG_DFL) continue;
     struct sigaction action {};
     action.sa_handler = handlerFor(signalNumber);
@@ -176,11 +198,13 @@ void install() {
   }
 }
 
+// A handler the program put in place of ours meanwhile is its own and stays.
 void uninstall() {
   for (std::size_t i = 0; i < signalCount; ++i) {
-    if (installed[i]) sigaction(signalAt(i), &previous[i], nullptr);
+    if (installed[i] && isOurs(takenSignals[i])) sigaction(takenSignals[i], &previous[i], nullptr);
     installed[i] = false;
   }
+  takeBackAlternateStack();
 }
 
 }  // namespace

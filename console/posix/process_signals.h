@@ -17,13 +17,15 @@ namespace zopl {
 // ends the program first pushes out the output held back, puts the terminal
 // back (its saved mode, the hand-back sequence when it was drawn on) and then
 // takes its default action. Ctrl+Z puts the terminal back before the stop and
-// takes it again on the continue, asking for a full repaint. A signal the
+// takes it again on the continue, asking for a full repaint. SIGPIPE is
+// ignored, so that a reader that goes away only ends the output. A signal the
 // program was started ignoring, or one a host handles itself, stays as it is.
 // Everything a handler touches is set up before and is read with
 // async-signal-safe calls only.
 
-// Installs the handlers at the first hold; the last release puts back what
-// was there before.
+// Installs the handlers, and a stack for them where the thread has none, at
+// the first hold; the last release puts back what was there before, except
+// where the program has put a handler of its own in the meantime.
 void holdProcessSignals();
 void releaseProcessSignals();
 

@@ -1,6 +1,5 @@
 #include "console/standard_console.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -30,9 +29,6 @@ class StandardConsole final : public StreamDevice {
         charset_(charsetOfLocale()),
         held_(rawOutputBlock),
         input_(charset_) {
-    // A reader that goes away must not end the program; the failed write
-    // is noticed and later output is dropped instead.
-    signal(SIGPIPE, SIG_IGN);
     holdProcessSignals();
   }
   ~StandardConsole() override {
