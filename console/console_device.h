@@ -127,11 +127,23 @@ class ConsoleDevice {
   // write them; a device that buffers may take both at once.
   virtual bool writeRawLine(std::string_view bytes) {
     if (!bytes.empty() && !writeRaw(bytes)) return false;
-    return writeRaw("\r\n");
+    return writeRaw(lineEnd());
   }
+  // The line end of output that is not a console: "\r\n", as the system
+  // writes it, unless a host asked for "\n" alone and the device can.
+  virtual std::string_view lineEnd() const { return "\r\n"; }
+  virtual void useLineFeeds(bool) {}
   // Pushes out whatever the device holds back (buffered raw bytes, or the
   // screen model of a terminal). Called before every wait and keyboard entry.
   virtual void flush() {}
+
+  // The system's error (errno) of the first write of output that failed; 0
+  // while every write went out. Later output is dropped.
+  int outputError() const { return outputError_; }
+  // Told once, at that first failure, from the write that failed.
+  void onOutputError(std::function<void(int error)> handler) {
+    outputErrorHandler_ = std::move(handler);
+  }
 
   virtual void beep(int frequency, int milliseconds) = 0;
   virtual void sleep(int milliseconds) = 0;
@@ -150,6 +162,18 @@ class ConsoleDevice {
   // not, the device applies the default action, which ends the program.
   using ControlHandler = std::function<bool(int event)>;
   virtual void setControlHandler(ControlHandler handler) = 0;
+
+ protected:
+  // For a device whose write failed; only the first failure counts.
+  void noteOutputError(int error) {
+    if (outputError_ != 0) return;
+    outputError_ = error != 0 ? error : 5;  // EIO where the system gave no number
+    if (outputErrorHandler_) outputErrorHandler_(outputError_);
+  }
+
+ private:
+  int outputError_ = 0;
+  std::function<void(int error)> outputErrorHandler_;
 };
 
 }  // namespace zopl

@@ -298,7 +298,7 @@ void ConsoleWriter::printBytesCounted(std::string_view bytes, int32_t flags) {
   }
   writeCounted(bytes);
   if (endsLine) {
-    writeCounted("\r\n");
+    writeCounted(device_.lineEnd());
   } else if ((flags & printNextZone) != 0) {
     advanceToZone();
   }
@@ -338,7 +338,7 @@ void ConsoleWriter::advanceToZone() {
   if (zone > column + 1) {
     writeCounted(std::string(static_cast<size_t>(zone - column - 1), ' '));
   } else {
-    writeCounted("\r\n");
+    writeCounted(device_.lineEnd());
   }
 }
 

@@ -184,8 +184,42 @@ bool Context::interactive() const {
   return !state_->ownedRun && standardStreamsAreConsole();
 }
 
+bool Context::lineOpen() const {
+  if (!state_) return false;
+  ConsoleWriter& writer = state_->run->console().writer();
+  if (!writer.isConsole()) return writer.columnCounter() != 0;
+  ScreenInfo info;
+  if (!writer.device().queryScreen(info)) return false;
+  return writer.pendingLineFeed() || info.cursor.column != writer.area().left;
+}
+
 void Context::flush() {
   if (state_) state_->run->console().flush();
+}
+
+std::error_code Context::outputError() const {
+  if (!state_) return {};
+  const int error = state_->run->console().device().outputError();
+  return error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
+}
+
+void Context::onOutputError(std::function<void(std::error_code)> handler) {
+  if (!state_) return;
+  if (!handler) {
+    state_->run->onOutputError(nullptr);
+    return;
+  }
+  state_->run->onOutputError([handler = std::move(handler)](int error) {
+    handler(std::error_code(error, std::generic_category()));
+  });
+}
+
+void Context::useLineFeeds(bool on) {
+  if (state_) state_->run->useLineFeeds(on);
+}
+
+void Context::close() {
+  if (state_) state_->run->closeConsole();
 }
 
 void Context::print(std::string_view text) {

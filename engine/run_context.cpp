@@ -9,7 +9,7 @@ namespace zopl {
 
 RunContext::RunContext(std::unique_ptr<ConsoleDevice> device, std::unique_ptr<ClockSource> clock) {
   if (clock) clock_.useSource(std::move(clock));
-  if (device) console_ = std::make_unique<Console>(std::move(device));
+  useConsole(std::move(device));
 }
 
 RunContext::~RunContext() {
@@ -32,17 +32,27 @@ class HostClockSource final : public ClockSource {
 }  // namespace
 
 Console& RunContext::openConsole() {
-  console_ = std::make_unique<Console>(openStandardConsole());
-  if (hostClock_) console_->useClock(hostClock_);
+  useConsole(openStandardConsole());
   return *console_;
 }
 
 void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
   console_.reset();
-  if (device) {
-    console_ = std::make_unique<Console>(std::move(device));
-    if (hostClock_) console_->useClock(hostClock_);
-  }
+  if (!device) return;
+  if (outputErrorHandler_) device->onOutputError(outputErrorHandler_);
+  if (lineFeeds_) device->useLineFeeds(true);
+  console_ = std::make_unique<Console>(std::move(device));
+  if (hostClock_) console_->useClock(hostClock_);
+}
+
+void RunContext::useLineFeeds(bool on) {
+  lineFeeds_ = on;
+  if (console_) console_->device().useLineFeeds(on);
+}
+
+void RunContext::onOutputError(std::function<void(int error)> handler) {
+  outputErrorHandler_ = std::move(handler);
+  if (console_) console_->device().onOutputError(outputErrorHandler_);
 }
 
 void RunContext::useHostClock(std::function<int64_t()> milliseconds) {

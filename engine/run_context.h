@@ -57,6 +57,13 @@ class RunContext {
   // Replaces the console, flushing and destroying the one before; without a
   // device the standard one is opened again at the next need.
   void useConsole(std::unique_ptr<ConsoleDevice> device);
+  // Pushes out and hands back the console; the next need opens it again.
+  void closeConsole() { console_.reset(); }
+  // "\n" alone as the line end of output that is not a console, in every
+  // console the context opens.
+  void useLineFeeds(bool on);
+  // Told of the first failed write of every console the context opens.
+  void onOutputError(std::function<void(int error)> handler);
 
   // The four console operations, on this context's console and input source
   // (see Console for what each does).
@@ -78,6 +85,8 @@ class RunContext {
   FileTable files_;
   InputSource input_;
   std::function<int64_t()> hostClock_;
+  std::function<void(int error)> outputErrorHandler_;
+  bool lineFeeds_ = false;
   Clock clock_;
   RandomService random_{clock_};
   // Declared last, so that it goes first: its last output may still need the rest.

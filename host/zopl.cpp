@@ -1,31 +1,47 @@
-// The command-line runner: runs a script file with the engine and console of
-// the demo host, without its report and final wait; traces a run line by
-// line; checks scripts without running them; or, with no file on a terminal,
-// runs lines typed at a prompt in one lasting script.
+// The command-line runner: runs a script from a file, from standard input or
+// from the command line with the engine and console of the demo host,
+// without its report and final wait; traces a run line by line; checks
+// scripts without running them; or, with no script on a terminal, runs lines
+// typed at a prompt in one lasting script.
 
 #include <zopl/version.h>
 #include <zopl/zopl.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
 constexpr int statusRan = 0;
 constexpr int statusFound = 1;
+constexpr int statusFailed = 1;
 constexpr int statusCannotRun = 2;
 
 constexpr const char* usageLine =
-    "usage: zopl [--trace] FILE | zopl --check FILE... | zopl --help | zopl --version | zopl";
+    "usage: zopl [--trace] [--lf] (FILE | - | -e TEXT...) | zopl --check (FILE | -e TEXT)... | "
+    "zopl --help | zopl --version | zopl";
 
 constexpr const char* helpText =
     "Runs a .zopl script, checks scripts without running them, or runs lines\n"
     "typed at a prompt.\n"
     "\n"
     "  zopl FILE           run the script; its output goes to standard output\n"
+    "  zopl -              run the script read from standard input (also with no\n"
+    "                      FILE, when standard input is not a terminal)\n"
+    "  zopl -e TEXT        run TEXT as a line of a script; each -e adds a line\n"
     "  zopl --trace FILE   run it and write each line to standard error as\n"
     "                      FILE:LINE: text just before the line runs\n"
     "  zopl --check FILE...\n"
@@ -35,13 +51,21 @@ constexpr const char* helpText =
     "  zopl                on a terminal: run each line typed at the '> ' prompt\n"
     "                      at once, in one script whose variables stay; \"end\"\n"
     "                      or Ctrl+D at an empty prompt leaves\n"
+    "  --lf                end output lines with LF alone when the output is not\n"
+    "                      a terminal (CR LF otherwise, as the language writes)\n"
     "  --help              show this help\n"
     "  --version           show the version\n"
     "  --                  the next argument is a file, even if it starts with '-'\n"
     "\n"
     "Exit status: 0 after a run (and after --check finding nothing), 1 when\n"
-    "--check found something, 2 when nothing could run: a usage error or a\n"
-    "file that cannot be read.\n";
+    "--check found something or the output could not be written, 2 when\n"
+    "nothing could run: a usage error or a file that cannot be read.\n";
+
+// Names and texts from the command line or a file never reach standard
+// error as they are: their control bytes could act on a terminal.
+std::string shown(std::string_view bytes) {
+  return zopl::shownBytes(bytes);
+}
 
 void say(const std::string& message) {
   std::string line = "zopl: " + message + "\n";
@@ -56,35 +80,149 @@ int usageError(const std::string& reason) {
 }
 
 void sayCannotOpen(const zopl::FileError& error) {
-  say(std::string("cannot ") + error.action() + " '" + zopl::shownBytes(error.fileName()) +
+  say(std::string("cannot ") + error.action() + " '" + shown(error.fileName()) +
       "': " + error.reason());
 }
 
-// Each traced line is written to standard error as "FILE:LINE: text" just
-// before its statement runs, a wait included. The script's output so far is
-// pushed out first, so that the two appear in order where they meet.
-void traceLines(zopl::ScriptRun& script, zopl::Context& console) {
-  script.setLineHook([&console](const zopl::LineInfo& line) {
-    console.flush();
-    std::string trace = std::string(line.name) + ":" + std::to_string(line.line) + ": ";
-    trace.append(line.text);
-    trace.push_back('\n');
-    std::fwrite(trace.data(), 1, trace.size(), stderr);
-    std::fflush(stderr);
-  });
+// A reader that went away ends the program as it ends a filter, by SIGPIPE
+// and without a word, once the terminal is handed back; where SIGPIPE is
+// ignored the failure is told like any other.
+int failedWriting(const std::error_code& error, zopl::Context& console) {
+  console.close();
+  if (error == std::errc::broken_pipe) {
+#if !defined(_WIN32)
+    struct sigaction ignored {};
+    if (sigaction(SIGPIPE, nullptr, &ignored) == 0 && ignored.sa_handler != SIG_IGN) {
+      std::signal(SIGPIPE, SIG_DFL);
+      std::raise(SIGPIPE);
+    }
+#endif
+  }
+  say("cannot write the output: " + error.message());
+  return statusFailed;
 }
 
-int runFile(const std::string& name, bool trace) {
+// Output of the program's own (help, version): a failed write is a failure too.
+int written(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return statusRan;
+  const std::error_code error(errno != 0 ? errno : EIO, std::generic_category());
+  return failedWriting(error, zopl::Context::standard());
+}
+
+#if !defined(_WIN32)
+bool sameFile(int first, int second) {
+  struct stat a {};
+  struct stat b {};
+  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
+#endif
+
+// Where the trace goes beside the script's output.
+enum class TraceTo {
+  ownStream,         // standard error, apart from the output
+  sameStream,        // standard error, the same file or pipe as the output
+  theScriptsScreen,  // the terminal the script draws on: through its screen
+};
+
+TraceTo traceDestination() {
+#if !defined(_WIN32)
+  if (sameFile(STDOUT_FILENO, STDERR_FILENO)) {
+    return isatty(STDERR_FILENO) != 0 ? TraceTo::theScriptsScreen : TraceTo::sameStream;
+  }
+#endif
+  return TraceTo::ownStream;
+}
+
+// Each traced line is written as "FILE:LINE: text" just before its
+// statement runs, a wait included, on a line of its own; a line the
+// language ignores is marked. The script's output so far is pushed out
+// first, so that the two appear in order where they meet.
+class Tracer {
+ public:
+  Tracer(zopl::ScriptRun& script, zopl::Context& console)
+      : script_(script), console_(console), to_(traceDestination()) {}
+
+  void operator()(const zopl::LineInfo& line) {
+    std::string trace = shown(line.name) + ":" + std::to_string(line.line) + ":";
+    if (!line.runs) trace += " (ignored)";
+    if (line.runs || !line.text.empty()) trace += " " + shown(line.text);
+    if (to_ == TraceTo::theScriptsScreen) {
+      if (console_.lineOpen()) console_.print("");
+      console_.print(trace);
+      return;
+    }
+    const bool open = to_ == TraceTo::sameStream && console_.lineOpen();
+    console_.flush();
+    trace = (open ? "\n" : "") + trace + "\n";
+    std::fwrite(trace.data(), 1, trace.size(), stderr);
+    if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) {
+      if (!error_) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
+      script_.stop();
+    }
+  }
+
+  const std::error_code& error() const { return error_; }
+
+ private:
+  zopl::ScriptRun& script_;
+  zopl::Context& console_;
+  const TraceTo to_;
+  std::error_code error_;
+};
+
+// Where the script comes from.
+struct Source {
+  std::string name;                 // shown in traces and findings
+  std::optional<std::string> text;  // the script itself; none: the file `name`
+};
+
+// The whole of standard input, as the bytes it gives.
+std::string readStandardInput() {
+  std::string bytes;
+  char block[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.append(block, got);
+  return bytes;
+}
+
+// Once the script has come from standard input, an "input" reads from the
+// terminal when there is one; otherwise it finds the stream at its end.
+void keysFromTheTerminal() {
+#if !defined(_WIN32)
+  const int terminal = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+  if (terminal < 0) return;
+  if (terminal != STDIN_FILENO) {
+    dup2(terminal, STDIN_FILENO);
+    close(terminal);
+  }
+#endif
+}
+
+int runScript(const Source& source, bool trace, bool lineFeeds) {
   zopl::Context& console = zopl::Context::standard();
   std::optional<zopl::ScriptRun> script;
   try {
-    script.emplace(zopl::ScriptRun::fromFile(name, console));
+    script.emplace(source.text ? zopl::ScriptRun::fromText(*source.text, console, source.name)
+                               : zopl::ScriptRun::fromFile(source.name, console));
   } catch (const zopl::FileError& error) {
     sayCannotOpen(error);
     return statusCannotRun;
   }
-  if (trace) traceLines(*script, console);
+  console.useLineFeeds(lineFeeds);
+  std::error_code outputError;
+  console.onOutputError([&](std::error_code error) {
+    outputError = error;
+    script->stop();
+  });
+  Tracer tracer(*script, console);
+  if (trace) script->setLineHook([&tracer](const zopl::LineInfo& line) { tracer(line); });
   script->run();
+  console.flush();
+  if (!outputError) outputError = console.outputError();
+  if (!outputError) outputError = tracer.error();
+  if (outputError) return failedWriting(outputError, console);
   return statusRan;
 }
 
@@ -106,7 +244,10 @@ struct Options {
   bool version = false;
   bool trace = false;
   bool check = false;
+  bool lineFeeds = false;
+  int optionCount = 0;
   std::vector<std::string> files;
+  std::vector<std::string> lines;  // -e TEXT, each a line
 };
 
 // The options, or the status of a usage error already reported.
@@ -117,7 +258,10 @@ std::optional<Options> readOptions(int argc, char** argv, int& status) {
     const std::string_view argument = argv[i];
     if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
       options.files.emplace_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    ++options.optionCount;
+    if (argument == "--") {
       onlyFiles = true;
     } else if (argument == "--help" || argument == "-h") {
       options.help = true;
@@ -127,51 +271,99 @@ std::optional<Options> readOptions(int argc, char** argv, int& status) {
       options.trace = true;
     } else if (argument == "--check") {
       options.check = true;
+    } else if (argument == "--lf") {
+      options.lineFeeds = true;
+    } else if (argument == "-e") {
+      if (++i == argc) {
+        status = usageError("-e needs a TEXT");
+        return std::nullopt;
+      }
+      options.lines.emplace_back(argv[i]);
     } else {
-      status = usageError("unknown option '" + std::string(argument) + "'");
+      status = usageError("unknown option '" + shown(argument) + "'");
       return std::nullopt;
     }
   }
   return options;
 }
 
-int checkFiles(const std::vector<std::string>& files);
+int checkSources(const std::vector<Source>& sources);
+
+// The script to run, or the status of a usage error already reported.
+std::optional<Source> scriptSource(const Options& options, int& status) {
+  if (!options.lines.empty()) {
+    if (!options.files.empty()) {
+      status = usageError("-e and a FILE do not go together");
+      return std::nullopt;
+    }
+    std::string text;
+    for (const std::string& line : options.lines) text += line + "\n";
+    return Source{"-e", text};
+  }
+  if (options.files.size() > 1) {
+    status = usageError("one FILE at a time (--check takes several)");
+    return std::nullopt;
+  }
+  if (options.files.size() == 1 && options.files[0] != "-") return Source{options.files[0], {}};
+  return Source{"-", readStandardInput()};
+}
 
 int runWith(const Options& options) {
-  if (options.help) {
-    std::printf("%s\n\n%s", usageLine, helpText);
-    return statusRan;
-  }
-  if (options.version) {
-    std::printf("zopl %s\n", ZOPL_VERSION_STRING);
-    return statusRan;
+  if (options.help || options.version) {
+    if (options.optionCount > 1 || !options.files.empty()) {
+      return usageError(std::string(options.help ? "--help" : "--version") + " takes nothing else");
+    }
+    if (options.help) return written(std::string(usageLine) + "\n\n" + helpText);
+    return written(std::string("zopl ") + ZOPL_VERSION_STRING + "\n");
   }
   if (options.check && options.trace) return usageError("--check and --trace do not go together");
   if (options.check) {
-    if (options.files.empty()) return usageError("--check needs at least one FILE");
-    return checkFiles(options.files);
+    if (options.files.empty() && options.lines.empty()) {
+      return usageError("--check needs at least one FILE");
+    }
+    std::vector<Source> sources;
+    for (const std::string& file : options.files) {
+      if (file == "-") {
+        sources.push_back({"-", readStandardInput()});
+      } else {
+        sources.push_back({file, {}});
+      }
+    }
+    for (const std::string& line : options.lines) sources.push_back({"-e", line + "\n"});
+    return checkSources(sources);
   }
-  if (options.files.size() > 1) return usageError("one FILE at a time (--check takes several)");
-  if (options.files.size() == 1) return runFile(options.files[0], options.trace);
-  if (options.trace) return usageError("--trace needs a FILE");
-  if (!zopl::Context::standard().interactive()) {
-    return usageError("no FILE given, and the prompt needs a terminal");
+  const bool noScript = options.files.empty() && options.lines.empty();
+  zopl::Context& console = zopl::Context::standard();
+  if (noScript && console.interactive()) {
+    if (options.trace) return usageError("--trace needs a FILE");
+    return runPrompt();
   }
-  return runPrompt();
+  if (noScript) {
+#if !defined(_WIN32)
+    if (isatty(STDIN_FILENO) != 0) {
+      return usageError("no FILE given, and the prompt needs a terminal");
+    }
+#endif
+  }
+  int status = statusCannotRun;
+  std::optional<Source> source = scriptSource(options, status);
+  if (!source) return status;
+  if (source->name == "-") keysFromTheTerminal();
+  return runScript(*source, options.trace, options.lineFeeds);
 }
 
-// Checks one file; false when it could not be read.
-bool checkFile(const std::string& name, bool& found) {
+// Checks one script; false when it could not be read.
+bool checkSource(const Source& source, bool& found) {
   std::vector<zopl::Finding> findings;
   try {
-    findings = zopl::checkFile(name);
+    findings = source.text ? zopl::checkText(*source.text) : zopl::checkFile(source.name);
   } catch (const zopl::FileError& error) {
     sayCannotOpen(error);
     return false;
   }
-  const std::string shown = zopl::shownBytes(name);
+  const std::string name = shown(source.name);
   for (const zopl::Finding& finding : findings) {
-    std::string line = shown + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
+    std::string line = name + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
     std::fwrite(line.data(), 1, line.size(), stderr);
     found = true;
   }
@@ -179,11 +371,11 @@ bool checkFile(const std::string& name, bool& found) {
   return true;
 }
 
-// 2 when a file could not be read, else 1 when anything was found, else 0.
-int checkFiles(const std::vector<std::string>& names) {
+// 2 when a script could not be read, else 1 when anything was found, else 0.
+int checkSources(const std::vector<Source>& sources) {
   bool found = false;
   bool allRead = true;
-  for (const std::string& name : names) allRead = checkFile(name, found) && allRead;
+  for (const Source& source : sources) allRead = checkSource(source, found) && allRead;
   if (!allRead) return statusCannotRun;
   return found ? statusFound : statusRan;
 }
@@ -194,7 +386,7 @@ int main(int argc, char** argv) {
   int status = statusCannotRun;
   std::optional<Options> options = readOptions(argc, argv, status);
   if (!options) return status;
-  // Returning runs the console's destructor, which pushes out any output
-  // still held back and hands the terminal back.
+  // Returning lets the console push out any output still held back and hand
+  // the terminal back.
   return runWith(*options);
 }

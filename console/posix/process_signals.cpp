@@ -286,6 +286,7 @@ bool HeldOutput::holdInPieces(std::string_view bytes) {
       bytes.size() >= capacity_) {
     // A run as large as the whole block goes out as it is, uncopied.
     failed_ = !writeAllToStandardOutput(bytes);
+    if (failed_) error_ = errno != 0 ? errno : EIO;
     return !failed_;
   }
   while (!failed_ && !bytes.empty()) {
@@ -303,13 +304,20 @@ bool HeldOutput::holdInPieces(std::string_view bytes) {
 // Each write runs with the signals held off and is booked at once, so that
 // a handler never writes the same bytes again; the waits for a slow reader
 // stay open to them.
+void HeldOutput::fail(int error) {
+  if (!failed_) error_ = error;
+  failed_ = true;
+}
+
 bool HeldOutput::pushOut() {
   sigset_t all;
   sigfillset(&all);
   while (!failed_ && start_ < end_) {
     pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) failed_ = true;
-    if ((ready.revents & (POLLERR | POLLNVAL)) != 0) failed_ = true;
+    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) fail(errno);
+    // A pipe whose reader has gone reports an error without a number.
+    if ((ready.revents & POLLERR) != 0) fail(EPIPE);
+    if ((ready.revents & POLLNVAL) != 0) fail(EBADF);
     if (failed_ || (ready.revents & (POLLOUT | POLLHUP)) == 0) continue;
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &all, &before);
@@ -320,7 +328,7 @@ bool HeldOutput::pushOut() {
     if (written > 0) {
       start_ = static_cast<sig_atomic_t>(start_ + written);
     } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) {
-      failed_ = true;
+      fail(written < 0 ? errno : EIO);
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
   }

@@ -75,21 +75,27 @@ class HeldOutput {
     end_ = static_cast<sig_atomic_t>(end + bytes.size());
     return true;
   }
-  // hold of the bytes and then the line end "\r\n", in one copy when they
-  // fit. (Inline: a script's print of a line to a file or pipe comes here.)
-  bool holdLine(std::string_view bytes) {
+  // hold of the bytes and then the line end ("\r\n", or "\n" alone), in
+  // one copy when they fit. (Inline: a script's print of a line to a file
+  // or pipe comes here.)
+  bool holdLine(std::string_view bytes, bool lineFeedOnly = false) {
     const auto end = static_cast<std::size_t>(end_);
-    if (failed_ || bytes.size() + 2 > capacity_ - end) return hold(bytes) && hold("\r\n");
-    char* const to = bytes_.get() + end;
+    if (failed_ || bytes.size() + 2 > capacity_ - end) {
+      return hold(bytes) && hold(lineFeedOnly ? "\n" : "\r\n");
+    }
+    char* to = bytes_.get() + end;
     copyBytes(to, bytes.data(), bytes.size());
-    to[bytes.size()] = '\r';
-    to[bytes.size() + 1] = '\n';
+    to += bytes.size();
+    if (!lineFeedOnly) *to++ = '\r';
+    *to++ = '\n';
     // Published only once copied, as in hold.
-    end_ = static_cast<sig_atomic_t>(end + bytes.size() + 2);
+    end_ = static_cast<sig_atomic_t>(to - bytes_.get());
     return true;
   }
   bool pushOut();
   std::size_t size() const;
+  // The system's error of the write that failed; 0 while none has.
+  int error() const { return error_; }
 
   // From a signal handler: writes what is held, without a lock or an
   // allocation.
@@ -97,6 +103,7 @@ class HeldOutput {
 
  private:
   bool holdInPieces(std::string_view bytes);
+  void fail(int error);
 
   std::unique_ptr<char[]> bytes_;
   std::size_t capacity_;
@@ -105,6 +112,7 @@ class HeldOutput {
   volatile sig_atomic_t start_ = 0;
   volatile sig_atomic_t end_ = 0;
   bool failed_ = false;
+  int error_ = 0;
   bool takesWholeBlocks_ = false;
 };
 

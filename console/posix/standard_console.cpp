@@ -39,16 +39,22 @@ class StandardConsole final : public StreamDevice {
   bool isInputConsole() override { return input_.isConsole(); }
 
   bool writeRaw(std::string_view bytes) override {
-    if (!outputIsTerminal_) return held_.hold(bytes);
-    return writeShown(bytes);
+    if (!outputIsTerminal_) return held_.hold(bytes) || failed();
+    return writeShown(bytes) || failed();
   }
 
   bool writeRawLine(std::string_view bytes) override {
-    if (!outputIsTerminal_) return held_.holdLine(bytes);
-    return writeShownLine(bytes);
+    if (!outputIsTerminal_) return held_.holdLine(bytes, lineFeedOnly_) || failed();
+    return writeShownLine(bytes) || failed();
   }
 
-  void flush() override { held_.pushOut(); }
+  std::string_view lineEnd() const override { return lineFeedOnly_ ? "\n" : "\r\n"; }
+  // A terminal keeps its CR LF: it needs the carriage return.
+  void useLineFeeds(bool on) override { lineFeedOnly_ = on && !outputIsTerminal_; }
+
+  void flush() override {
+    if (!held_.pushOut()) failed();
+  }
 
   void beep(int, int) override {}
 
@@ -72,6 +78,12 @@ class StandardConsole final : public StreamDevice {
   }
 
  private:
+  // Apart from the writes, which succeed nearly always.
+  [[gnu::noinline]] bool failed() {
+    noteOutputError(held_.error());
+    return false;
+  }
+
   // Bytes and a line for a terminal. Kept out of writeRaw and writeRawLine,
   // so that output to a file or pipe pays nothing for the terminal's care.
   [[gnu::noinline]] bool writeShown(std::string_view bytes) {
@@ -97,6 +109,7 @@ class StandardConsole final : public StreamDevice {
   }
 
   const bool outputIsTerminal_;
+  bool lineFeedOnly_ = false;
   const TerminalCharset charset_;
   HeldOutput held_;
   TerminalInput input_;

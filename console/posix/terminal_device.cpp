@@ -245,7 +245,10 @@ void PosixTerminal::flush() {
 
 // A terminal that is gone takes nothing more.
 bool PosixTerminal::writeAll(std::string_view bytes) {
-  if (!writeFailed_ && !writeAllToStandardOutput(bytes)) writeFailed_ = true;
+  if (!writeFailed_ && !writeAllToStandardOutput(bytes)) {
+    writeFailed_ = true;
+    noteOutputError(errno);
+  }
   return !writeFailed_;
 }
 

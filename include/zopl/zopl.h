@@ -216,6 +216,21 @@ class ZOPL_API Context {
   // Pushes out output held back (it is pushed out before every wait and
   // entry anyway), so that what a host writes elsewhere comes after it.
   void flush();
+  // Whether the last output left its line open: no line end after it.
+  bool lineOpen() const;
+  // The system's error of the first write of the console's output that
+  // failed (a closed pipe: EPIPE; a full disk: ENOSPC); none while all went
+  // out. Later output is dropped. The handler is told once, from the step
+  // whose write failed; it may stop the run.
+  std::error_code outputError() const;
+  void onOutputError(std::function<void(std::error_code)> handler);
+  // "\n" alone as the line end of output that is not a console (a file or
+  // a pipe) instead of the "\r\n" the language writes. Only the process's
+  // own console can; a terminal keeps CR LF.
+  void useLineFeeds(bool on);
+  // Pushes out the output and hands the console back (the terminal's modes
+  // and screen, its signal handlers); the next use opens it again.
+  void close();
   // Writes a line on this context's console as a script's print "text" does.
   void print(std::string_view text);
   // Waits for a key as a bare "sleep" does: at once when the input is no console.

@@ -20,7 +20,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/run_context.h"
+#include "engine/run_context.h"
 #include "support/process_state.h"
 #include "support/temp_dir.h"
 

@@ -72,8 +72,8 @@ std::string textLines(const std::string& text) {
 }
 
 const std::string usage =
-    "zopl: usage: zopl [--trace] FILE | zopl --check FILE... | zopl --help | zopl --version | "
-    "zopl\n";
+    "zopl: usage: zopl [--trace] [--lf] (FILE | - | -e TEXT...) | zopl --check (FILE | -e "
+    "TEXT)... | zopl --help | zopl --version | zopl\n";
 
 struct StatusCase {
   const char* name;
@@ -110,10 +110,39 @@ INSTANTIATE_TEST_SUITE_P(
                    "zopl: cannot open 'x.zopl': No such file or directory\n",
                    ""},
         StatusCase{"Directory", {"folder"}, 2, "zopl: cannot open 'folder': Is a directory\n", ""},
-        StatusCase{"NoArgumentsOffATerminal",
-                   {},
+        StatusCase{"NoArgumentsRunsTheEmptyInput", {}, 0, "", ""},
+        StatusCase{"OneLiners", {"-e", "dim a = 4", "-e", "print a"}, 0, "", "4\r\n"},
+        StatusCase{"OneLinerAndFile",
+                   {"-e", "print 1", "good.zopl"},
                    2,
-                   "zopl: no FILE given, and the prompt needs a terminal\n" + usage,
+                   "zopl: -e and a FILE do not go together\n" + usage,
+                   ""},
+        StatusCase{"OneLinerWithoutText", {"-e"}, 2, "zopl: -e needs a TEXT\n" + usage, ""},
+        StatusCase{"LineFeedsAlone", {"--lf", "good.zopl"}, 0, "", "a is 2\n"},
+        StatusCase{"VersionTakesNothingElse",
+                   {"--version", "extra"},
+                   2,
+                   "zopl: --version takes nothing else\n" + usage,
+                   ""},
+        StatusCase{"HelpTakesNothingElse",
+                   {"--help", "--trace"},
+                   2,
+                   "zopl: --help takes nothing else\n" + usage,
+                   ""},
+        StatusCase{"ControlBytesOfANameAreShown",
+                   {"\x1b]0;title\x07.zopl"},
+                   2,
+                   "zopl: cannot open '\\x1B]0;title\\x07.zopl': No such file or directory\n",
+                   ""},
+        StatusCase{"ControlBytesOfAnOptionAreShown",
+                   {"--\x1b[2J"},
+                   2,
+                   "zopl: unknown option '--\\x1B[2J'\n" + usage,
+                   ""},
+        StatusCase{"BackslashesNameTheFileAsTheyAre",
+                   {"sub\\good.zopl"},
+                   2,
+                   "zopl: cannot open 'sub\\good.zopl': No such file or directory\n",
                    ""},
         StatusCase{"UnknownOption",
                    {"--fast", "good.zopl"},
@@ -125,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
                    2,
                    "zopl: one FILE at a time (--check takes several)\n" + usage,
                    ""},
-        StatusCase{"TraceWithoutFile", {"--trace"}, 2, "zopl: --trace needs a FILE\n" + usage, ""},
+        StatusCase{"TraceOfTheEmptyInput", {"--trace"}, 0, "", ""},
         StatusCase{"CheckWithoutFile",
                    {"--check"},
                    2,
@@ -312,7 +341,7 @@ TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.output, "3\r\n");
   EXPECT_EQ(run.errors, textLines("traced.zopl:1: dim a = 3\n"
-                                  "traced.zopl:2: \n"
+                                  "traced.zopl:2: (ignored)\n"
                                   "traced.zopl:3:   print a ' shown\n"
                                   "traced.zopl:4: end of it\n"));
 }
