@@ -173,12 +173,35 @@ bool KeyReader::tryTakeKey(uint32_t& code) {
 }
 
 bool KeyReader::handleControl(int event) {
+  if (event == controlEvent::interrupt || event == controlEvent::breakKey) {
+    std::function<bool()> handler;
+    {
+      std::lock_guard guard(mutex_);
+      handler = interruptHandler_;
+    }
+    if (!handler || !handler()) return false;
+    std::lock_guard guard(mutex_);
+    interrupted_ = true;
+    return true;
+  }
   if (event != controlEvent::close && event != controlEvent::logoff &&
       event != controlEvent::shutdown) {
     return false;
   }
   store(keyCode::altF4);
   return true;
+}
+
+void KeyReader::onInterrupt(std::function<bool()> handler) {
+  std::lock_guard guard(mutex_);
+  interruptHandler_ = std::move(handler);
+}
+
+bool KeyReader::takeInterrupted() {
+  std::lock_guard guard(mutex_);
+  const bool interrupted = interrupted_;
+  interrupted_ = false;
+  return interrupted;
 }
 
 int KeyReader::bufferedCount() {

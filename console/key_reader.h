@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "console/console_device.h"
@@ -42,8 +43,14 @@ class KeyReader {
 
   // The control handler's meaning: close, logoff and shutdown store Alt+F4
   // and count as a key press; anything else, Ctrl+C and Ctrl+Break among
-  // them, is left to the default action, which ends the program.
+  // them, is left to the default action, which ends the program, unless a
+  // host's interrupt handler takes them.
   bool handleControl(int event);
+  // Ctrl+C and Ctrl+Break go to the handler first (on the thread the
+  // control events come on); when it answers true the program goes on, and
+  // takeInterrupted tells it once.
+  void onInterrupt(std::function<bool()> handler);
+  bool takeInterrupted();
 
   // Inspection, for tests and diagnostics.
   int bufferedCount();
@@ -63,6 +70,8 @@ class KeyReader {
   std::mutex mutex_;
   KeyBuffer keyBuffer_;
   bool keyPressedFlag_ = false;
+  std::function<bool()> interruptHandler_;
+  bool interrupted_ = false;
   uint32_t altCode_ = 0;  // only the polling thread touches it
   bool handlerInstalled_ = false;
 };

@@ -24,6 +24,7 @@ LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& 
       mayLeave_(mayLeave) {}
 
 void LineEditor::start() {
+  if (history_ != nullptr) recalled_ = history_->size();
   wasVisible_ = drawing_ && device_.cursorVisible();
   if (drawing_) {
     device_.setCursorVisible(false);
@@ -136,10 +137,18 @@ bool LineEditor::act(uint32_t code) {
       moveAndStep(n - position_);
       break;
     case keyCode::up:
-      if (position_ >= width()) moveAndStep(-width());
+      if (history_ != nullptr) {
+        recall(-1);
+      } else if (position_ >= width()) {
+        moveAndStep(-width());
+      }
       break;
     case keyCode::down:
-      if (position_ + width() <= n) moveAndStep(width());
+      if (history_ != nullptr) {
+        recall(1);
+      } else if (position_ + width() <= n) {
+        moveAndStep(width());
+      }
       break;
     case keyCode::enter:
     case keyCode::ctrlEnter:
@@ -148,6 +157,24 @@ bool LineEditor::act(uint32_t code) {
       break;
   }
   return true;
+}
+
+// One line older (-1) or newer (1) in the history, as far as there is one.
+void LineEditor::recall(int64_t step) {
+  const std::size_t newest = history_->size();
+  if (recalled_ > newest) recalled_ = newest;
+  if ((step < 0 && recalled_ == 0) || (step > 0 && recalled_ == newest)) return;
+  if (recalled_ == newest) typed_ = line_;
+  recalled_ = step < 0 ? recalled_ - 1 : recalled_ + 1;
+  replaceLine(recalled_ == newest ? typed_ : (*history_)[recalled_]);
+}
+
+// The whole line is blanked and the text written in its place, the cursor after it.
+void LineEditor::replaceLine(const std::string& text) {
+  moveBy(-position_);
+  position_ = 0;
+  erase(static_cast<int64_t>(line_.size()));
+  insert(text);
 }
 
 // The line becomes its first p characters, the new ones and the rest; the

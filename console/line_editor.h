@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "console/console_device.h"
 #include "console/key_reader.h"
@@ -25,6 +26,9 @@ class LineEditor {
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
+  // Up and Down recall these lines, oldest first, instead of moving a row;
+  // the line being typed comes back below the newest. None: no history.
+  void useHistory(const std::vector<std::string>* lines) { history_ = lines; }
   // Draws the (empty) line and shows the cursor.
   void start();
   // Acts on one key code; false once the entry has ended.
@@ -43,6 +47,8 @@ class LineEditor {
   void awaitKey();
   int64_t bufferSize();
   bool act(uint32_t code);
+  void recall(int64_t step);
+  void replaceLine(const std::string& text);
   void insert(const std::string& characters);
   void erase(int64_t count);
   void redraw(std::string_view bytes, int64_t advance);
@@ -65,6 +71,9 @@ class LineEditor {
   int64_t position_ = 0;  // p, 0 to n
   int64_t cursor_ = 0;
   int64_t sizeAtWait_ = 0;
+  const std::vector<std::string>* history_ = nullptr;
+  std::size_t recalled_ = 0;  // the history line shown; its size: the line being typed
+  std::string typed_;         // the line being typed, while an older one is shown
 };
 
 // Runs an entry to its end, waiting for each key.

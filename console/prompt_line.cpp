@@ -18,14 +18,32 @@ void startRow(Console& console) {
 
 }  // namespace
 
-std::optional<Text> readPromptLine(Console& console, const Text& prompt) {
+std::optional<Text> readPromptLine(Console& console, const Text& prompt,
+                                   const std::vector<std::string>* history) {
   console.flush();
   if (!console.device().isInputConsole()) return std::nullopt;
+  // A Ctrl+C that came while a line ran was that line's.
+  console.keys().takeInterrupted();
   startRow(console);
-  console.writer().printText(prompt, printNoLineEnd);
-  std::optional<Text> line = editLineOrLeave(console.device(), console.writer(), console.keys());
-  console.writer().printText(Text(), printLineEnd);
+  ConsoleWriter& writer = console.writer();
+  writer.printText(prompt, printNoLineEnd);
+  LineEditor editor(console.device(), writer, console.keys(), true);
+  editor.useHistory(history);
+  editor.start();
+  bool dropped = false;
+  while (editor.feedBufferedKeys()) {
+    if (console.keys().takeInterrupted()) {
+      dropped = true;
+      break;
+    }
+    console.device().sleep(keyPollMilliseconds);
+  }
+  Text line = editor.takeLine();
+  if (dropped) writer.printText(Text("^C"), printNoLineEnd);
+  writer.printText(Text(), printLineEnd);
   console.flush();
+  if (dropped) return Text();
+  if (editor.left()) return std::nullopt;
   return line;
 }
 

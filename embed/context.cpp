@@ -237,6 +237,18 @@ std::optional<std::string> Context::promptLine(std::string_view prompt) {
   return line->str();
 }
 
+std::optional<std::string> Context::promptLine(std::string_view prompt,
+                                               const std::vector<std::string>& history) {
+  if (!state_) return std::nullopt;
+  std::optional<Text> line = readPromptLine(state_->run->console(), Text(prompt), &history);
+  if (!line) return std::nullopt;
+  return line->str();
+}
+
+void Context::onInterrupt(std::function<bool()> handler) {
+  if (state_) state_->run->console().keys().onInterrupt(std::move(handler));
+}
+
 namespace {
 
 std::vector<Finding> publicFindings(std::vector<CheckFinding> found) {

@@ -140,6 +140,10 @@ void ScriptRun::stop() {
   if (state_) state_->script->stop();
 }
 
+void ScriptRun::interrupt() {
+  if (state_) state_->script->interrupt();
+}
+
 RunState ScriptRun::runLine(std::string_view line) {
   if (!state_ || !state_->lines) return state();
   state_->lines->add(Text(line));

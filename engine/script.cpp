@@ -60,6 +60,9 @@ Script::~Script() {
 [[gnu::always_inline]] inline StepState Script::advanceHeld() {
   if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) stopNow();
   if (isFinished()) return state();
+  if (pending_ != Pending::nothing && interruptRequested_.load(std::memory_order_acquire)) {
+    return interruptNow();
+  }
   const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine();
   state_.store(now, std::memory_order_release);
   return now;
@@ -101,6 +104,15 @@ bool Script::overVariables() {
   return limits_.variables != 0 && globalScope->count > limits_.variables;
 }
 
+// An interrupt that finds no wait or entry under way waits for the next one
+// (or is dropped with the next line that waits for nothing).
+StepState Script::interruptNow() {
+  interruptRequested_.store(false, std::memory_order_release);
+  abandonPending();
+  state_.store(StepState::ranLine, std::memory_order_release);
+  return StepState::ranLine;
+}
+
 void Script::stopNow() {
   abandonPending();
   state_.store(StepState::stopped, std::memory_order_release);
@@ -122,7 +134,10 @@ void Script::stopNow() {
     finish();
     return StepState::stopped;
   }
-  if (statement == nullptr) return StepState::ranLine;
+  if (statement == nullptr) {
+    lineDone();
+    return StepState::ranLine;
+  }
   if (statement->run == nullptr) {
     // "end": the rest of the line is ignored.
     state_.store(StepState::finished, std::memory_order_release);
@@ -133,7 +148,7 @@ void Script::stopNow() {
   if (limited_ && overVariables()) return endAt(StepState::variableLimit);
   if (limited_ && overText()) return endAt(StepState::textLimit);
   if (pending_ != Pending::nothing) return carryOn();
-  keepBuffersSmall();
+  lineDone();
   return StepState::ranLine;
 }
 
@@ -164,7 +179,7 @@ StepState Script::carryOn() {
       return wait_.keyEnds ? StepState::waitingForKey : StepState::sleeping;
     }
   }
-  keepBuffersSmall();
+  lineDone();
   return StepState::ranLine;
 }
 
@@ -239,6 +254,14 @@ bool Script::isFinished() {
 
 void Script::finish() {
   __atomic_store_n(&finished, -1, __ATOMIC_RELEASE);
+}
+
+// An interrupt that came while the line ran, with nothing to end, ends with it.
+inline void Script::lineDone() {
+  if (interruptRequested_.load(std::memory_order_relaxed)) {
+    interruptRequested_.store(false, std::memory_order_relaxed);
+  }
+  keepBuffersSmall();
 }
 
 // The token line is used again each step, so that a step allocates nothing;

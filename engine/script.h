@@ -76,6 +76,9 @@ class Script {
   std::optional<int64_t> wakeTime();
   // Ends the run at the next look, also inside a wait or an entry; from any thread.
   void stop() { stopRequested_.store(true, std::memory_order_release); }
+  // Ends the statement under way at the next look, its wait or entry with
+  // it; the run goes on with the next line. From any thread.
+  void interrupt() { interruptRequested_.store(true, std::memory_order_release); }
   // Called before each line runs (under the Script's lock: it must not step
   // this Script). An exception from it leaves the step; the line is not run.
   void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
@@ -118,6 +121,7 @@ class Script {
   StepState runNextLine();
   void waitOut();
   void stopNow();
+  StepState interruptNow();
   StepState endAt(StepState state);
   bool overText();
   bool overVariables();
@@ -131,6 +135,7 @@ class Script {
   void finish();
   void countLine();
   bool callLineHook(bool runs);
+  void lineDone();
   void keepBuffersSmall();
 
   RunContext& context_;
@@ -145,6 +150,7 @@ class Script {
   RunLimits limits_;
   bool limited_ = false;
   std::atomic<bool> stopRequested_{false};
+  std::atomic<bool> interruptRequested_{false};
   std::atomic<StepState> state_{StepState::ranLine};
 };
 

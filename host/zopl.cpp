@@ -7,9 +7,11 @@
 #include <zopl/version.h>
 #include <zopl/zopl.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -226,16 +228,109 @@ int runScript(const Source& source, bool trace, bool lineFeeds) {
   return statusRan;
 }
 
+// The lines typed at the prompt, kept from one session to the next in
+// $XDG_STATE_HOME/zopl/history, or ~/.zopl_history: the newest thousand.
+// Where the file cannot be read or written the history lives for the
+// session alone; nothing is said about it.
+class History {
+ public:
+  static constexpr std::size_t kept = 1000;
+
+  History() : path_(historyPath()) {
+    if (path_.empty()) return;
+    if (std::FILE* file = std::fopen(path_.c_str(), "rb")) {
+      std::string line;
+      for (int byte; (byte = std::fgetc(file)) != EOF;) {
+        if (byte != '\n') {
+          line += static_cast<char>(byte);
+        } else {
+          lines_.push_back(std::move(line));
+          line.clear();
+        }
+      }
+      std::fclose(file);
+    }
+    if (lines_.size() > kept) {
+      lines_.erase(lines_.begin(), lines_.end() - kept);
+      rewrite();
+    }
+  }
+
+  const std::vector<std::string>& lines() const { return lines_; }
+
+  void add(const std::string& line) {
+    if (line.empty() || (!lines_.empty() && lines_.back() == line)) return;
+    lines_.push_back(line);
+    if (lines_.size() > kept) lines_.erase(lines_.begin());
+    if (path_.empty()) return;
+    if (std::FILE* file = std::fopen(path_.c_str(), "ab")) {
+      std::fwrite(line.data(), 1, line.size(), file);
+      std::fputc('\n', file);
+      std::fclose(file);
+    }
+  }
+
+ private:
+  static std::string historyPath() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state != nullptr && *state == '/') {
+      const std::string folder = std::string(state) + "/zopl";
+#if !defined(_WIN32)
+      mkdir(folder.c_str(), 0700);
+#endif
+      return folder + "/history";
+    }
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home == '/') return std::string(home) + "/.zopl_history";
+    return {};
+  }
+
+  void rewrite() {
+    if (std::FILE* file = std::fopen(path_.c_str(), "wb")) {
+      for (const std::string& line : lines_) {
+        std::fwrite(line.data(), 1, line.size(), file);
+        std::fputc('\n', file);
+      }
+      std::fclose(file);
+    }
+  }
+
+  std::string path_;
+  std::vector<std::string> lines_;
+};
+
 // Each line typed runs at once as the next line of one script, so that what
-// it declares stays for the lines after it.
+// it declares stays for the lines after it. Ctrl+C drops the line being
+// typed, or ends the line running, and the prompt stays; a line the
+// language ignores gets the checker's word on the row under it, since the
+// language itself says nothing.
 int runPrompt() {
   zopl::Context& console = zopl::Context::standard();
   zopl::ScriptRun script = zopl::ScriptRun::fromLines(console);
+  History history;
+  std::atomic<bool> running{false};
+  console.onInterrupt([&] {
+    if (running) script.interrupt();
+    return true;
+  });
+  bool ignored = false;
+  script.setLineHook([&ignored](const zopl::LineInfo& line) { ignored = !line.runs; });
   while (!script.finished()) {
-    std::optional<std::string> line = console.promptLine("> ");
+    std::optional<std::string> line = console.promptLine("> ", history.lines());
     if (!line) break;
+    history.add(*line);
+    ignored = false;
+    running = true;
     script.runLine(*line);
+    running = false;
+    if (!ignored) continue;
+    const std::vector<zopl::Finding> findings = zopl::checkText(*line);
+    if (!findings.empty()) {
+      if (console.lineOpen()) console.print("");
+      console.print("  " + findings.front().message);
+    }
   }
+  console.onInterrupt(nullptr);
   return statusRan;
 }
 

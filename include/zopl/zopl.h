@@ -237,8 +237,16 @@ class ZOPL_API Context {
   void waitForKey();
   // One line typed at a prompt with the line editor, on a row of its own;
   // none when the user leaves with Ctrl+D on an empty line, or the input is
-  // no console. Blocks until Enter.
+  // no console. Blocks until Enter. With a history, Up and Down recall its
+  // lines (oldest first) instead of moving a row. A Ctrl+C that the
+  // interrupt handler takes drops the line: it comes back empty.
   std::optional<std::string> promptLine(std::string_view prompt);
+  std::optional<std::string> promptLine(std::string_view prompt,
+                                        const std::vector<std::string>& history);
+  // Ctrl+C (and Ctrl+Break) on this console go to the handler first, on
+  // another thread: true when the host took care of it (the program goes
+  // on), false to let it end the program as it would without one.
+  void onInterrupt(std::function<bool()> handler);
 
   // The library's own, opaque to a host.
   struct State;
@@ -287,6 +295,10 @@ class ZOPL_API ScriptRun {
   // from a line hook (the line it was told of does not run). On a finished
   // run, or a moved-from one, it does nothing.
   void stop();
+  // Ends the statement under way (its wait or its entry) and lets the run
+  // go on with the next line: Ctrl+C at a prompt. From any thread; nothing
+  // when no line waits.
+  void interrupt();
   // Runs one line of a fromLines run, waits included; the state after it.
   // On any other run it does nothing and gives the state.
   RunState runLine(std::string_view line);
