@@ -17,7 +17,7 @@ runner_run() {
   cat >"$TERM_DIR/run.sh" <<SCRIPT
 trap : INT
 stty -g > before
-sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" $* 2> errors
+HOME=$TERM_DIR XDG_STATE_HOME= sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" $* 2> errors
 echo \$? > status.new
 stty -g > after
 mv status.new status
@@ -42,7 +42,7 @@ runner_line() {
   term_keys Enter
 }
 
-term_start 40 10
+term_start 60 12
 
 term_case "typed lines run at once, and a declared variable stays"
 runner_run
@@ -57,7 +57,7 @@ runner_line 'end'
 term_expect_status 0
 term_modes_kept
 term_expect_rows '> dim x = 42' '> print "x is "; x' 'x is 42' '> prin "nothing"' \
-  '> print "open";' 'open' '> end'
+  "  'prin' is not a statement: the line is ignored" '> print "open";' 'open' '> end'
 [ ! -s "$TERM_DIR/errors" ] || term_fail "standard error: $(cat "$TERM_DIR/errors")"
 
 term_case "Ctrl+D at an empty prompt leaves; typed text keeps it"
@@ -85,6 +85,43 @@ term_keys C-d
 term_expect_status 0
 term_modes_kept
 term_expect_rows '> dim n' '> input "n"; n' 'n? 17' '> print n' '17'
+
+term_case "Ctrl+C ends the line running, or drops the line typed, and the prompt stays"
+rm -f "$TERM_DIR/.zopl_history"
+runner_run
+term_wait_for '>'
+runner_line 'dim kept = 7'
+runner_line 'sleep 100000, 1'
+sleep 0.3
+term_keys C-c
+# The prompt comes back on the row under the interrupted line.
+term_wait_row 2 '> '
+term_type 'print "never'
+term_wait_for 'never'
+term_keys C-c
+term_wait_for 'never^C'
+runner_line 'print "kept "; kept'
+term_wait_for 'kept 7'
+runner_line 'end'
+term_expect_status 0
+term_modes_kept
+term_expect_rows '> dim kept = 7' '> sleep 100000, 1' '> print "never^C' '> print "kept "; kept' \
+  'kept 7' '> end'
+
+term_case "Up and Down recall the lines of this session and the last"
+runner_run
+term_wait_for '>'
+term_keys Up
+term_wait_for '> end'
+term_keys Up
+term_wait_for '> print "kept "; kept'
+term_keys Enter
+term_wait_for 'kept 0'
+term_keys Up Down
+sleep 0.2
+term_keys C-d
+term_expect_status 0
+term_modes_kept
 
 term_case "a trace shows the line a run waits on"
 printf '%s\n' 'print "before"' 'sleep' 'print "after"' >"$TERM_DIR/waits.zopl"

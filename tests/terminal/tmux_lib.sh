@@ -173,6 +173,16 @@ term_wait_for() {
 # (one a row, from the row that holds the first one; rows past the last
 # argument are not compared). The program's screen starts at the top, but
 # under Wine it starts below the shell's line.
+# Waits until row ROW (from 0) of the screen is TEXT, trailing blanks aside.
+term_wait_row() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until [ "$(term_screen | sed -n "$(($1 + 1))p" | sed 's/ *$//')" = "$(printf '%s' "$2" | sed 's/ *$//')" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "row $1 never showed '$2'"
+    sleep 0.05
+  done
+}
+
 term_expect_rows() {
   first=$(term_screen | sed 's/ *$//' | grep -n -m 1 -xF -- "$1" | cut -d: -f1)
   term_screen | tail -n "+${first:-1}" | head -n $# | sed 's/ *$//' >"$TERM_DIR/rows.seen"
