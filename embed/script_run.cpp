@@ -115,9 +115,12 @@ bool ScriptRun::step() {
   return state_->script->finished == 0;
 }
 
+// One turn for the whole run: another run of the context steps once it is over.
 void ScriptRun::run() {
-  while (step()) {
-  }
+  if (!state_) return;
+  std::lock_guard turn(*state_->steps);
+  Script& script = *state_->script;
+  while (script.finished == 0) script.step();
 }
 
 RunState ScriptRun::advance() {

@@ -145,8 +145,10 @@ void Script::stopNow() {
     return StepState::finished;
   }
   statement->run(*this, tokens_);
-  if (limited_ && overVariables()) return endAt(StepState::variableLimit);
-  if (limited_ && overText()) return endAt(StepState::textLimit);
+  if (limited_) {
+    if (overVariables()) return endAt(StepState::variableLimit);
+    if (overText()) return endAt(StepState::textLimit);
+  }
   if (pending_ != Pending::nothing) return carryOn();
   lineDone();
   return StepState::ranLine;

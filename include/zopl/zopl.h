@@ -280,7 +280,8 @@ class ZOPL_API ScriptRun {
   // when it is done (or stopped). Gives false once the run is over (after
   // "end", the last line or a stop), when a further step does nothing.
   bool step();
-  // Steps to the end of the script.
+  // Steps to the end of the script, holding the context's turn throughout:
+  // another run of the context steps once this one is over.
   void run();
   // Never blocks: runs the next line, or carries on with the wait or entry
   // in progress (feeding the keys typed meanwhile), and says what the run is
