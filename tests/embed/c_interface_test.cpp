@@ -170,9 +170,11 @@ TEST(CInterface, TheLineHookAndStopWork) {
 TEST(CInterface, FilesThatCannotBeReadSayWhy) {
   zopl_context* context = zopl_context_new_emulated(20, 4, 0);
   zopl_error error{};
+#if !defined(_WIN32)
   EXPECT_EQ(zopl_run_new_file(context, "/dev/null", &error), nullptr);
   EXPECT_EQ(error.code, ENODEV);
   EXPECT_STREQ(error.message, "cannot read '/dev/null': not a regular file");
+#endif
   EXPECT_EQ(zopl_check_file("/nonexistent/x.zopl", &error), nullptr);
   EXPECT_EQ(error.code, ENOENT);
   EXPECT_EQ(zopl_run_new_file(context, "/nonexistent/x.zopl", nullptr), nullptr);

@@ -4,7 +4,9 @@
 
 #include "shown_rows.h"
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -119,22 +121,24 @@ TEST(ScriptRun, FromAFile) {
 TEST(ScriptRun, AFileThatCannotBeReadIsRefusedWithItsReason) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zopl-refused";
   std::filesystem::create_directories(folder);
-  const std::string fifo = (folder / "fifo.zopl").string();
-  std::filesystem::remove(fifo);
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Refusal {
     std::string name;
     int error;
     const char* what;
   };
-  const Refusal refusals[] = {
+  std::vector<Refusal> refusals = {
       {"/nonexistent/dir/none.zopl", ENOENT,
        "cannot open '/nonexistent/dir/none.zopl': No such file or directory"},
       {folder.string(), EISDIR, nullptr},
-      {fifo, ENODEV, nullptr},
-      {"/dev/null", ENODEV, "cannot read '/dev/null': not a regular file"},
       {std::string("a\0b", 3), ENOENT, nullptr},
   };
+#if !defined(_WIN32)
+  const std::string fifo = (folder / "fifo.zopl").string();
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  refusals.push_back({fifo, ENODEV, nullptr});
+  refusals.push_back({"/dev/null", ENODEV, "cannot read '/dev/null': not a regular file"});
+#endif
   zopl::Context context = zopl::Context::emulated();
   for (const Refusal& refusal : refusals) {
     SCOPED_TRACE(refusal.name);
