@@ -6,9 +6,11 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -214,15 +216,16 @@ FileTable::FileTable(std::size_t lineLimit) : lineLimit_(lineLimit) {}
 FileTable::~FileTable() = default;
 
 TextFileReader* FileTable::reader(int number) const {
-  if (number < 1 || number > slotCount) return nullptr;
-  return slots_[number - 1].get();
+  // One comparison: the numbers are ints, so the table holds at most INT_MAX
+  // slots, and 0 and the negative numbers wrap round to an index past them.
+  const std::size_t index = static_cast<std::size_t>(static_cast<unsigned>(number) - 1);
+  return index < slots_.size() ? slots_[index].get() : nullptr;
 }
 
 int FileTable::freeFileNumber() const {
-  for (int number = 1; number <= slotCount; ++number) {
-    if (!slots_[number - 1]) return number;
-  }
-  return 0;
+  std::size_t index = 0;
+  while (index < slots_.size() && slots_[index]) ++index;
+  return index < INT_MAX ? static_cast<int>(index + 1) : 0;
 }
 
 int FileTable::openInputFile(const Text& name, int number) {
@@ -240,7 +243,7 @@ int FileTable::openExactly(const Text& name, int number, OpenFailure& failure) {
 
 int FileTable::openPath(const Text& name, const std::string& path, int number,
                         OpenFailure& failure) {
-  if (number < 1 || number > slotCount || slots_[number - 1]) {
+  if (number < 1 || reader(number) != nullptr) {
     failure = {EBADF, "no free file number"};
     return 1;
   }
@@ -263,15 +266,24 @@ int FileTable::openPath(const Text& name, const std::string& path, int number,
     return 2;
   }
   opened->setLength(length);
-  slots_[number - 1] = std::move(opened);
-  return 0;
+  return place(std::move(opened), number);
 }
 
 int FileTable::openInputText(std::string bytes, int number) {
-  if (number < 1 || number > slotCount || slots_[number - 1]) return 1;
+  if (number < 1 || reader(number) != nullptr) return 1;
   openAttempted_ = true;
   auto opened = std::make_unique<TextFileReader>(std::move(bytes));
   opened->startReading();
+  return place(std::move(opened), number);
+}
+
+// The table grows to hold the number.
+int FileTable::place(std::unique_ptr<TextFileReader> opened, int number) {
+  try {
+    if (static_cast<std::size_t>(number) > slots_.size()) slots_.resize(number);
+  } catch (const std::exception&) {
+    return 1;  // a number too large to make room for
+  }
   slots_[number - 1] = std::move(opened);
   return 0;
 }
@@ -338,7 +350,7 @@ int FileTable::closeFile(int number) {
   if (number == 0) {
     if (openAttempted_) {
       openAttempted_ = false;
-      for (auto& slot : slots_) slot.reset();
+      slots_.clear();
     }
     return 0;
   }

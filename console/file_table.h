@@ -1,11 +1,11 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/text.h"
 
@@ -30,13 +30,13 @@ struct OpenFailure {
 // with the reason in `failure`, when it cannot. Each platform folder defines it.
 std::FILE* openRegularFile(const std::string& path, int64_t& length, OpenFailure& failure);
 
-// Numbered files opened for line reading, the numbers 1 to 254; one table
-// per run context. Statuses are
+// Numbered files opened for line reading, numbered from 1 up; one table per
+// run context. The table grows with the numbers in use: how many files are
+// open at once is limited only by the system. Statuses are
 // 0 for success, 1 for a bad number or one without an open file (or a length
 // that could not be measured), 2 for a file that cannot be opened.
 class FileTable {
  public:
-  static constexpr int slotCount = 254;
   // The longest line a Text can hold; a longer one is skipped.
   static constexpr std::size_t longestLine = INT32_MAX;
 
@@ -48,8 +48,10 @@ class FileTable {
   FileTable(const FileTable&) = delete;
   FileTable& operator=(const FileTable&) = delete;
 
-  // The lowest number whose slot is free, 0 when all are in use. Reserves nothing.
+  // The lowest number from 1 up whose slot is free (0 only once every int is
+  // taken). Reserves nothing.
   int freeFileNumber() const;
+  // Any number from 1 up; the table grows to hold it.
   int openInputFile(const Text& name, int number);
   // openInputFile that says why an open failed.
   int openInputFile(const Text& name, int number, OpenFailure& failure);
@@ -72,10 +74,12 @@ class FileTable {
 
   TextFileReader* reader(int number) const;
   int openPath(const Text& name, const std::string& path, int number, OpenFailure& failure);
+  int place(std::unique_ptr<TextFileReader> opened, int number);
   void readLineInPieces(TextFileReader& open, std::string& bytes);
   bool readPieces(TextFileReader& open, std::string& bytes, std::size_t limit);
 
-  std::array<std::unique_ptr<TextFileReader>, slotCount> slots_;
+  // Number n in slots_[n - 1]; a slot past the end is free.
+  std::vector<std::unique_ptr<TextFileReader>> slots_;
   bool openAttempted_ = false;
   std::size_t lineLimit_;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "support/open_files.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
@@ -169,11 +171,11 @@ TEST(FileTable, BackslashesNameTheSameFile) {
   EXPECT_EQ(readAll(table, 1), std::vector<std::string>{"inside"});
 }
 
-TEST(FileTable, NumbersOutsideTheTableAreRefused) {
+TEST(FileTable, NumbersBelowOneAreRefused) {
   TempDirectory directory;
   Text path(directory.file("s.zopl", "x\n"));
   FileTable table;
-  for (int number : {0, -1, 255, 1000}) {
+  for (int number : {0, -1, INT_MIN}) {
     SCOPED_TRACE(number);
     EXPECT_EQ(table.openInputFile(path, number), 1);
     EXPECT_TRUE(table.atEndOfFile(number));
@@ -209,23 +211,52 @@ TEST(FileTable, ClosedNumberIsTheNextFree) {
   EXPECT_FALSE(table.atEndOfFile(3));
 }
 
-TEST(FileTable, AllSlotsInUse) {
+// Any number from 1 up holds a file, whatever is open below it; the numbers
+// below stay free.
+TEST(FileTable, AnyNumberFromOneUpHoldsAFile) {
   TempDirectory directory;
-  Text path(directory.file("s.zopl", "x\n"));
   FileTable table;
-  for (int i = 0; i < FileTable::slotCount; ++i) {
-    int number = table.freeFileNumber();
-    ASSERT_EQ(number, i + 1);
-    ASSERT_EQ(table.openInputFile(path, number), 0);
+  for (int number : {255, 1000, 70000}) {
+    SCOPED_TRACE(number);
+    const std::string line = "at " + std::to_string(number);
+    ASSERT_EQ(table.openInputFile(Text(directory.file(line, line + "\n")), number), 0);
+    EXPECT_EQ(readAll(table, number), std::vector<std::string>{line});
+    EXPECT_EQ(table.freeFileNumber(), 1);
   }
-  EXPECT_EQ(table.freeFileNumber(), 0);
-  EXPECT_EQ(table.openInputFile(path, 0), 1);
+  EXPECT_EQ(table.closeFile(1000), 0);
+  EXPECT_EQ(table.closeFile(1000), 1);
+  EXPECT_EQ(table.closeFile(999), 1);
+  EXPECT_EQ(table.closeFile(70001), 1);
+}
+
+// The table grows with the files open at once: each new one takes the
+// lowest free number and reads its own lines, however many are open.
+TEST(FileTable, ManyFilesOpenAtOnce) {
+  constexpr int fileCount = 1000;
+  if (!roomForOpenFiles(fileCount)) GTEST_SKIP() << "the system allows fewer open files";
+  TempDirectory directory;
+  FileTable table;
+  for (int i = 1; i <= fileCount; ++i) {
+    const int number = table.freeFileNumber();
+    ASSERT_EQ(number, i);
+    const std::string name = std::to_string(i);
+    ASSERT_EQ(table.openInputFile(Text(directory.file(name, name + "\n" + name + "b\n")), number),
+              0);
+  }
+  EXPECT_EQ(table.freeFileNumber(), fileCount + 1);
+  EXPECT_EQ(table.closeFile(500), 0);
+  EXPECT_EQ(table.freeFileNumber(), 500);
+  for (int number : {1, 499, 501, fileCount}) {
+    const std::string name = std::to_string(number);
+    EXPECT_EQ(readAll(table, number), (std::vector<std::string>{name, name + "b"})) << number;
+  }
+  EXPECT_EQ(table.openInputFile(Text(directory.file("s.zopl", "x\n")), 0), 1);
   EXPECT_TRUE(table.atEndOfFile(0));
-  EXPECT_FALSE(table.atEndOfFile(254));
 
   EXPECT_EQ(table.closeFile(0), 0);
   EXPECT_EQ(table.freeFileNumber(), 1);
-  EXPECT_TRUE(table.atEndOfFile(254));
+  EXPECT_TRUE(table.atEndOfFile(fileCount));
+  EXPECT_EQ(table.closeFile(fileCount), 1);
   EXPECT_EQ(table.closeFile(0), 0);  // nothing left to close
 }
 

@@ -3,6 +3,7 @@
 #include <zopl/zopl.h>
 
 #include "shown_rows.h"
+#include "support/open_files.h"
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
@@ -114,6 +115,42 @@ TEST(ScriptRun, FromAFile) {
     EXPECT_EQ(script.variable("somevar"), 3);
   }
   std::filesystem::remove(file);
+}
+
+// A thousand runs from files live in one context at once, stepped in turns
+// of a line each: every run reads its own file, whole and in order.
+TEST(ScriptRun, AThousandLiveRunsFromFilesInOneContext) {
+  constexpr int runCount = 1000;
+  constexpr int lineCount = 3;
+  if (!roomForOpenFiles(runCount)) GTEST_SKIP() << "the system allows fewer open files";
+  const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("zopl_embed_runs_" + std::to_string(stamp));
+  std::filesystem::create_directory(folder);
+  const auto value = [](int run, int line) { return run * 10.0 + line; };
+  {
+    zopl::Context context = zopl::Context::emulated();
+    std::vector<zopl::ScriptRun> runs;
+    for (int run = 0; run < runCount; ++run) {
+      const std::filesystem::path file = folder / (std::to_string(run) + ".zopl");
+      std::ofstream out(file, std::ios::binary);
+      for (int line = 1; line <= lineCount; ++line) {
+        out << "dim v" << line << " = " << value(run, line) << "\n";
+      }
+      out.close();
+      runs.push_back(zopl::ScriptRun::fromFile(file.string(), context));
+    }
+    for (int line = 1; line <= lineCount; ++line) {
+      for (int run = 0; run < runCount; ++run) {
+        ASSERT_TRUE(runs[run].step()) << "run " << run;
+        ASSERT_EQ(runs[run].lineNumber(), line) << "run " << run;
+        ASSERT_EQ(runs[run].variable("v" + std::to_string(line)), value(run, line))
+            << "run " << run;
+      }
+    }
+    for (zopl::ScriptRun& run : runs) EXPECT_FALSE(run.step());
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // Every name that gives no script is refused with its reason, before

@@ -195,20 +195,22 @@ TEST(Script, TwoScriptsReadTheirOwnFiles) {
   EXPECT_NE(second.lookupVariable("four"), nullptr);
 }
 
-// With every number taken a Script gets number 0, which also stands for
-// "every file"; destroying it must leave the other files open.
-TEST(Script, WithoutANumberItClosesNothing) {
+// However many files are open, a Script gets a number of its own and reads
+// its file; destroying it must leave the other files open.
+TEST(Script, AmongManyOpenFilesItClosesOnlyItsOwn) {
   ScriptFiles files;
   Text path = files.write("dim x\n");
   RunContext context;
   FileTable& table = context.files();
   std::vector<int> taken;
-  for (int number; (number = table.freeFileNumber()) != 0; taken.push_back(number)) {
+  for (int number = 1; number <= 300; taken.push_back(number++)) {
     ASSERT_EQ(table.openInputFile(path, number), 0);
   }
   {
     Script script(path, context);
-    EXPECT_EQ(script.fileNumber, 0);
+    EXPECT_EQ(script.fileNumber, 301);
+    script.step();
+    EXPECT_NE(script.lookupVariable("x"), nullptr);
     script.step();
     EXPECT_EQ(script.finished, -1);
   }
