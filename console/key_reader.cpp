@@ -145,7 +145,9 @@ void KeyReader::poll() {
     device_.setControlHandler([this](int event) { return handleControl(event); });
   }
   InputEvent event;
-  while (device_.nextInputEvent(event)) {
+  // Only while the buffer has room: the device keeps the rest, so that no key
+  // typed ahead pushes out an older one.
+  while (bufferedCount() < KeyBuffer::capacity && device_.nextInputEvent(event)) {
     if (event.kind == InputEvent::Kind::key) readKeyEvent(event.key);
   }
 }

@@ -29,8 +29,8 @@ class KeyReader {
   KeyReader(const KeyReader&) = delete;
   KeyReader& operator=(const KeyReader&) = delete;
 
-  // Moves every pending input event into the KeyBuffer; the first poll
-  // installs the control handler.
+  // Moves pending input events into the KeyBuffer while it has room; the
+  // first poll installs the control handler.
   void poll();
   // Polls, then reads and clears keyPressedFlag; the code stays buffered.
   bool waitPoll();

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <system_error>
@@ -19,8 +20,8 @@ namespace {
 
 // An ESC with nothing after it for this long is the Esc key.
 constexpr auto escapeTimeout = std::chrono::milliseconds(50);
-// Keys read but not yet taken; beyond this the oldest go, as the key buffer
-// would drop them anyway.
+// Keys read but not yet taken. While this many wait, no more bytes are read:
+// the terminal holds them, so nothing typed or pasted is dropped.
 constexpr size_t heldKeys = 1024;
 
 std::atomic<bool> terminalTaken{false};
@@ -139,7 +140,9 @@ void TerminalInput::waitUntil(Clock::time_point end) {
   if (now >= end) return;
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = ::poll(&input, raw_ ? 1 : 0, static_cast<int>(left));
+  // Without room for keys the terminal keeps its bytes, and this is a sleep.
+  const bool reading = raw_ && keys_.size() < heldKeys;
+  const int ready = ::poll(&input, reading ? 1 : 0, static_cast<int>(left));
   if (ready > 0 && (input.revents & POLLIN) != 0) {
     read(true);
   } else if (ready > 0) {
@@ -147,16 +150,25 @@ void TerminalInput::waitUntil(Clock::time_point end) {
   }
 }
 
+// At most as many bytes as keys can still be held (no key takes less than a
+// byte); the rest stays in the terminal for a later read.
 void TerminalInput::read(bool announced) {
   std::vector<KeyEvent> decoded;
   char bytes[256];
+  bool drained = true;  // the terminal had no more bytes to give
   for (;;) {
-    const ssize_t count = ::read(STDIN_FILENO, bytes, sizeof bytes);
+    const size_t held = keys_.size() + decoded.size();
+    if (held >= heldKeys) {
+      drained = false;
+      break;
+    }
+    const size_t wanted = std::min(sizeof bytes, heldKeys - held);
+    const ssize_t count = ::read(STDIN_FILENO, bytes, wanted);
     if (count > 0) {
       decoder_.decode(std::string_view(bytes, static_cast<size_t>(count)), decoded);
       lastInput_ = Clock::now();
       announced = false;
-      if (static_cast<size_t>(count) < sizeof bytes) break;
+      if (static_cast<size_t>(count) < wanted) break;
     } else if (count < 0 && errno == EINTR) {
       continue;
     } else if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -170,7 +182,10 @@ void TerminalInput::read(bool announced) {
       closed();
     }
   }
-  if (decoder_.waiting() && Clock::now() - lastInput_ >= escapeTimeout) decoder_.timeOut(decoded);
+  // A sequence whose rest is still in the terminal has not timed out.
+  if (drained && decoder_.waiting() && Clock::now() - lastInput_ >= escapeTimeout) {
+    decoder_.timeOut(decoded);
+  }
   accept(decoded);
 }
 
@@ -181,7 +196,6 @@ void TerminalInput::accept(std::vector<KeyEvent>& decoded) {
       raise(SIGINT);
       continue;
     }
-    if (keys_.size() >= heldKeys) keys_.pop_front();
     keys_.push_back(key);
   }
   decoded.clear();

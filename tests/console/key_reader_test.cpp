@@ -151,6 +151,23 @@ TEST_F(KeyReaderTest, KeysEnterTheBufferOnlyWhenPolled) {
   EXPECT_EQ(drain(keys), (std::vector<uint32_t>{'a', 'b'}));
 }
 
+// Keys typed ahead beyond what the buffer holds wait in the device's queue
+// and come in order as the buffer empties.
+TEST_F(KeyReaderTest, PollMovesOnlyWhatTheBufferHolds) {
+  std::string typed;
+  for (int i = 0; i < 700; ++i) typed += static_cast<char>('a' + i % 26);
+  script.type(typed);
+  keys.poll();
+  EXPECT_EQ(keys.bufferedCount(), KeyBuffer::capacity);
+  EXPECT_GT(console.pendingInputCount(), 0u);
+  std::string taken;
+  while (keys.bufferedCount() > 0 || console.pendingInputCount() > 0) {
+    taken += static_cast<char>(keys.takeKey());
+  }
+  EXPECT_EQ(taken, typed);
+  EXPECT_EQ(console.pendingInputCount(), 0u);
+}
+
 TEST_F(KeyReaderTest, ShiftedTextTypesAsCharacters) {
   script.type("Hi, 5%!");
   keys.poll();

@@ -5,16 +5,13 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -22,6 +19,7 @@
 
 #include "engine/run_context.h"
 #include "support/process_state.h"
+#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 namespace zopl {
@@ -39,37 +37,6 @@ bool isTaken(int signalNumber) {
          std::end(takenSignals);
 }
 
-// Standard input and output on other descriptors, and TERM set, for the life
-// of the object. Nothing may be asserted meanwhile: the test's own output
-// would go there too.
-class StandardStreamsOn {
- public:
-  StandardStreamsOn(int input, int output) {
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) saved_[fd] = ::dup(fd);
-    ::dup2(input, STDIN_FILENO);
-    ::dup2(output, STDOUT_FILENO);
-    if (const char* term = std::getenv("TERM")) term_ = term;
-    ::setenv("TERM", "xterm", 1);
-  }
-  ~StandardStreamsOn() {
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) {
-      ::dup2(saved_[fd], fd);
-      ::close(saved_[fd]);
-    }
-    if (term_) {
-      ::setenv("TERM", term_->c_str(), 1);
-    } else {
-      ::unsetenv("TERM");
-    }
-  }
-  StandardStreamsOn(const StandardStreamsOn&) = delete;
-  StandardStreamsOn& operator=(const StandardStreamsOn&) = delete;
-
- private:
-  int saved_[2] = {-1, -1};
-  std::optional<std::string> term_;
-};
-
 // The two sides the console meets: a pseudo-terminal (its input and output
 // one terminal), or a file for output and the null device for input.
 class Streams {
@@ -80,26 +47,14 @@ class Streams {
   virtual bool isTerminal() const = 0;
 };
 
-class PseudoTerminal final : public Streams {
+class TerminalStreams final : public Streams {
  public:
-  PseudoTerminal() {
-    controller_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (controller_ < 0 || ::grantpt(controller_) != 0 || ::unlockpt(controller_) != 0) return;
-    terminal_ = ::open(::ptsname(controller_), O_RDWR | O_NOCTTY);
-    // Whatever the console draws is read by nobody; it must never fill up.
-    ::fcntl(controller_, F_SETFL, O_NONBLOCK);
-  }
-  ~PseudoTerminal() override {
-    if (terminal_ >= 0) ::close(terminal_);
-    if (controller_ >= 0) ::close(controller_);
-  }
-  int input() const override { return terminal_; }
-  int output() const override { return terminal_; }
+  int input() const override { return terminal_.isOpen() ? terminal_.terminal() : -1; }
+  int output() const override { return terminal_.terminal(); }
   bool isTerminal() const override { return true; }
 
  private:
-  int controller_ = -1;
-  int terminal_ = -1;
+  PseudoTerminal terminal_;
 };
 
 class FileAndNullDevice final : public Streams {
@@ -275,7 +230,7 @@ TEST_P(ProcessConsole, LeavesTheHostsOwnSignalsAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, ProcessConsole,
-    testing::Values(StreamsCase{"terminal", [] { return std::make_unique<PseudoTerminal>(); }},
+    testing::Values(StreamsCase{"terminal", [] { return std::make_unique<TerminalStreams>(); }},
                     StreamsCase{"fileAndNullDevice",
                                 [] { return std::make_unique<FileAndNullDevice>(); }}),
     [](const testing::TestParamInfo<StreamsCase>& info) { return info.param.name; });

@@ -112,6 +112,29 @@ INSTANTIATE_TEST_SUITE_P(
                     KeyCase{"rightAtEndStays", {Key::right, Key::up, Key::down}, 123, "V? 123"}),
     [](const testing::TestParamInfo<KeyCase>& info) { return info.param.name; });
 
+// More keys typed ahead than zopl's key buffer holds: every answer still
+// reaches its entry, in order.
+TEST(KeyInput, EveryAnswerTypedAheadIsRead) {
+  constexpr int answerCount = 200;
+  zopl::Context context = zopl::Context::emulated(30, 4, zopl::Context::Input::keys);
+  std::string answers;
+  std::string script = "dim";
+  for (int i = 1; i <= answerCount; ++i) {
+    answers += std::to_string(i) + "\n";
+    script += " a" + std::to_string(i);
+  }
+  script += "\n";
+  for (int i = 1; i <= answerCount; ++i) script += "input a" + std::to_string(i) + "\n";
+  // Spare Enters after the answers, so that a run that lost keys ends (and
+  // fails) instead of waiting for ever; a run that lost none leaves them.
+  context.typeText(answers + std::string(answerCount, '\n'));
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(script, context);
+  run.run();
+  for (int i = 1; i <= answerCount; ++i) {
+    EXPECT_EQ(run.variable("a" + std::to_string(i)), i) << "answer " << i;
+  }
+}
+
 TEST(KeyInput, AKeyThatEndsAWaitStartsTheNextEntry) {
   zopl::Context context = zopl::Context::emulated(30, 4, zopl::Context::Input::keys);
   context.typeText("7\n");

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Keyboard entries of zopl-demo on a real terminal: an entry edited with the
-# editing keys, a key that ends a wait and is carried into the next entry, and
-# Esc, each ending with the terminal as it was.
+# editing keys, a key that ends a wait and is carried into the next entry,
+# Esc, and answers pasted ahead, each ending with the terminal as it was.
 # Runs under Wine too, for zopl-demo.exe; the cases Wine's console cannot
 # show say why they are left out.
 . "$(dirname "$0")/tmux_lib.sh"
@@ -73,5 +73,27 @@ esc_clears_the_entry() {
   term_modes_kept
 }
 
+answers_typed_ahead() {
+  term_case "answers pasted ahead of their entries all arrive, in order"
+  term_wine_leaves_out "a paste this long into Wine's console is untried" && return
+  # More keys than the key buffer and the terminal reader hold together.
+  count=320
+  term_script 'dim someVar' 'print "waiting"' 'sleep'
+  seq "$count" | sed 's/.*/input someVar/' >>"$TERM_DIR/someScript5.zopl"
+  term_run
+  term_wait_for 'waiting'
+  term_settle
+  term_type "$(seq "$count" | tr '\n' '\r')"
+  term_wait_for 'Final value'
+  term_expect_rows "? $count" '' 'SCRIPT ENDED.' "Final value of someVar:  $count"
+  term_history | grep -x '? [0-9]*' | sed 's/^? //' >"$TERM_DIR/answers.seen"
+  term_screen | grep -x '? [0-9]*' | sed 's/^? //' >>"$TERM_DIR/answers.seen"
+  seq "$count" | cmp -s - "$TERM_DIR/answers.seen" || term_fail "the entries did not get 1 to $count in order"
+  term_keys Enter
+  term_expect_status 0
+  term_modes_kept
+}
+
 term_start 30 8
-term_cases edits_an_entry edits_with_home_and_end carries_the_key_of_a_wait esc_clears_the_entry
+term_cases edits_an_entry edits_with_home_and_end carries_the_key_of_a_wait esc_clears_the_entry \
+  answers_typed_ahead
