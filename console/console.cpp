@@ -18,7 +18,12 @@ Console::Console(std::unique_ptr<ConsoleDevice> device)
     : device_(std::move(device)), writer_(*device_), keys_(*device_) {}
 
 Console::~Console() {
-  flush();
+  // Nothing leaves a destructor: output that a device fails to take at the
+  // end (a host's flush that throws) is lost rather than ending the program.
+  try {
+    flush();
+  } catch (...) {
+  }
 }
 
 void Console::flush() {

@@ -38,7 +38,7 @@ struct PendingEntry {
 class Console {
  public:
   explicit Console(std::unique_ptr<ConsoleDevice> device);
-  // Pushes out what the device still holds back.
+  // Pushes out what the device still holds back; a failure to is dropped.
   ~Console();
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;

@@ -6,7 +6,10 @@
 #include "shown_rows.h"
 
 #include <memory>
+#include <ostream>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -200,6 +203,88 @@ TEST(HostConsole, NoneGivenDropsTheOutput) {
   script.run();
   EXPECT_EQ(script.variable("a"), 0);
 }
+
+// A host's console whose one callback throws, the first `times` times it is
+// called.
+class ThrowingConsole : public zopl::HostConsole {
+ public:
+  ThrowingConsole(std::string_view callback, int times) : callback_(callback), times_(times) {}
+  void write(std::string_view bytes) override {
+    maybeThrow("write");
+    written.append(bytes);
+  }
+  std::size_t read(char* buffer, std::size_t size) override {
+    maybeThrow("read");
+    if (size == 0) return 0;
+    buffer[0] = '\n';
+    return 1;
+  }
+  void flush() override { maybeThrow("flush"); }
+  std::string written;
+
+ private:
+  void maybeThrow(std::string_view callback) {
+    if (callback != callback_ || times_ == 0) return;
+    --times_;
+    throw std::runtime_error(std::string(callback));
+  }
+  std::string_view callback_;
+  int times_;
+};
+
+struct ThrowingCase {
+  const char* name;
+  const char* callback;
+  int times;
+  const char* script;
+  const char* reachesTheHost;  // the exception the host catches from run(), or ""
+};
+
+void PrintTo(const ThrowingCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
+class ThrowingHostConsole : public testing::TestWithParam<ThrowingCase> {};
+
+// An exception from a host's callback during a step reaches the host from
+// step(); the run goes on at the next step, and neither the run nor the
+// context ends the host when they go, even when the callback throws again
+// from the context's destruction.
+TEST_P(ThrowingHostConsole, NeverEndsTheHost) {
+  const ThrowingCase& c = GetParam();
+  std::string caught;
+  std::string written;
+  {
+    auto console = std::make_unique<ThrowingConsole>(c.callback, c.times);
+    const ThrowingConsole& host = *console;
+    zopl::Context context(std::move(console));
+    zopl::ScriptRun script = zopl::ScriptRun::fromText(c.script, context);
+    try {
+      script.run();
+    } catch (const std::runtime_error& error) {
+      caught = error.what();
+    }
+    if (c.times == 1) script.run();
+    written = host.written;
+  }
+  EXPECT_EQ(caught, c.reachesTheHost);
+  if (c.times == 1) {
+    EXPECT_NE(written.find("after"), std::string::npos) << written;
+  }
+}
+
+constexpr int always = 1 << 30;
+INSTANTIATE_TEST_SUITE_P(
+    Callbacks, ThrowingHostConsole,
+    testing::Values(ThrowingCase{"writeOnce", "write", 1, "print \"lost\"\nprint \"after\"",
+                                 "write"},
+                    ThrowingCase{"readOnce", "read", 1, "dim a\ninput a\nprint \"after\"", "read"},
+                    ThrowingCase{"flushOnce", "flush", 1, "sleep 1\nprint \"after\"", "flush"},
+                    ThrowingCase{"flushAlways", "flush", always, "print \"x\"\nsleep 1", "flush"},
+                    // A run that never waits calls flush first from the context's destruction.
+                    ThrowingCase{"flushOnlyAtTheEnd", "flush", always, "print \"x\"", ""},
+                    ThrowingCase{"writeAlways", "write", always, "print \"x\"", "write"}),
+    [](const testing::TestParamInfo<ThrowingCase>& info) { return info.param.name; });
 
 TEST(Contexts, OneAfterTheOtherEachScreenHoldsItsOwnOutput) {
   zopl::Context first = zopl::Context::emulated(20, 4);
