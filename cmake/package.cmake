@@ -1,7 +1,8 @@
 # libzopl, the library a host links, and everything `cmake --install` puts in
 # place: the public headers, the library, the programs, the man pages, the
 # CMake package (find_package(zopl), targets zopl::zopl and zopl::zopl_static),
-# zopl.pc, the guides and the examples.
+# zopl.pc, the guides and the examples; cmake/debian_package.cmake packs them
+# into a Debian package.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -145,3 +146,5 @@ endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zopl.pc.in ${PROJECT_BINARY_DIR}/zopl.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zopl.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
   COMPONENT library)
+
+include(${PROJECT_SOURCE_DIR}/cmake/debian_package.cmake)
