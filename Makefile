@@ -86,6 +86,19 @@ windows:
 	@cmake --build build/windows -j $(JOBS) --target zopl-demo $(QUIET)
 	@cmake --build build/windows -j $(JOBS) $(QUIET)
 
+# The Debian package: a Release build for /usr, with libzopl shared and static,
+# without the tests, packed by CPack into $(PACKAGE_DIR)/zopl_<version>_<arch>.deb
+# (README.md: installing it and removing it).
+PACKAGE_DIR ?= build/package
+.PHONY: package
+package:
+	@cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+		-DBUILD_SHARED_LIBS=ON -DZOPL_ALSO_STATIC=ON -DZOPL_TESTS=OFF $(QUIET)
+	@cmake --build $(PACKAGE_DIR) -j $(JOBS) $(QUIET)
+	@rm -f $(PACKAGE_DIR)/zopl_*.deb
+	@cd $(PACKAGE_DIR) && { cpack -G DEB > cpack.log 2>&1 || { cat cpack.log; exit 1; }; }
+	@ls $(PACKAGE_DIR)/zopl_*.deb
+
 # Only the demo host, without the tests, so GoogleTest is not needed.
 demo:
 	@echo "building zopl-demo alone in build/demo (no tests), then running it in examples/"
