@@ -101,3 +101,6 @@ format-check:
 
 clean:
 	@rm -rf build
+
+# make web, make playground: the playground page (web/web.mk).
+include web/web.mk
