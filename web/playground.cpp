@@ -43,16 +43,17 @@ class Playground {
     readScreen();
   }
 
-  // Runs lines until the slice's milliseconds are over or the run stops
-  // running lines.
+  // Runs lines until the slice's milliseconds are over or the run does
+  // something else than run lines; a run that waits is asked again once.
   PageState advance(double milliseconds) {
+    if (!run_ || state_ == PageState::finished || state_ == PageState::stopped) return state_;
     const double end = emscripten_get_now() + milliseconds;
-    while (state_ == PageState::ranLine) {
-      for (int line = 0; line < linesBetweenClockReadings && state_ == PageState::ranLine; ++line) {
+    do {
+      for (int line = 0; line < linesBetweenClockReadings; ++line) {
         state_ = advanceOnce();
+        if (state_ != PageState::ranLine) break;
       }
-      if (emscripten_get_now() >= end) break;
-    }
+    } while (state_ == PageState::ranLine && emscripten_get_now() < end);
     readScreen();
     return state_;
   }

@@ -409,7 +409,16 @@
     frameRequest = 0;
     if (!running()) return;
     const sliceStart = performance.now();
-    const state = zopl._zoplAdvance(sliceMilliseconds);
+    let state;
+    try {
+      state = zopl._zoplAdvance(sliceMilliseconds);
+    } catch (error) {
+      // The module has stopped (out of memory, say) and cannot be used again.
+      body.dataset.state = "broken";
+      status.textContent = `zopl stopped with an error: ${error.message}; reload the page`;
+      runButton.disabled = stopButton.disabled = true;
+      return;
+    }
     drawScreen();
     timings.busy += performance.now() - sliceStart;
     const line = zopl._zoplLineNumber();
