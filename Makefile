@@ -8,7 +8,7 @@ STAGE = @sh tests/run_stage.sh
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
 .PHONY: all build test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
-	test-windows bench fuzz demo format format-check clean windows asan-build
+	test-windows test-web bench fuzz demo format format-check clean windows asan-build
 
 all: build
 
@@ -20,7 +20,7 @@ build:
 # the status is a failure if any of them failed.
 test:
 	@failed=""; \
-	for stage in debug asan tsan terminal format fuzz windows; do \
+	for stage in debug asan tsan terminal format fuzz windows web; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
@@ -52,6 +52,11 @@ test-fuzz:
 test-windows:
 	$(STAGE) windows "x86_64-w64-mingw32-g++-posix wine wineserver script" \
 		"$(MAKE) --no-print-directory windows && sh tests/windows/run_tests.sh $(JOBS)"
+
+# The playground page in headless Chromium, against the native build's
+# screens (tests/web/run_tests.sh).
+test-web:
+	$(STAGE) web "cmake em++ node npm chromium" "sh tests/web/run_tests.sh $(JOBS)"
 
 asan-build:
 	@cmake --preset asan $(QUIET)
@@ -114,3 +119,6 @@ format-check:
 
 clean:
 	@rm -rf build
+
+# make web, make playground: the playground page (web/web.mk).
+include web/web.mk

@@ -1,6 +1,5 @@
 #include "engine/scope.h"
 
-#include <atomic>
 #include <bit>
 #include <cstring>
 #include <new>
@@ -159,7 +158,8 @@ Variable& VariableList::append(double value, std::string_view name, uint32_t has
 void VariableList::addChunk() {
   chunks_.reserve(chunks_.size() + 1);
   hashChunks_.reserve(hashChunks_.size() + 1);
-  auto hashes = std::make_unique_for_overwrite<uint32_t[]>(chunkSize);
+  // Left uninitialised: a slot is written when its entry is added.
+  std::unique_ptr<uint32_t[]> hashes(new uint32_t[chunkSize]);
   chunks_.push_back(std::allocator<Variable>().allocate(chunkSize));
   hashChunks_.push_back(std::move(hashes));
 }
@@ -206,7 +206,7 @@ void Scope::addVariable(const ScopeName& name, double value) {
   variables.append(value, name.view(), name.hash());
   nameBytes += name.size();
   indexNewest(name, count);
-  std::atomic_ref<uint32_t>(count).store(count + 1, std::memory_order_release);
+  __atomic_store_n(&count, count + 1, __ATOMIC_RELEASE);
 }
 
 double Scope::getValue(const ScopeName& name) {
@@ -242,9 +242,11 @@ void Scope::destroyAncestors() {
 }
 
 // Read without the lock: an empty scope answers before locking, and the count
-// only ever grows, so a scope seen non-empty stays so.
+// only ever grows, so a scope seen non-empty stays so. The count stays a plain
+// field, read and written with the compiler's atomic built-ins: std::atomic_ref,
+// which is made of them, is missing from the WebAssembly build's libc++.
 uint32_t Scope::entryCount() {
-  return std::atomic_ref<uint32_t>(count).load(std::memory_order_acquire);
+  return __atomic_load_n(&count, __ATOMIC_ACQUIRE);
 }
 
 namespace {

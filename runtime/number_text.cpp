@@ -11,6 +11,9 @@
 #include <string>
 #include <system_error>
 
+#include "runtime/bit_cast.h"
+#include "runtime/double_chars.h"
+
 namespace zopl {
 
 namespace {
@@ -124,7 +127,7 @@ struct Normalized {
 };
 
 Normalized normalize(double magnitude) {
-  const auto bits = std::bit_cast<uint64_t>(magnitude);  // the sign bit is clear
+  const auto bits = bitCast<uint64_t>(magnitude);  // the sign bit is clear
   const auto biasedExponent = static_cast<int>(bits >> 52);
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   if (biasedExponent == 0) {  // a denormal, fraction x 2^-1074
@@ -182,8 +185,8 @@ RoundedDigits roundTo16Digits(double magnitude) {
   // The rare value next to a halfway point: the library's scientific form,
   // "d.ddddddddddddddde+XX", rounds on the exact value, to the even digit.
   char scientific[32];
-  std::to_chars_result done = std::to_chars(scientific, scientific + sizeof scientific, magnitude,
-                                            std::chars_format::scientific, significantDigits - 1);
+  std::to_chars_result done =
+      scientificChars(scientific, scientific + sizeof scientific, magnitude, significantDigits - 1);
   r.digits = static_cast<uint64_t>(scientific[0] - '0');
   for (int i = 2; i < significantDigits + 1; ++i) {
     r.digits = r.digits * 10 + static_cast<uint64_t>(scientific[i] - '0');
@@ -508,8 +511,7 @@ double convertUnsignedDecimal(std::string_view number, std::size_t exponentAt) {
     input = std::string_view(bytes, number.size());
   }
   double value = 0;
-  std::from_chars_result done =
-      std::from_chars(input.data(), input.data() + input.size(), value, std::chars_format::general);
+  std::from_chars_result done = decimalFromChars(input.data(), input.data() + input.size(), value);
   if (done.ec == std::errc::result_out_of_range) {
     return aboveRange(number, exponentAt) ? std::numeric_limits<double>::infinity() : 0.0;
   }
@@ -523,8 +525,7 @@ double convertUnsignedDecimal(std::string_view number, std::size_t exponentAt) {
 bool quickUnsignedDecimal(std::string_view text, double& magnitude) {
   if (text.empty() || !(isDigit(text[0]) || text[0] == '.')) return false;
   const char* end = text.data() + text.size();
-  std::from_chars_result done =
-      std::from_chars(text.data(), end, magnitude, std::chars_format::general);
+  std::from_chars_result done = decimalFromChars(text.data(), end, magnitude);
   if (done.ec != std::errc()) return false;
   return done.ptr == end || !(*done.ptr == 'd' || *done.ptr == 'D');
 }
@@ -626,7 +627,7 @@ int64_t readWholeDecimal(std::string_view text) {
 }  // namespace
 
 std::size_t writeNumberText(double value, char* out) {
-  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto bits = bitCast<uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
   constexpr uint64_t infinityBits = uint64_t{0x7ff} << 52;
@@ -636,7 +637,7 @@ std::size_t writeNumberText(double value, char* out) {
     if (magnitudeBits == 0) return static_cast<std::size_t>(writeText(out, "0") - out);
     return static_cast<std::size_t>(writeText(out, negative ? "-inf" : "inf") - out);
   }
-  const auto magnitude = std::bit_cast<double>(magnitudeBits);
+  const auto magnitude = bitCast<double>(magnitudeBits);
   if (magnitude < 1e16 && magnitude == static_cast<double>(static_cast<int64_t>(magnitude))) {
     *out = '-';
     char* end = writeWhole(out + (negative ? 1 : 0), static_cast<uint64_t>(magnitude));

@@ -1,6 +1,6 @@
 #include "runtime/random.h"
 
-#include <bit>
+#include "runtime/bit_cast.h"
 
 namespace zopl {
 namespace {
@@ -94,7 +94,7 @@ double RandomService::draw(float argument) {
 double RandomService::drawCongruential24(float argument) {
   if (argument != 0) {
     if (argument < 0) {
-      uint32_t bits = std::bit_cast<uint32_t>(argument);
+      uint32_t bits = bitCast<uint32_t>(argument);
       congruentialState_ = (bits & smallMask) + (bits >> 24);
     }
     congruentialState_ = (congruentialState_ * smallMultiplier + smallIncrement) & smallMask;
@@ -116,7 +116,7 @@ void RandomService::reseedRandom(double seed, int32_t algorithm) {
       break;
     case 4: {
       current_ = Generator::congruential24;
-      uint32_t high = static_cast<uint32_t>(std::bit_cast<uint64_t>(seed) >> 32);
+      uint32_t high = static_cast<uint32_t>(bitCast<uint64_t>(seed) >> 32);
       congruentialState_ = (((high ^ (high >> 16)) & 0xFFFFu) << 8) | (congruentialState_ & 0xFFu);
       break;
     }

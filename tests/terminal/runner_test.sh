@@ -123,6 +123,23 @@ term_keys C-d
 term_expect_status 0
 term_modes_kept
 
+term_case "a paste of a thousand lines runs every line, in order"
+runner_run
+term_wait_for '>'
+i=1
+: >"$TERM_DIR/paste"
+while [ "$i" -le 1000 ]; do
+  printf 'dim last = %s, n%s = %s\n' "$i" "$i" "$i" >>"$TERM_DIR/paste"
+  i=$((i + 1))
+done
+printf '%s\n' 'print "last "; last; " n1 "; n1; " n500 "; n500' >>"$TERM_DIR/paste"
+term_tmux load-buffer "$TERM_DIR/paste"
+term_tmux paste-buffer -t "$TERM_PANE"
+term_wait_for 'last 1000 n1 1 n500 500'
+term_keys C-d
+term_expect_status 0
+term_modes_kept
+
 term_case "a trace shows the line a run waits on"
 printf '%s\n' 'print "before"' 'sleep' 'print "after"' >"$TERM_DIR/waits.zopl"
 runner_run --trace waits.zopl

@@ -1,0 +1,86 @@
+// node bench/web/playground_bench.mjs: what the playground page costs, after
+// make web (and make bench, for the native figure, build/release/bin/emulated_run):
+// the bytes it loads, raw and gzipped; the time from the start of loading to
+// the first line run by a #src=...&run=1 link; and the lines per second of a
+// 100,000-line print script in the page and natively, on the same emulated
+// console. Medians of a few rounds; puppeteer-core from tests/web/node_modules.sh.
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import { createRequire } from "node:module";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import zlib from "node:zlib";
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const built = path.join(root, "build/web");
+const pageUrl = pathToFileURL(path.join(built, "index.html")).href;
+const require = createRequire(path.join(root, "build/web-node/package.json"));
+const puppeteer = require("puppeteer-core");
+const rounds = Number(process.env.ZOPL_BENCH_ROUNDS || 5);
+const lines = 100000;
+const script = 'print "a line of output, as a print script writes it"\n'.repeat(lines);
+
+const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+console.log("what the page loads (gzip at its default level):");
+let total = 0;
+let totalGzipped = 0;
+for (const name of ["index.html", "playground.css", "playground.js", "examples.js", "zopl.js"]) {
+  const bytes = fs.readFileSync(path.join(built, name));
+  const gzipped = zlib.gzipSync(bytes).length;
+  total += bytes.length;
+  totalGzipped += gzipped;
+  console.log(`  ${name.padEnd(16)} ${String(bytes.length).padStart(8)} bytes, ${String(gzipped).padStart(7)} gzipped`);
+}
+console.log(`  ${"all".padEnd(16)} ${String(total).padStart(8)} bytes, ${String(totalGzipped).padStart(7)} gzipped`);
+
+const browser = await puppeteer.launch({
+  executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu"],
+});
+
+const firstLines = [];
+const link = `${pageUrl}#src=${Buffer.from('print "hello"\nend\n').toString("base64url")}&run=1`;
+for (let round = 0; round < rounds; round++) {
+  const page = await browser.newPage();
+  await page.goto(link);
+  await page.waitForFunction(() => document.body.dataset.state === "finished");
+  firstLines.push(await page.evaluate(() => zoplPlayground.timings.firstLine));
+  await page.close();
+}
+console.log(`load to first line run (file://): ${median(firstLines).toFixed(1)} ms` +
+  ` (${rounds} loads, ${Math.min(...firstLines).toFixed(1)} to ${Math.max(...firstLines).toFixed(1)})`);
+
+const page = await browser.newPage();
+await page.goto(pageUrl);
+await page.waitForFunction(() => document.body.dataset.state === "ready");
+await page.evaluate((text) => zoplPlayground.setScript(new TextEncoder().encode(text), "print.zopl"), script);
+const wall = [];
+const busy = [];
+for (let round = 0; round < rounds; round++) {
+  await page.click("#run");
+  await page.waitForFunction(() => document.body.dataset.state === "finished", { timeout: 120000 });
+  const timings = await page.evaluate(() => zoplPlayground.timings);
+  wall.push((timings.runEnd - timings.runStart) / 1000);
+  busy.push(timings.busy / 1000);
+}
+await browser.close();
+const rate = (seconds) => Math.round(lines / seconds).toLocaleString("en");
+console.log(`${lines.toLocaleString("en")}-line print script in the page: ${median(wall).toFixed(3)} s, ` +
+  `${rate(median(wall))} lines/s; in its slices alone ${median(busy).toFixed(3)} s, ` +
+  `${rate(median(busy))} lines/s`);
+
+const native = path.join(root, "build/release/bin/emulated_run");
+if (fs.existsSync(native)) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "zopl-bench-")), "print.zopl");
+  fs.writeFileSync(file, script);
+  const seconds = [];
+  for (let round = 0; round < rounds; round++) {
+    seconds.push(Number(execFileSync(native, [file], { encoding: "utf8" }).trim().split(" ")[1]));
+  }
+  fs.rmSync(path.dirname(file), { recursive: true });
+  console.log(`the same script natively (release build): ${median(seconds).toFixed(3)} s, ` +
+    `${rate(median(seconds))} lines/s`);
+} else {
+  console.log("no build/release/bin/emulated_run (make bench builds it): no native figure");
+}

@@ -1,0 +1,9 @@
+#include "console/standard_streams.h"
+
+namespace zopl {
+
+// The browser runtime gives every program its three standard streams, and
+// no file takes their numbers.
+void keepStandardStreamsOpen() {}
+
+}  // namespace zopl
