@@ -71,6 +71,13 @@ std::string textLines(const std::string& text) {
 #endif
 }
 
+// What the system says of a name no file has; Windows refuses control bytes in a name outright.
+#ifdef _WIN32
+const char* const noSuchName = "Invalid argument";
+#else
+const char* const noSuchName = "No such file or directory";
+#endif
+
 const std::string usage =
     "zopl: usage: zopl [--trace] [--lf] (FILE | - | -e TEXT...) | zopl --check (FILE | -e "
     "TEXT)... | zopl --help | zopl --version | zopl\n";
@@ -132,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"ControlBytesOfANameAreShown",
                    {"\x1b]0;title\x07.zopl"},
                    2,
-                   "zopl: cannot open '\\x1B]0;title\\x07.zopl': No such file or directory\n",
+                   std::string("zopl: cannot open '\\x1B]0;title\\x07.zopl': ") + noSuchName + "\n",
                    ""},
         StatusCase{"ControlBytesOfAnOptionAreShown",
                    {"--\x1b[2J"},

@@ -160,6 +160,28 @@ printf '%s\n' 'waits.zopl:1: print "before"' 'waits.zopl:2: sleep' 'waits.zopl:3
 cmp -s "$TERM_DIR/errors" "$TERM_DIR/trace.expected" ||
   term_fail "the trace: $(cat "$TERM_DIR/errors")"
 
+term_case "a trace on the terminal the script draws on goes through its screen"
+printf '%s\n' 'print "one"' 'input "Value"; v' 'prin "x"' >"$TERM_DIR/screen.zopl"
+rm -f "$TERM_DIR/status" "$TERM_DIR/pid"
+cat >"$TERM_DIR/run.sh" <<SCRIPT
+stty -g > before
+sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" --trace screen.zopl
+echo \$? > status.new
+stty -g > after
+mv status.new status
+SCRIPT
+term_tmux clear-history -t "$TERM_PANE"
+term_type 'sh run.sh'
+term_keys Enter
+term_wait_for 'Value?'
+term_type '42'
+term_wait_for 'Value? 42'
+term_keys Enter
+term_expect_status 0
+term_modes_kept
+term_screen | grep -qxF 'Value? 42' || term_fail "the entry is not on a row of its own"
+term_screen | grep -qF 'screen.zopl:3: (ignored) prin "x"' || term_fail "the ignored line is not marked"
+
 term_case "a script file runs without the demo's report or wait"
 printf '%s\n' 'dim someVar = 5' 'print "v="; someVar' >"$TERM_DIR/plain.zopl"
 runner_run plain.zopl
