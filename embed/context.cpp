@@ -71,10 +71,6 @@ InputEvent keyInput(const KeyEvent& key) {
 
 }  // namespace
 
-Context::State* Context::State::of(Context& context) {
-  return context.state_.get();
-}
-
 Context::Context() = default;
 
 Context Context::emulated(int width, int height, Input input) {

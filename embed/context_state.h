@@ -22,8 +22,9 @@ struct Context::State {
   // turns. Recursive, so that a line hook may step another run of the context.
   std::recursive_mutex steps;
 
-  // The state of a Context; none for a moved-from one.
-  static State* of(Context& context);
+  // The state of a Context; none for a moved-from one. (Inline, so that it
+  // stays inside the library.)
+  static State* of(Context& context) { return context.state_.get(); }
 };
 
 }  // namespace zopl
