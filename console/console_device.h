@@ -133,6 +133,10 @@ class ConsoleDevice {
   // writes it, unless a host asked for "\n" alone and the device can.
   virtual std::string_view lineEnd() const { return "\r\n"; }
   virtual void useLineFeeds(bool) {}
+  // A terminal drawn on from the row its cursor is on, below what the shell
+  // showed, instead of on a screen of its own; set before the first output.
+  // Other devices have nothing to change.
+  virtual void drawFromCursor(bool) {}
   // Pushes out whatever the device holds back (buffered raw bytes, or the
   // screen model of a terminal). Called before every wait and keyboard entry.
   virtual void flush() {}
