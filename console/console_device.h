@@ -39,6 +39,10 @@ struct ScreenInfo {
   CellPosition cursor;
   uint16_t attribute = defaultAttribute;  // colours of new text
   CellRect window;                        // the visible rows and columns of the buffer
+  // How often a screen model changed its size since it was made: a resize
+  // and its way back leave the size as it was, but not the cells. Always 0
+  // from a console that keeps no count (Windows).
+  uint32_t shapeChanges = 0;
 };
 
 // Modifier and key-state bits of a key event, with the values the Windows

@@ -147,13 +147,7 @@ void PosixTerminal::takeNewSize() {
   // terminal before the model changes shape.
   flush();
   // A smaller screen keeps the rows around the cursor, where the output is.
-  const CellPosition cursor = screen_.cursor();
-  if (cursor.row >= size.row) {
-    const int rows = cursor.row - size.row + 1;
-    screen_.scrollUp(wholeScreen(screen_.width(), screen_.height()), rows, defaultAttribute);
-    screen_.setCursorPosition({cursor.column, static_cast<int16_t>(cursor.row - rows)});
-  }
-  fitModel(screen_, size);
+  screen_.resizeAroundCursor(size.column, size.row);
   // The terminal moved its rows as it saw fit: all of it is drawn again.
   renderer_.invalidate();
   startCursor_.reset();
