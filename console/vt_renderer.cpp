@@ -69,7 +69,8 @@ VtRenderer::VtRenderer(TerminalCharset charset, bool carriageReturns)
 std::string VtRenderer::start(int16_t width, int16_t height) {
   width = std::max<int16_t>(width, 1);
   height = std::max<int16_t>(height, 1);
-  std::string out = "\x1b[0m\x1b[?7l\x1b[";
+  std::string out = takeOverSequence;
+  out += "\x1b[0m\x1b[?7l\x1b[";
   appendNumber(out, height);
   out += ";1H";
   // Line feeds on the bottom row keep what the terminal showed in its
@@ -85,7 +86,8 @@ std::string VtRenderer::start(int16_t width, int16_t height, CellPosition cursor
   height = std::max<int16_t>(height, 1);
   const int column = std::clamp<int>(cursor.column, 0, width - 1);
   const int row = std::clamp<int>(cursor.row, 0, height - 1);
-  std::string out = "\x1b[0m\x1b[?7l\x1b[";
+  std::string out = takeOverSequence;
+  out += "\x1b[0m\x1b[?7l\x1b[";
   appendNumber(out, row + 1);
   out += ';';
   appendNumber(out, column + 1);
@@ -104,6 +106,8 @@ void VtRenderer::invalidate() {
 }
 
 void VtRenderer::clearTerminal(std::string& out, int16_t width, int16_t height) {
+  // Also after a stop, which handed the terminal back.
+  out += takeOverSequence;
   out += "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
   showsBlank(width, height);
 }

@@ -38,9 +38,13 @@ class ScrolledRows {
   std::vector<size_t> ends_;  // where each row's cells end
 };
 
+// What a terminal is set to while it is drawn on, besides what each render
+// sends: Alt with a key sends ESC and the key (xterm's "meta sends escape"),
+// rather than the key's byte with its top bit set, which would type a letter.
+inline constexpr char takeOverSequence[] = "\x1b[?1036h";
 // What hands a terminal back: default colours, autowrap on, the cursor
-// visible.
-inline constexpr char handBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// visible, Alt as the terminal's settings have it.
+inline constexpr char handBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036l";
 
 // The SGR sequence that selects a console attribute: foreground bits 0-3
 // (blue 1, green 2, red 4, intensity 8), background bits 4-7, reverse video

@@ -70,6 +70,7 @@ class MiniTerminal {
   int row = 0;
   bool cursorVisible = true;
   bool autowrap = true;
+  bool metaSendsEscape = false;
   int bells = 0;
   std::string sgr = "0";
   // Output processing between the program and the terminal: a line feed
@@ -148,6 +149,8 @@ class MiniTerminal {
         cursorVisible = final == 'h';
       } else if (parameters == "?7") {
         autowrap = final == 'h';
+      } else if (parameters == "?1036") {
+        metaSendsEscape = final == 'h';
       } else {
         ADD_FAILURE() << "unexpected mode " << parameters;
       }
@@ -443,7 +446,30 @@ TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
   VtRenderer atLineStart;
   atLineStart.start(10, 3);
   atLineStart.render(screen);
-  EXPECT_EQ(atLineStart.finish(), "\x1b[0m\x1b[?7h\x1b[?25h");
+  EXPECT_EQ(atLineStart.finish(), handBackSequence);
+}
+
+// While the terminal is drawn on, Alt with a key sends ESC and the key; it is
+// handed back at the end, and taken again after a stop handed it back.
+TEST(VtRenderer, AltSendsEscapeWhileTheTerminalIsDrawnOn) {
+  for (const bool fromCursor : {false, true}) {
+    SCOPED_TRACE(fromCursor ? "from the cursor" : "the whole screen");
+    VtRenderer renderer;
+    MiniTerminal terminal(10, 3);
+    terminal.feed(fromCursor ? renderer.start(10, 3, {0, 1}) : renderer.start(10, 3));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    const ScreenBuffer screen = screenOf(10, 3, {"", "? 1"});
+    terminal.feed(renderer.render(screen));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    // A stop hands the terminal back from its signal handler.
+    terminal.feed(handBackSequence);
+    EXPECT_FALSE(terminal.metaSendsEscape);
+    renderer.invalidate();
+    terminal.feed(renderer.render(screen));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    terminal.feed(renderer.finish());
+    EXPECT_FALSE(terminal.metaSendsEscape);
+  }
 }
 
 // A write of the model: text from a cell on.
