@@ -39,6 +39,10 @@ struct ScreenInfo {
   CellPosition cursor;
   uint16_t attribute = defaultAttribute;  // colours of new text
   CellRect window;                        // the visible rows and columns of the buffer
+  // How often a screen model changed its size since it was made: a resize
+  // and its way back leave the size as it was, but not the cells. Always 0
+  // from a console that keeps no count (Windows).
+  uint32_t shapeChanges = 0;
 };
 
 // Modifier and key-state bits of a key event, with the values the Windows
@@ -133,6 +137,10 @@ class ConsoleDevice {
   // writes it, unless a host asked for "\n" alone and the device can.
   virtual std::string_view lineEnd() const { return "\r\n"; }
   virtual void useLineFeeds(bool) {}
+  // A terminal drawn on from the row its cursor is on, below what the shell
+  // showed, instead of on a screen of its own; set before the first output.
+  // Other devices have nothing to change.
+  virtual void drawFromCursor(bool) {}
   // Pushes out whatever the device holds back (buffered raw bytes, or the
   // screen model of a terminal). Called before every wait and keyboard entry.
   virtual void flush() {}

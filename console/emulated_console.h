@@ -86,6 +86,10 @@ class EmulatedConsole : public ConsoleDevice {
   // Changes the buffer size, keeping the content at the top left; the window
   // and the cursor are pulled inside the new buffer.
   void resizeBuffer(int16_t width, int16_t height) { screen_.resize(width, height); }
+  // Changes the size as a terminal's user does (ScreenBuffer::resizeAroundCursor).
+  void resizeAroundCursor(int16_t width, int16_t height) {
+    screen_.resizeAroundCursor(width, height);
+  }
   // Shows another part of the buffer, as a user scrolling or resizing the
   // window would; false (nothing changed) when it does not fit the buffer.
   bool placeWindow(CellRect window) { return screen_.placeWindow(window); }

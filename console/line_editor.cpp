@@ -1,5 +1,6 @@
 #include "console/line_editor.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <new>
@@ -37,12 +38,8 @@ void LineEditor::start() {
 bool LineEditor::feed(uint32_t code) {
   if (ended_) return false;
   try {
-    // A terminal resized during the wait moved the entry's cells with it:
-    // its place is read again, in the new width.
-    if (bufferSize() != sizeAtWait_) {
-      writer_.refreshArea();
-      readCursor();
-    }
+    ScreenInfo now;
+    if (reshaped(now)) takeNewShape(now);
     if (act(code)) {
       awaitKey();
       return true;
@@ -58,6 +55,13 @@ bool LineEditor::feedBufferedKeys() {
   uint32_t code = 0;
   while (!ended_ && keys_.tryTakeKey(code)) {
     if (!feed(code)) return false;
+  }
+  // A resize with no key after it is drawn too: a terminal may tell of one
+  // after the keys typed in the new size.
+  ScreenInfo now;
+  if (!ended_ && reshaped(now)) {
+    takeNewShape(now);
+    awaitKey();
   }
   return !ended_;
 }
@@ -76,18 +80,61 @@ void LineEditor::end() {
   device_.setCursorVisible(wasVisible_);
 }
 
-// What the next key is measured against: where the cursor stands and how
-// big the buffer is while the editor waits.
+// What the next key is measured against: where the cursor stands and the
+// buffer's shape while the editor waits.
 void LineEditor::awaitKey() {
   readCursor();
-  sizeAtWait_ = bufferSize();
+  atWait_ = {};
+  if (drawing_) device_.queryScreen(atWait_);
 }
 
-// The buffer's columns and rows in one number, 0 when unknown.
-int64_t LineEditor::bufferSize() {
-  ScreenInfo info;
-  if (!drawing_ || !device_.queryScreen(info)) return 0;
-  return int64_t{info.width} << 16 | info.height;
+// Whether the buffer changed shape during the wait, as a terminal's does
+// when it is resized: a size and its way back count too.
+bool LineEditor::reshaped(ScreenInfo& now) {
+  if (!drawing_ || !device_.queryScreen(now)) return false;
+  return now.width != atWait_.width || now.height != atWait_.height ||
+         now.shapeChanges != atWait_.shapeChanges;
+}
+
+// A screen model that counts its changes of shape moves its cells as
+// redrawInNewShape knows; a console that does not (Windows, which wraps its
+// text anew) moved the entry with its cursor, so the place is read again.
+void LineEditor::takeNewShape(const ScreenInfo& now) {
+  if (now.shapeChanges != atWait_.shapeChanges) {
+    redrawInNewShape(now);
+    return;
+  }
+  writer_.refreshArea();
+  readCursor();
+}
+
+// The resize moved the rows as one, by as many as the cursor's row moved,
+// and kept each cell's column, cut off at a narrower width. What is left of
+// the entry there is blanked, and the entry drawn again whole from its
+// start, wrapped at the new width, the cursor at its place in it.
+void LineEditor::redrawInNewShape(const ScreenInfo& now) {
+  const int64_t oldWidth = width();
+  const auto rowOf = [oldWidth](int64_t index) {  // rounded down, also above the buffer
+    return index >= 0 ? index / oldWidth : -((oldWidth - 1 - index) / oldWidth);
+  };
+  const auto columnOf = [&](int64_t index) { return index - rowOf(index) * oldWidth; };
+  const int64_t rowsMoved = int64_t{now.cursor.row} - atWait_.cursor.row;
+  const int64_t start = cursor_ - position_;
+  const int64_t last = start + static_cast<int64_t>(line_.size()) - 1;
+  writer_.refreshArea();
+  const int64_t newWidth = width();
+  const int64_t startRow = rowOf(start) + rowsMoved;
+  const int64_t lastRow = rowOf(last) + rowsMoved;
+  for (int64_t row = std::max<int64_t>(startRow, 0); last >= start && row <= lastRow; ++row) {
+    const int64_t from = row == startRow ? columnOf(start) : 0;
+    const int64_t to = std::min(row == lastRow ? columnOf(last) : oldWidth - 1, newWidth - 1);
+    if (from <= to && row < now.height) {
+      device_.fillCharacters({static_cast<int16_t>(from), static_cast<int16_t>(row)},
+                             static_cast<int>(to - from + 1), ' ');
+    }
+  }
+  place(std::max<int64_t>(startRow, 0) * newWidth + std::min(columnOf(start), newWidth - 1));
+  redraw(line_, position_);
 }
 
 // False when the key ends the entry.

@@ -45,7 +45,9 @@ class LineEditor {
  private:
   void end();
   void awaitKey();
-  int64_t bufferSize();
+  bool reshaped(ScreenInfo& now);
+  void takeNewShape(const ScreenInfo& now);
+  void redrawInNewShape(const ScreenInfo& now);
   bool act(uint32_t code);
   void recall(int64_t step);
   void replaceLine(const std::string& text);
@@ -70,7 +72,7 @@ class LineEditor {
   std::string line_;
   int64_t position_ = 0;  // p, 0 to n
   int64_t cursor_ = 0;
-  int64_t sizeAtWait_ = 0;
+  ScreenInfo atWait_;  // the buffer while the editor waits for a key
   const std::vector<std::string>* history_ = nullptr;
   std::size_t recalled_ = 0;  // the history line shown; its size: the line being typed
   std::string typed_;         // the line being typed, while an older one is shown

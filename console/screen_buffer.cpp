@@ -24,6 +24,7 @@ ScreenInfo ScreenBuffer::info() const {
   info.cursor = cursor_;
   info.attribute = attribute_;
   info.window = window_;
+  info.shapeChanges = shapeChanges_;
   return info;
 }
 
@@ -100,6 +101,7 @@ bool ScreenBuffer::placeWindow(CellRect window) {
 void ScreenBuffer::resize(int16_t width, int16_t height) {
   width = std::max<int16_t>(width, 1);
   height = std::max<int16_t>(height, 1);
+  if (width != width_ || height != height_) ++shapeChanges_;
   std::vector<ScreenCell> cells(static_cast<size_t>(width) * height);
   for (int32_t row = 0; row < std::min(height, height_); ++row) {
     for (int32_t column = 0; column < std::min(width, width_); ++column) {
@@ -116,6 +118,18 @@ void ScreenBuffer::resize(int16_t width, int16_t height) {
   window_ = {inside(window_.left, width), inside(window_.top, height), inside(window_.right, width),
              inside(window_.bottom, height)};
   cursor_ = {inside(cursor_.column, width), inside(cursor_.row, height)};
+}
+
+void ScreenBuffer::resizeAroundCursor(int16_t width, int16_t height) {
+  height = std::max<int16_t>(height, 1);
+  if (cursor_.row >= height) {
+    const int rows = cursor_.row - height + 1;
+    scrollUp({0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)}, rows,
+             defaultAttribute);
+    cursor_.row = static_cast<int16_t>(cursor_.row - rows);
+  }
+  resize(width, height);
+  placeWindow({0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)});
 }
 
 ScreenCell ScreenBuffer::cell(CellPosition position) const {

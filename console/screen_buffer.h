@@ -61,6 +61,10 @@ class ScreenBuffer {
   // Changes the buffer size, keeping the content at the top left; the window
   // and the cursor are pulled inside the new buffer.
   void resize(int16_t width, int16_t height);
+  // Changes the size as a terminal's user does, the window all of the
+  // buffer: a lower one keeps the rows around the cursor, moving the content
+  // up when the cursor would fall off the bottom.
+  void resizeAroundCursor(int16_t width, int16_t height);
 
   // The cells of one row, left to right; the row must lie in the buffer.
   std::span<const ScreenCell> row(int32_t row) const {
@@ -92,6 +96,7 @@ class ScreenBuffer {
   std::vector<ScreenCell> cells_;
   int32_t firstRow_ = 0;
   CellRect window_;
+  uint32_t shapeChanges_ = 0;
   CellPosition cursor_;
   bool cursorVisible_ = true;
   uint16_t attribute_ = defaultAttribute;

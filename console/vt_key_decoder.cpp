@@ -1,5 +1,8 @@
 #include "console/vt_key_decoder.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "console/key_layout.h"
 
 namespace zopl {
@@ -273,9 +276,19 @@ void VtKeyDecoder::sequenceByte(uint8_t byte, std::vector<KeyEvent>& keys) {
   }
 }
 
+std::optional<CellPosition> VtKeyDecoder::takeCursorReport() {
+  return std::exchange(cursorReport_, std::nullopt);
+}
+
 void VtKeyDecoder::finishCsi(uint8_t final, std::vector<KeyEvent>& keys) {
   std::vector<int> values;
   if (!parseParameters(parameters_, values)) return;
+  if (expectingReport_ && final == 'R' && values.size() == 2 && values[0] >= 1 && values[1] >= 1) {
+    expectingReport_ = false;
+    const auto cell = [](int value) { return static_cast<int16_t>(std::min(value, 0x7FFF) - 1); };
+    cursorReport_ = CellPosition{cell(values[1]), cell(values[0])};
+    return;
+  }
   const uint32_t modifiers = values.size() > 1 ? modifiersOfParameter(values[1]) : 0;
   if (final == '~') {
     if (uint16_t key = keyOfTildeNumber(values[0])) emitKey(key, modifiers, keys);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,13 @@ class VtKeyDecoder {
   // that key, anything longer is dropped.
   void timeOut(std::vector<KeyEvent>& keys);
 
+  // The terminal was asked where its cursor is (ESC [ 6 n): the next
+  // position report (ESC [ row ; column R) is its answer, kept for
+  // takeCursorReport(), and not the modified F3 its bytes can also spell.
+  void expectCursorReport() { expectingReport_ = true; }
+  // The answer's cell, from 0, once it has come; none before.
+  std::optional<CellPosition> takeCursorReport();
+
  private:
   enum class State { ground, escape, csi, linuxFunction, ss3, utf8 };
 
@@ -59,6 +67,8 @@ class VtKeyDecoder {
   int continuationsLeft_ = 0;
   char32_t smallest_ = 0;  // below this the encoding was overlong
   bool altCharacter_ = false;
+  bool expectingReport_ = false;
+  std::optional<CellPosition> cursorReport_;
 };
 
 }  // namespace zopl

@@ -15,6 +15,9 @@ constexpr uint16_t shownBits = 0x00FF | reverseVideo | underscore;
 constexpr int rewrittenGap = 4;
 
 constexpr ScreenCell blankCell{' ', defaultAttribute};
+// What shown_ holds for a cell whose look is not known: no cell of the model
+// looks like it, so it is always drawn.
+constexpr ScreenCell unknownCell{'\0', 0xFFFF};
 
 // The console's colour bits (blue 1, green 2, red 4) as an ANSI colour
 // number (red 1, green 2, blue 4).
@@ -66,7 +69,8 @@ VtRenderer::VtRenderer(TerminalCharset charset, bool carriageReturns)
 std::string VtRenderer::start(int16_t width, int16_t height) {
   width = std::max<int16_t>(width, 1);
   height = std::max<int16_t>(height, 1);
-  std::string out = "\x1b[0m\x1b[?7l\x1b[";
+  std::string out = takeOverSequence;
+  out += "\x1b[0m\x1b[?7l\x1b[";
   appendNumber(out, height);
   out += ";1H";
   // Line feeds on the bottom row keep what the terminal showed in its
@@ -77,11 +81,33 @@ std::string VtRenderer::start(int16_t width, int16_t height) {
   return out;
 }
 
+std::string VtRenderer::start(int16_t width, int16_t height, CellPosition cursor) {
+  width = std::max<int16_t>(width, 1);
+  height = std::max<int16_t>(height, 1);
+  const int column = std::clamp<int>(cursor.column, 0, width - 1);
+  const int row = std::clamp<int>(cursor.row, 0, height - 1);
+  std::string out = takeOverSequence;
+  out += "\x1b[0m\x1b[?7l\x1b[";
+  appendNumber(out, row + 1);
+  out += ';';
+  appendNumber(out, column + 1);
+  // From the cursor to the end of the screen the terminal is as blank as the
+  // model; before it the cells are the shell's.
+  out += "H\x1b[J";
+  showsBlank(width, height);
+  cursorColumn_ = column;
+  cursorRow_ = row;
+  rowsAbove_ = row + (column > 0 ? 1 : 0);
+  return out;
+}
+
 void VtRenderer::invalidate() {
   known_ = false;
 }
 
 void VtRenderer::clearTerminal(std::string& out, int16_t width, int16_t height) {
+  // Also after a stop, which handed the terminal back.
+  out += takeOverSequence;
   out += "\x1b[0m\x1b[?7l\x1b[H\x1b[2J";
   showsBlank(width, height);
 }
@@ -91,6 +117,8 @@ void VtRenderer::showsBlank(int16_t width, int16_t height) {
   height_ = height;
   shown_ = ScreenBuffer(width, height);
   known_ = true;
+  rowsAbove_ = 0;
+  wholeScreenTaken_ = false;
   attribute_ = defaultAttribute;
   autowrap_ = false;
   cursorColumn_ = 0;
@@ -104,6 +132,7 @@ std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& s
   if (!known_ || screen.width() != width_ || screen.height() != height_) {
     clearTerminal(out, screen.width(), screen.height());
   }
+  if (wholeScreenTaken_) forgetRowsAbove();
   // The rows that scrolled off stand above the screen: the terminal shows
   // this tall picture one window at a time, scrolling between.
   const size_t scrolled = scrolledOff.size();
@@ -127,6 +156,17 @@ std::string VtRenderer::render(const ScreenBuffer& screen, const ScrolledRows& s
          std::clamp<int>(cursor.row, 0, height_ - 1));
   showCursor(out, screen.cursorVisible());
   return out;
+}
+
+// What the shell left on those rows is not known cell by cell: every cell
+// is drawn again, the blanks as an erase.
+void VtRenderer::forgetRowsAbove() {
+  for (int row = 0; row < rowsAbove_; ++row) {
+    const std::span<ScreenCell> shown = shown_.row(row);
+    std::fill(shown.begin(), shown.end(), unknownCell);
+  }
+  rowsAbove_ = 0;
+  wholeScreenTaken_ = false;
 }
 
 int VtRenderer::firstChange(int row, std::span<const ScreenCell> cells) const {
@@ -209,6 +249,7 @@ void VtRenderer::scrollTerminal(std::string& out) {
   // whether or not the output settings add a carriage return to it.
   out += '\n';
   cursorColumn_ = 0;
+  if (rowsAbove_ > 0) --rowsAbove_;
   shown_.scrollUp({0, 0, static_cast<int16_t>(width_ - 1), static_cast<int16_t>(height_ - 1)}, 1,
                   defaultAttribute);
 }

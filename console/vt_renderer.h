@@ -38,9 +38,13 @@ class ScrolledRows {
   std::vector<size_t> ends_;  // where each row's cells end
 };
 
+// What a terminal is set to while it is drawn on, besides what each render
+// sends: Alt with a key sends ESC and the key (xterm's "meta sends escape"),
+// rather than the key's byte with its top bit set, which would type a letter.
+inline constexpr char takeOverSequence[] = "\x1b[?1036h";
 // What hands a terminal back: default colours, autowrap on, the cursor
-// visible.
-inline constexpr char handBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h";
+// visible, Alt as the terminal's settings have it.
+inline constexpr char handBackSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1036l";
 
 // The SGR sequence that selects a console attribute: foreground bits 0-3
 // (blue 1, green 2, red 4, intensity 8), background bits 4-7, reverse video
@@ -62,6 +66,16 @@ class VtRenderer {
   // Takes the terminal over: what it showed scrolls up into its scroll-back,
   // and it shows a blank screen in the default colours.
   std::string start(int16_t width, int16_t height);
+  // Takes the terminal over from its cursor's cell on, which is `cursor` in
+  // the model too: what stands before it (the shell's rows above, the start
+  // of the cursor's row) stays as it was and is never drawn over until
+  // takeWholeScreen(); the rest is blanked. Output that scrolls moves those
+  // rows up into the scroll-back as a shell's output would.
+  std::string start(int16_t width, int16_t height, CellPosition cursor);
+  // The rows the terminal showed before start() are the model's from now on
+  // (the program cleared the screen): the next render draws them as the
+  // model has them.
+  void takeWholeScreen() { wholeScreenTaken_ = true; }
   // The bytes from what the terminal shows to the whole of `screen`, its
   // cursor included. `scrolledOff` are the rows that left the top of the
   // screen since the last render: they pass through the terminal's top row
@@ -77,6 +91,7 @@ class VtRenderer {
 
  private:
   void clearTerminal(std::string& out, int16_t width, int16_t height);
+  void forgetRowsAbove();
   // What was just sent left the terminal blank in the default colours, the
   // cursor at the top left.
   void showsBlank(int16_t width, int16_t height);
@@ -107,6 +122,11 @@ class VtRenderer {
   std::optional<uint16_t> attribute_;
   std::optional<bool> cursorShown_;
   bool autowrap_ = false;
+  // The top rows of the terminal that still show what it had before start
+  // (shown_ holds blanks there, as the model does), and whether the model
+  // has taken them since.
+  int rowsAbove_ = 0;
+  bool wholeScreenTaken_ = false;
 };
 
 }  // namespace zopl

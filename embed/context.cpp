@@ -214,6 +214,10 @@ void Context::useLineFeeds(bool on) {
   if (state_) state_->run->useLineFeeds(on);
 }
 
+void Context::drawFromCursor(bool on) {
+  if (state_) state_->run->drawFromCursor(on);
+}
+
 void Context::close() {
   if (state_) state_->run->closeConsole();
 }

@@ -41,6 +41,7 @@ void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
   if (!device) return;
   if (outputErrorHandler_) device->onOutputError(outputErrorHandler_);
   if (lineFeeds_) device->useLineFeeds(true);
+  if (fromCursor_) device->drawFromCursor(true);
   console_ = std::make_unique<Console>(std::move(device));
   if (hostClock_) console_->useClock(hostClock_);
 }
@@ -48,6 +49,11 @@ void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
 void RunContext::useLineFeeds(bool on) {
   lineFeeds_ = on;
   if (console_) console_->device().useLineFeeds(on);
+}
+
+void RunContext::drawFromCursor(bool on) {
+  fromCursor_ = on;
+  if (console_) console_->device().drawFromCursor(on);
 }
 
 void RunContext::onOutputError(std::function<void(int error)> handler) {

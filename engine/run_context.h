@@ -62,6 +62,9 @@ class RunContext {
   // "\n" alone as the line end of output that is not a console, in every
   // console the context opens.
   void useLineFeeds(bool on);
+  // A terminal drawn from the row its cursor is on, in every console the
+  // context opens (ConsoleDevice::drawFromCursor).
+  void drawFromCursor(bool on);
   // Told of the first failed write of every console the context opens.
   void onOutputError(std::function<void(int error)> handler);
 
@@ -87,6 +90,7 @@ class RunContext {
   std::function<int64_t()> hostClock_;
   std::function<void(int error)> outputErrorHandler_;
   bool lineFeeds_ = false;
+  bool fromCursor_ = false;
   Clock clock_;
   RandomService random_{clock_};
   // Declared last, so that it goes first: its last output may still need the rest.

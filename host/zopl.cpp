@@ -204,6 +204,7 @@ void keysFromTheTerminal() {
 
 int runScript(const Source& source, bool trace, bool lineFeeds) {
   zopl::Context& console = zopl::Context::standard();
+  console.drawFromCursor(true);
   std::optional<zopl::ScriptRun> script;
   try {
     script.emplace(source.text ? zopl::ScriptRun::fromText(*source.text, console, source.name)
@@ -306,6 +307,7 @@ class History {
 // language itself says nothing.
 int runPrompt() {
   zopl::Context& console = zopl::Context::standard();
+  console.drawFromCursor(true);
   zopl::ScriptRun script = zopl::ScriptRun::fromLines(console);
   History history;
   std::atomic<bool> running{false};

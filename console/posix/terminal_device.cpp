@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -34,6 +35,9 @@ constexpr auto flushInterval = std::chrono::milliseconds(30);
 // many cells (a screenful at least): a terminal spends far less on a few
 // large writes than on many small ones.
 constexpr size_t heldCells = size_t{1} << 13;
+// How long a terminal has to say where its cursor is; one that says nothing
+// by then gets the whole screen.
+constexpr auto cursorReportWait = std::chrono::milliseconds(500);
 
 int16_t side(unsigned short reported, int16_t fallback) {
   if (reported == 0) return fallback;
@@ -71,6 +75,21 @@ bool carriageReturnsReachTerminal() {
   termios mode{};
   if (tcgetattr(STDOUT_FILENO, &mode) != 0) return true;
   return (mode.c_oflag & OPOST) == 0 || (mode.c_oflag & OCRNL) == 0;
+}
+
+// Whether standard input reads the terminal standard output shows, so that
+// the terminal's answers come back where they can be read: the same device,
+// or both the session's own terminal (one of them opened as /dev/tty).
+bool inputIsOutputTerminal() {
+  struct stat input {};
+  struct stat output {};
+  if (fstat(STDIN_FILENO, &input) != 0 || fstat(STDOUT_FILENO, &output) != 0 ||
+      !S_ISCHR(input.st_mode) || !S_ISCHR(output.st_mode)) {
+    return false;
+  }
+  if (input.st_rdev == output.st_rdev) return true;
+  const pid_t session = getsid(0);
+  return session >= 0 && tcgetsid(STDIN_FILENO) == session && tcgetsid(STDOUT_FILENO) == session;
 }
 
 }  // namespace
@@ -118,6 +137,7 @@ void PosixTerminal::takeNewSize() {
   if (takeResumed()) {
     // Back from a stop: the terminal shows whatever the shell left there.
     renderer_.invalidate();
+    shellCells_ = 0;
     dirty_ = true;
   }
   if (!takeResized()) return;
@@ -127,19 +147,52 @@ void PosixTerminal::takeNewSize() {
   // terminal before the model changes shape.
   flush();
   // A smaller screen keeps the rows around the cursor, where the output is.
-  const CellPosition cursor = screen_.cursor();
-  if (cursor.row >= size.row) {
-    const int rows = cursor.row - size.row + 1;
-    screen_.scrollUp(wholeScreen(screen_.width(), screen_.height()), rows, defaultAttribute);
-    screen_.setCursorPosition({cursor.column, static_cast<int16_t>(cursor.row - rows)});
-  }
-  fitModel(screen_, size);
+  screen_.resizeAroundCursor(size.column, size.row);
+  // The terminal moved its rows as it saw fit: all of it is drawn again.
   renderer_.invalidate();
+  startCursor_.reset();
+  shellCells_ = 0;
   dirty_ = true;
+}
+
+void PosixTerminal::drawFromCursor(bool on) {
+  if (!placed_) fromCursor_ = on;
+}
+
+// Where the model starts on the terminal, settled at its first use: at the
+// terminal's cursor when asked to and the terminal says where that is, else
+// at the top of a screen of its own.
+void PosixTerminal::takePlace() {
+  if (placed_) return;
+  placed_ = true;
+  if (!fromCursor_) return;
+  const std::optional<CellPosition> cursor = askCursorPosition();
+  if (!cursor) return;
+  const CellPosition place{std::min<int16_t>(cursor->column, screen_.width() - 1),
+                           std::min<int16_t>(cursor->row, screen_.height() - 1)};
+  screen_.setCursorPosition(place);
+  startCursor_ = place;
+  shellCells_ = int64_t{place.row} * screen_.width() + place.column;
+}
+
+// The terminal's answer to ESC [ 6 n, read with the keys; none when there
+// is no keyboard on that terminal to read it from, or no answer in time.
+std::optional<CellPosition> PosixTerminal::askCursorPosition() {
+  if (!input_.isConsole() || !inputIsOutputTerminal() || !writeAll("\x1b[6n")) return std::nullopt;
+  return input_.readCursorReport(Clock::now() + cursorReportWait);
+}
+
+// A change to a cell the shell left before the model's start (a clear of
+// the screen) makes the whole screen the program's.
+void PosixTerminal::touch(CellPosition at) {
+  if (int64_t{at.row} * screen_.width() + at.column >= shellCells_) return;
+  shellCells_ = 0;
+  renderer_.takeWholeScreen();
 }
 
 bool PosixTerminal::queryScreen(ScreenInfo& info) {
   takeNewSize();
+  takePlace();
   info = screen_.info();
   return true;
 }
@@ -166,6 +219,7 @@ void PosixTerminal::setCursorVisible(bool visible) {
 }
 
 void PosixTerminal::writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) {
+  touch(at);
   screen_.writeCells(at, bytes, attribute);
   dirty_ = true;
 }
@@ -182,17 +236,22 @@ void PosixTerminal::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
     const size_t held = std::max<size_t>(height, heldCells / width);
     if (scrolledOff_.size() + leaving > held) flush();
     for (int row = 0; row < leaving; ++row) scrolledOff_.add(screen_.row(row));
+    shellCells_ = std::max<int64_t>(shellCells_ - int64_t{leaving} * width, 0);
+  } else if (rows > 0) {
+    touch({area.left, area.top});
   }
   screen_.scrollUp(area, rows, fillAttribute);
   dirty_ = true;
 }
 
 void PosixTerminal::fillCharacters(CellPosition at, int count, char character) {
+  touch(at);
   screen_.fillCharacters(at, count, character);
   dirty_ = true;
 }
 
 void PosixTerminal::fillAttributes(CellPosition at, int count, uint16_t attribute) {
+  touch(at);
   screen_.fillAttributes(at, count, attribute);
   dirty_ = true;
 }
@@ -231,7 +290,10 @@ void PosixTerminal::flush() {
     return;
   }
   if (!started_) {
-    out = renderer_.start(screen_.width(), screen_.height());
+    takePlace();
+    out = startCursor_ ? renderer_.start(screen_.width(), screen_.height(), *startCursor_)
+                       : renderer_.start(screen_.width(), screen_.height());
+    startCursor_.reset();
     started_ = true;
     noteDrawing(true);
   }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,12 @@ TerminalCharset charsetOfLocale();
 // The console device over a VT terminal on standard output, with the
 // keyboard of standard input when that is a terminal too. The screen buffer
 // is a model in memory, as large as the terminal; flush() sends what changed
-// since the last flush in one write. A resize is taken at the next use, and
-// a continue after a stop repaints everything. Signals that end the program
-// hand the terminal back first (process_signals.h).
+// since the last flush in one write. The model covers the whole screen; with
+// drawFromCursor it starts at the terminal's cursor, and the rows above it
+// keep what the shell showed until the program writes over them (a clear
+// does). A resize is taken at the next use, and a resize or a continue after
+// a stop repaints everything. Signals that end the program hand the terminal
+// back first (process_signals.h).
 class PosixTerminal final : public ConsoleDevice {
  public:
   PosixTerminal();
@@ -51,11 +55,15 @@ class PosixTerminal final : public ConsoleDevice {
   void sleep(int milliseconds) override;
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
+  void drawFromCursor(bool on) override;
 
  private:
   using Clock = std::chrono::steady_clock;
 
   void takeNewSize();
+  void takePlace();
+  std::optional<CellPosition> askCursorPosition();
+  void touch(CellPosition at);
   bool writeAll(std::string_view bytes);
   void handBack();
 
@@ -64,7 +72,14 @@ class PosixTerminal final : public ConsoleDevice {
   VtRenderer renderer_;
   TerminalInput input_;
   bool started_ = false;  // the terminal has been taken over for drawing
-  bool dirty_ = false;    // the model changed since the last flush
+  bool fromCursor_ = false;
+  bool placed_ = false;  // where the model starts is settled
+  // The terminal's cursor when the model was placed there, until drawing starts.
+  std::optional<CellPosition> startCursor_;
+  // The cells before that place, in reading order: what the shell left there
+  // stays until the program touches one.
+  int64_t shellCells_ = 0;
+  bool dirty_ = false;  // the model changed since the last flush
   bool bell_ = false;
   bool writeFailed_ = false;
   ScrolledRows scrolledOff_;

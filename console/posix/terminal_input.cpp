@@ -208,4 +208,15 @@ void TerminalInput::closed() {
   endProgram(SIGHUP);
 }
 
+std::optional<CellPosition> TerminalInput::readCursorReport(Clock::time_point end) {
+  if (!raw_) return std::nullopt;
+  decoder_.expectCursorReport();
+  std::optional<CellPosition> report = decoder_.takeCursorReport();
+  while (!report && Clock::now() < end) {
+    waitUntil(end);
+    report = decoder_.takeCursorReport();
+  }
+  return report;
+}
+
 }  // namespace zopl

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -41,6 +42,11 @@ class TerminalInput {
   // Waits for input until `end` or a signal, reading what comes.
   void waitUntil(Clock::time_point end);
   void setControlHandler(ConsoleDevice::ControlHandler handler);
+  // Reads until the terminal answers the question where its cursor is (the
+  // caller has sent ESC [ 6 n) or `end` passes; keys typed before the answer
+  // are kept for nextKey. The cursor's cell, from 0, or none: no answer in
+  // time (a later one is still read and dropped), or no terminal to read.
+  std::optional<CellPosition> readCursorReport(Clock::time_point end);
 
  private:
   void enterRawMode();

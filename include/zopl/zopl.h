@@ -228,6 +228,18 @@ class ZOPL_API Context {
   // a pipe) instead of the "\r\n" the language writes. Only the process's
   // own console can; a terminal keeps CR LF.
   void useLineFeeds(bool on);
+  // Draws the process's own terminal from the row its cursor is on, as a
+  // shell's commands write, instead of on a screen of its own (off by
+  // default): the rows above keep what the shell showed until "cls", which
+  // clears the whole screen; output that reaches the bottom scrolls the
+  // terminal; the shell's next prompt follows the output. Call it before the
+  // first output: a terminal already drawn on keeps its place until close(),
+  // and the setting holds for the console opened after that. The row is
+  // asked of the terminal (ESC [ 6 n); a terminal that does not answer
+  // within half a second, or a keyboard that is not that terminal, gets the
+  // whole screen, and a resize redraws the whole screen. Other consoles are
+  // not changed by it.
+  void drawFromCursor(bool on);
   // Pushes out the output and hands the console back (the terminal's modes
   // and screen, its signal handlers); the next use opens it again.
   void close();

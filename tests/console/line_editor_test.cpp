@@ -259,5 +259,91 @@ TEST_F(NarrowLineEditorTest, DeletingAcrossRowsBlanksTheFreedCells) {
   EXPECT_EQ(console.cursor(), (CellPosition{9, 0}));
 }
 
+// A terminal resized while an entry waits for its key: whatever the sizes
+// in between, the entry stands on one row at the end, once, and typing goes
+// on in it.
+class ResizedEntryTest : public LineEditorTest {
+ protected:
+  ResizedEntryTest() : LineEditorTest(80, 25) {}
+};
+
+struct ResizeStep {
+  int16_t width;
+  int16_t height;
+  std::vector<uint32_t> keys;  // typed in that size
+};
+
+TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
+  struct Case {
+    const char* name;
+    int rowsBefore;  // output rows above the entry
+    std::vector<ResizeStep> steps;
+    std::string line;
+  };
+  using namespace keyCode;
+  const Case cases[] = {
+      {"lower and back", 20, {{80, 10, {}}, {80, 25, {home, '9', end, '8'}}}, "9123458"},
+      {"lower, back, lower again", 20, {{80, 10, {}}, {80, 25, {}}, {80, 12, {'8'}}}, "123458"},
+      {"lower with a key between", 20, {{80, 10, {left, '7'}}, {80, 25, {'8'}}}, "1234785"},
+      {"high up the screen", 2, {{80, 10, {}}, {80, 25, {home, '9'}}}, "912345"},
+      {"narrower than the entry and back", 20, {{6, 25, {}}, {80, 25, {'8'}}}, "123458"},
+      {"narrow and low, then wide", 20, {{5, 4, {}}, {4, 3, {}}, {80, 25, {home, '9'}}}, "912345"},
+      {"typing in a narrow size", 20, {{6, 8, {home, '9'}}, {60, 20, {end, '8'}}}, "9123458"},
+      {"taller", 20, {{80, 40, {'8'}}, {80, 25, {'9'}}}, "1234589"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    console.resizeAroundCursor(80, 25);
+    writer.clearScreen(clearDefaultMode);
+    for (int row = 0; row < test.rowsBefore; ++row) {
+      writer.printText(Text("row " + std::to_string(row)), printLineEnd);
+    }
+    print("n? ");
+    LineEditor editor(console, writer, keys);
+    editor.start();
+    for (uint32_t code : {'1', '2', '3', '4', '5'}) editor.feed(code);
+    for (const ResizeStep& step : test.steps) {
+      console.resizeAroundCursor(step.width, step.height);
+      for (uint32_t code : step.keys) ASSERT_TRUE(editor.feed(code));
+    }
+    const std::vector<std::string> rows = console.rows();
+    const std::string shown = "n? " + test.line;
+    int entryRow = -1;
+    for (size_t row = 0; row < rows.size(); ++row) {
+      if (rows[row].find("n? ") == std::string::npos && rows[row].find("234") == std::string::npos)
+        continue;
+      EXPECT_EQ(entryRow, -1) << "a second copy on row " << row << ": " << rows[row];
+      entryRow = static_cast<int>(row);
+      EXPECT_EQ(rows[row], shown);
+    }
+    ASSERT_NE(entryRow, -1);
+    EXPECT_EQ(console.cursor().row, entryRow);
+    editor.feed(enter);
+    EXPECT_EQ(editor.takeLine().str(), test.line);
+    EXPECT_EQ(console.cursor(),
+              (CellPosition{static_cast<int16_t>(shown.size()), static_cast<int16_t>(entryRow)}));
+  }
+}
+
+// The entry is drawn again at the poll after the resize, before any key.
+TEST_F(ResizedEntryTest, AResizeIsDrawnWithoutAKey) {
+  print("n? ");
+  LineEditor editor(console, writer, keys);
+  editor.start();
+  script.type("12345");
+  ASSERT_TRUE(editor.feedBufferedKeys());
+  console.resizeAroundCursor(6, 25);
+  ASSERT_TRUE(editor.feedBufferedKeys());
+  const auto topRows = [this] {
+    const std::vector<std::string> rows = console.rows();
+    return std::vector<std::string>(rows.begin(), rows.begin() + 3);
+  };
+  EXPECT_EQ(topRows(), (std::vector<std::string>{"n? 123", "45", ""}));
+  console.resizeAroundCursor(80, 25);
+  ASSERT_TRUE(editor.feedBufferedKeys());
+  EXPECT_EQ(topRows(), (std::vector<std::string>{"n? 12345", "", ""}));
+  EXPECT_EQ(console.cursor(), (CellPosition{8, 0}));
+}
+
 }  // namespace
 }  // namespace zopl

@@ -86,5 +86,42 @@ TEST(ScreenBuffer, ResizeAfterScrollingKeepsTheRowsInTheirOrder) {
   EXPECT_EQ(screen.window(), (CellRect{0, 0, 2, 2}));
 }
 
+// A terminal's resize keeps the rows around the cursor, moving them up when
+// the cursor would fall off a lower screen, and counts as a change of shape
+// even when a later one takes the size back.
+TEST(ScreenBuffer, AResizeAroundTheCursorKeepsItsRows) {
+  struct Case {
+    const char* name;
+    CellPosition cursor;
+    int16_t width;
+    int16_t height;
+    std::vector<std::string> rows;
+    CellPosition cursorAfter;
+  };
+  const Case cases[] = {
+      {"lower, the cursor at the bottom", {1, 3}, 3, 2, {"ccc", "ddd"}, {1, 1}},
+      {"lower, the cursor above the cut", {1, 1}, 3, 2, {"aaa", "bbb"}, {1, 1}},
+      {"narrower and lower", {2, 2}, 2, 1, {"cc"}, {1, 0}},
+      {"higher and wider", {2, 3}, 5, 5, {"aaa", "bbb", "ccc", "ddd", ""}, {2, 3}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    ScreenBuffer screen(3, 4);
+    screen.preset({0, 0}, "aaabbbcccddd");
+    screen.setCursorPosition(test.cursor);
+    const uint32_t before = screen.info().shapeChanges;
+    screen.resizeAroundCursor(test.width, test.height);
+    EXPECT_EQ(screen.rows(), test.rows);
+    EXPECT_EQ(screen.cursor(), test.cursorAfter);
+    EXPECT_EQ(screen.window(), (CellRect{0, 0, static_cast<int16_t>(test.width - 1),
+                                         static_cast<int16_t>(test.height - 1)}));
+    EXPECT_EQ(screen.info().shapeChanges, before + 1);
+    screen.resizeAroundCursor(3, 4);
+    EXPECT_EQ(screen.info().shapeChanges, before + 2);
+    screen.resizeAroundCursor(3, 4);
+    EXPECT_EQ(screen.info().shapeChanges, before + 2);
+  }
+}
+
 }  // namespace
 }  // namespace zopl

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -205,6 +206,50 @@ TEST(VtKeyDecoder, TheCallersTimeoutDecidesAboutALoneEscape) {
     waiting.decode("7", timedOut);
     EXPECT_EQ(codesOf(timedOut), (std::vector<uint32_t>{'7'}));
   }
+}
+
+// The answer to where the cursor is comes among the keys typed before and
+// after it; it is taken once, and is no key.
+TEST(VtKeyDecoder, AnAnswerAboutTheCursorIsTakenApartFromTheKeys) {
+  const std::vector<uint32_t> shiftF3 = codesOf(decodeAll("\x1bO2R"));
+  ASSERT_FALSE(shiftF3.empty());
+  // Unasked, the bytes of an answer from the top row spell a key.
+  EXPECT_EQ(codesOf(decodeAll("\x1b[1;2R")), shiftF3);
+  struct Case {
+    std::string bytes;
+    CellPosition cell;
+    std::vector<uint32_t> codes;
+  };
+  const Case cases[] = {
+      {"\x1b[5;1R", {0, 4}, {}},
+      {"\x1b[1;2R", {1, 0}, {}},
+      {"12\x1b[24;80R", {79, 23}, {'1', '2'}},
+      {"\x1b[A\x1b[3;7R\r", {6, 2}, {0x48FF, 13}},
+      // Only the first answer was asked for.
+      {"\x1b[3;7Rx\x1b[1;2R", {6, 2}, {'x', shiftF3.front()}},
+  };
+  for (const Case& test : cases) {
+    // Read whole, and cut at every byte.
+    for (size_t cut = test.bytes.size(); cut > 0; --cut) {
+      VtKeyDecoder decoder;
+      std::vector<KeyEvent> keys;
+      decoder.expectCursorReport();
+      decoder.decode(test.bytes.substr(0, cut), keys);
+      decoder.decode(test.bytes.substr(cut), keys);
+      const std::optional<CellPosition> report = decoder.takeCursorReport();
+      ASSERT_TRUE(report.has_value()) << shown(test.bytes) << " cut at " << cut;
+      EXPECT_EQ(*report, test.cell) << shown(test.bytes);
+      EXPECT_EQ(codesOf(keys), test.codes) << shown(test.bytes) << " cut at " << cut;
+      EXPECT_FALSE(decoder.takeCursorReport().has_value());
+    }
+  }
+  // Before it comes there is none, and the keys go on.
+  VtKeyDecoder waiting;
+  std::vector<KeyEvent> keys;
+  waiting.expectCursorReport();
+  waiting.decode("7\x1b[12;", keys);
+  EXPECT_FALSE(waiting.takeCursorReport().has_value());
+  EXPECT_EQ(codesOf(keys), (std::vector<uint32_t>{'7'}));
 }
 
 TEST(VtKeyDecoder, AnAsciiTerminalTypesNothingBeyondAscii) {

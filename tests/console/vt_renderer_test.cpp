@@ -59,6 +59,9 @@ class MiniTerminal {
   const Cell& cell(int column, int row) const { return cells_[row][column]; }
 
   // Prints text as a shell would before the program starts.
+  void preset(const std::vector<std::string>& rows) {
+    for (size_t row = 0; row < rows.size(); ++row) preset(static_cast<int>(row), rows[row]);
+  }
   void preset(int row, const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) cells_[row][i].glyph = std::string(1, text[i]);
   }
@@ -67,6 +70,7 @@ class MiniTerminal {
   int row = 0;
   bool cursorVisible = true;
   bool autowrap = true;
+  bool metaSendsEscape = false;
   int bells = 0;
   std::string sgr = "0";
   // Output processing between the program and the terminal: a line feed
@@ -133,6 +137,11 @@ class MiniTerminal {
       for (int c = std::min(column, width_ - 1); c < width_; ++c) cells_[row][c] = {" ", sgr};
     } else if (final == 'J' && parameters == "2") {
       for (auto& cells : cells_) std::fill(cells.begin(), cells.end(), Cell{" ", sgr});
+    } else if (final == 'J' && parameters.empty()) {
+      for (int c = std::min(column, width_ - 1); c < width_; ++c) cells_[row][c] = {" ", sgr};
+      for (int r = row + 1; r < height_; ++r) {
+        std::fill(cells_[r].begin(), cells_[r].end(), Cell{" ", sgr});
+      }
     } else if (final == 'm') {
       sgr = parameters.empty() ? "0" : parameters;
     } else if (final == 'h' || final == 'l') {
@@ -140,6 +149,8 @@ class MiniTerminal {
         cursorVisible = final == 'h';
       } else if (parameters == "?7") {
         autowrap = final == 'h';
+      } else if (parameters == "?1036") {
+        metaSendsEscape = final == 'h';
       } else {
         ADD_FAILURE() << "unexpected mode " << parameters;
       }
@@ -435,7 +446,170 @@ TEST(VtRenderer, FinishHandsTheTerminalBackOnAFreshLine) {
   VtRenderer atLineStart;
   atLineStart.start(10, 3);
   atLineStart.render(screen);
-  EXPECT_EQ(atLineStart.finish(), "\x1b[0m\x1b[?7h\x1b[?25h");
+  EXPECT_EQ(atLineStart.finish(), handBackSequence);
+}
+
+// While the terminal is drawn on, Alt with a key sends ESC and the key; it is
+// handed back at the end, and taken again after a stop handed it back.
+TEST(VtRenderer, AltSendsEscapeWhileTheTerminalIsDrawnOn) {
+  for (const bool fromCursor : {false, true}) {
+    SCOPED_TRACE(fromCursor ? "from the cursor" : "the whole screen");
+    VtRenderer renderer;
+    MiniTerminal terminal(10, 3);
+    terminal.feed(fromCursor ? renderer.start(10, 3, {0, 1}) : renderer.start(10, 3));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    const ScreenBuffer screen = screenOf(10, 3, {"", "? 1"});
+    terminal.feed(renderer.render(screen));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    // A stop hands the terminal back from its signal handler.
+    terminal.feed(handBackSequence);
+    EXPECT_FALSE(terminal.metaSendsEscape);
+    renderer.invalidate();
+    terminal.feed(renderer.render(screen));
+    EXPECT_TRUE(terminal.metaSendsEscape);
+    terminal.feed(renderer.finish());
+    EXPECT_FALSE(terminal.metaSendsEscape);
+  }
+}
+
+// A write of the model: text from a cell on.
+struct ModelWrite {
+  CellPosition at;
+  std::string text;
+};
+
+// Taken from the cursor, the terminal keeps what stands before it and shows
+// the model's output from there on, the rows below blanked.
+TEST(VtRenderer, StartingFromTheCursorLeavesTheShellsCells) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> shell;
+    CellPosition start;
+    std::vector<ModelWrite> writes;
+    CellPosition cursor;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      {"below the shell's rows",
+       {"$ seq 3; zopl hi", "1", "2", "3"},
+       {0, 4},
+       {{{0, 4}, "hi"}},
+       {0, 5},
+       {"$ seq 3; zopl hi", "1", "2", "3", "hi", "", ""}},
+      {"after the text on the cursor's row",
+       {"$ printf x", "x"},
+       {1, 1},
+       {{{1, 1}, "hi"}},
+       {3, 1},
+       {"$ printf x", "xhi", "", "", "", "", ""}},
+      {"the rows below blanked",
+       {"$ cmd", "stale", "stale", "", "stale"},
+       {0, 1},
+       {},
+       {0, 1},
+       {"$ cmd", "", "", "", "", "", ""}},
+      {"on the bottom row",
+       {"a", "b", "c", "d", "e", "f", "$ go"},
+       {4, 6},
+       {{{4, 6}, "out"}},
+       {7, 6},
+       {"a", "b", "c", "d", "e", "f", "$ goout"}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    VtRenderer renderer;
+    MiniTerminal terminal(20, 7);
+    terminal.preset(test.shell);
+    terminal.feed(renderer.start(20, 7, test.start));
+    EXPECT_EQ(terminal.column, test.start.column);
+    EXPECT_EQ(terminal.row, test.start.row);
+    ScreenBuffer screen(20, 7);
+    for (const ModelWrite& write : test.writes) screen.writeCells(write.at, write.text, 7);
+    screen.setCursorPosition(test.cursor);
+    terminal.feed(renderer.render(screen));
+    EXPECT_EQ(terminal.rows(), test.rows);
+    EXPECT_TRUE(terminal.scrollback.empty());
+    EXPECT_EQ(terminal.column, test.cursor.column);
+    EXPECT_EQ(terminal.row, test.cursor.row);
+    // Handed back, the shell's prompt follows on a row of its own.
+    terminal.feed(renderer.finish());
+    EXPECT_EQ(terminal.column, 0);
+    EXPECT_EQ(terminal.row,
+              test.cursor.column == 0 ? test.cursor.row : std::min(test.cursor.row + 1, 6));
+  }
+}
+
+// Output that reaches the bottom moves the shell's rows up into the
+// scroll-back with it, in order, whether it comes in one render or in many.
+TEST(VtRenderer, OutputFromTheCursorScrollsTheShellsRowsAway) {
+  for (const OutputMode& mode : outputModes) {
+    for (const int linesPerRender : {1, 3, 40}) {
+      SCOPED_TRACE(std::string(mode.name) + ", lines per render " + std::to_string(linesPerRender));
+      VtRenderer renderer(TerminalCharset::utf8, mode.rendererUsesCarriageReturns);
+      MiniTerminal terminal = terminalFor(mode, 12, 4);
+      terminal.preset({"$ seq 2", "1", "2"});
+      terminal.feed(renderer.start(12, 4, {0, 3}));
+      ScreenBuffer screen(12, 4);
+      ScrolledRows scrolledOff;
+      std::vector<std::string> expected{"$ seq 2", "1", "2"};
+      int16_t row = 3;
+      for (int line = 0; line < 40; ++line) {
+        // The line and its line end, which scrolls on the bottom row.
+        screen.writeCells({0, row}, "line " + std::to_string(line), 7);
+        expected.push_back("line " + std::to_string(line));
+        if (++row == 4) {
+          scrolledOff.add(screen.row(0));
+          screen.scrollUp({0, 0, 11, 3}, 1, 7);
+          row = 3;
+        }
+        screen.setCursorPosition({0, row});
+        if ((line + 1) % linesPerRender == 0) {
+          terminal.feed(renderer.render(screen, scrolledOff));
+          scrolledOff.clear();
+        }
+      }
+      terminal.feed(renderer.render(screen, scrolledOff));
+      EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"line 37", "line 38", "line 39", ""}));
+      EXPECT_EQ(terminal.scrollback,
+                std::vector<std::string>(expected.begin(), expected.end() - 3));
+    }
+  }
+}
+
+// Once the model takes the whole screen (a clear), the shell's cells are
+// drawn as the model has them, also when output scrolls in the same render.
+TEST(VtRenderer, TakingTheWholeScreenDrawsOverTheShellsCells) {
+  for (const int linesAfterTheClear : {1, 6}) {
+    SCOPED_TRACE(linesAfterTheClear);
+    VtRenderer renderer;
+    MiniTerminal terminal(10, 4);
+    terminal.preset({"$ zopl", "abc"});
+    terminal.feed(renderer.start(10, 4, {3, 1}));
+    ScreenBuffer screen(10, 4);
+    screen.writeCells({3, 1}, "de", 7);
+    terminal.feed(renderer.render(screen));
+    ASSERT_EQ(terminal.rows(), (std::vector<std::string>{"$ zopl", "abcde", "", ""}));
+
+    screen = ScreenBuffer(10, 4);
+    ScrolledRows scrolledOff;
+    std::vector<std::string> lines;
+    for (int line = 0; line < linesAfterTheClear; ++line) {
+      if (line >= 4) {
+        scrolledOff.add(screen.row(0));
+        screen.scrollUp({0, 0, 9, 3}, 1, 7);
+      }
+      lines.push_back("l" + std::to_string(line));
+      screen.writeCells({0, static_cast<int16_t>(std::min(line, 3))}, lines.back(), 7);
+    }
+    renderer.takeWholeScreen();
+    terminal.feed(renderer.render(screen, scrolledOff));
+    std::vector<std::string> shown(lines.end() - std::min<size_t>(lines.size(), 4), lines.end());
+    shown.resize(4);
+    EXPECT_EQ(terminal.rows(), shown);
+    EXPECT_EQ(
+        terminal.scrollback,
+        std::vector<std::string>(lines.begin(), lines.end() - std::min<size_t>(lines.size(), 4)));
+  }
 }
 
 // Output that scrolls goes out as the lines themselves: each new row after
@@ -560,6 +734,84 @@ TEST(VtRenderer, RandomFramesAlwaysMatchTheModel) {
         ASSERT_EQ(terminal.column, screen.cursor().column);
         ASSERT_EQ(terminal.row, screen.cursor().row);
         ASSERT_EQ(terminal.cursorVisible, screen.cursorVisible());
+      }
+    }
+  }
+}
+
+// Random frames on a terminal taken from its cursor: the cells before the
+// start keep the shell's text, moved up as the output scrolls, until a change
+// reaches one of them and the model takes the whole screen; every other cell,
+// and the rows that scroll off, show the model.
+TEST(VtRenderer, RandomFramesFromTheCursorKeepTheShellsCells) {
+  constexpr int width = 16;
+  constexpr int height = 6;
+  std::mt19937 random(20240612);
+  for (const OutputMode& mode : outputModes) {
+    SCOPED_TRACE(mode.name);
+    for (int run = 0; run < 30; ++run) {
+      VtRenderer renderer(TerminalCharset::utf8, mode.rendererUsesCarriageReturns);
+      MiniTerminal terminal = terminalFor(mode, width, height);
+      const CellPosition start{static_cast<int16_t>(random() % width),
+                               static_cast<int16_t>(random() % height)};
+      std::vector<std::string> shell(height, std::string(width, ' '));
+      for (int cell = 0; cell < start.row * width + start.column; ++cell) {
+        shell[cell / width][cell % width] = static_cast<char>('A' + random() % 26);
+      }
+      terminal.preset(shell);
+      terminal.feed(renderer.start(width, height, start));
+      ScreenBuffer screen(width, height);
+      screen.setCursorPosition(start);
+      int shellCells = start.row * width + start.column;
+      const auto shownAt = [&](int column, int row) {
+        if (row * width + column < shellCells) return std::string(1, shell[row][column]);
+        std::string glyph;
+        appendGlyph(
+            glyph,
+            static_cast<uint8_t>(
+                screen.cell({static_cast<int16_t>(column), static_cast<int16_t>(row)}).byte),
+            TerminalCharset::utf8);
+        return glyph;
+      };
+      std::vector<std::string> expectedScrollback;
+      for (int frame = 0; frame < 40; ++frame) {
+        for (int change = static_cast<int>(random() % 6); change > 0; --change) {
+          const int cell = static_cast<int>(random() % (width * height));
+          if (cell < shellCells) {
+            // Now and then a change reaches the shell's cells, as a clear does.
+            if (random() % 8 != 0) continue;
+            renderer.takeWholeScreen();
+            shellCells = 0;
+          }
+          screen.writeCells(
+              {static_cast<int16_t>(cell % width), static_cast<int16_t>(cell / width)},
+              std::string(1, static_cast<char>('a' + random() % 26)), 7);
+        }
+        ScrolledRows scrolledOff;
+        for (int line = random() % 5 == 0 ? static_cast<int>(random() % 9) : 0; line > 0; --line) {
+          std::string leaving;
+          for (int column = 0; column < width; ++column) leaving += shownAt(column, 0);
+          leaving.erase(leaving.find_last_not_of(' ') + 1);
+          expectedScrollback.push_back(leaving);
+          scrolledOff.add(screen.row(0));
+          screen.scrollUp({0, 0, width - 1, height - 1}, 1, 7);
+          shell.erase(shell.begin());
+          shell.emplace_back(width, ' ');
+          shellCells = std::max(shellCells - width, 0);
+          screen.writeCells({0, height - 1}, std::string(random() % width, 'z'), 7);
+        }
+        screen.setCursorPosition(
+            {static_cast<int16_t>(random() % width), static_cast<int16_t>(random() % height)});
+        terminal.feed(renderer.render(screen, scrolledOff));
+        ASSERT_EQ(terminal.scrollback, expectedScrollback) << run << " " << frame;
+        for (int row = 0; row < height; ++row) {
+          for (int column = 0; column < width; ++column) {
+            ASSERT_EQ(terminal.cell(column, row).glyph, shownAt(column, row))
+                << run << " " << frame << " " << column << "," << row;
+          }
+        }
+        ASSERT_EQ(terminal.column, screen.cursor().column);
+        ASSERT_EQ(terminal.row, screen.cursor().row);
       }
     }
   }

@@ -32,3 +32,32 @@ term_wait_for 'Final value of someVar:  71293'
 term_keys Enter
 term_expect_status 0
 term_modes_kept
+
+term_case "lower and back during an entry, then narrow and back: the entry stands on one row"
+term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+printf 'print "row %s"\n' $(seq 20) >"$TERM_DIR/someScript5.zopl"
+printf 'dim someVar\ninput "n"; someVar\n' >>"$TERM_DIR/someScript5.zopl"
+term_run
+term_wait_for 'n?'
+term_keys 1 2 3 4 5
+term_wait_for 'n? 12345'
+# Each size is taken before the next: the screen shows it.
+term_tmux resize-window -t "$TERM_PANE" -x 80 -y 10
+term_wait_row 9 'n? 12345'
+term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+term_wait_row 0 'row 12'
+term_keys Home 9 End 8
+term_wait_for 'n? 9123458'
+term_tmux resize-window -t "$TERM_PANE" -x 6 -y 25
+term_wait_row 9 'n? 912'
+term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+# The cells the narrow size cut off come back without a key.
+term_wait_row 9 'n? 9123458'
+term_keys 7
+term_wait_for 'n? 91234587'
+[ "$(term_screen | grep -c 'n?')" = 1 ] || term_fail "the entry is on the screen more than once"
+term_keys Enter
+term_wait_for 'Final value of someVar:  91234587'
+term_keys Enter
+term_expect_status 0
+term_modes_kept

@@ -95,7 +95,12 @@ runner_line 'sleep 100000, 1'
 sleep 0.3
 term_keys C-c
 # The prompt comes back on the row under the interrupted line.
-term_wait_row 2 '> '
+tries=$((TERM_WAIT_SECONDS * 20))
+until [ "$(term_screen | sed 's/ *$//' | grep -A 1 -xF '> sleep 100000, 1' | tail -n 1)" = '>' ]; do
+  tries=$((tries - 1))
+  [ "$tries" -gt 0 ] || term_fail "no prompt on the row under the interrupted line"
+  sleep 0.05
+done
 term_type 'print "never'
 term_wait_for 'never'
 term_keys C-c
