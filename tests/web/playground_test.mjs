@@ -303,7 +303,11 @@ await check("the checker's findings show beside a mistyped line as it is typed, 
   await page.focus("#source");
   await page.keyboard.type('dim a\nprin "x"\nprint a\n');
   const message = "'prin' is not a statement: the line is ignored";
-  await page.waitForFunction(() => document.querySelector('#marks .message[data-line="2"]'));
+  // A check may come while the lines are typed; the one after the last key says this.
+  await page.waitForFunction((message) => {
+    const mark = document.querySelector('#marks .message[data-line="2"]');
+    return mark && mark.textContent === message && document.querySelectorAll("#marks .message").length === 1;
+  }, {}, message);
   expectEqual(await page.$$eval("#marks .message", (marks) => marks.map((m) => [m.dataset.line, m.textContent])),
     [["2", message]], "the message beside line 2");
   expectEqual(await page.$$eval("#gutter .finding", (numbers) => numbers.map((n) => [n.textContent, n.title])),
