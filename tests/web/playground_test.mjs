@@ -258,11 +258,16 @@ await check("an entry typed by hand: echoed as it is typed, edited with the keys
   await page.keyboard.type("123");
   await page.waitForFunction(() => zoplPlayground.rows()[0].startsWith("Your number? 123"));
   expectEqual(await drawnCursor(page), [0, 16], "the cursor after what was typed");
-  // 123, Backspace: 12; Home, 9: 912; End, 0: 9120; Left Left, Delete: 910.
-  for (const key of ["Backspace", "Home", "9", "End", "0", "ArrowLeft", "ArrowLeft", "Delete"]) {
+  // 123, Backspace: 12; Home, 9: 912; End, 0: 9120; Left Left, Delete: 910; Escape: nothing; 910
+  // again, then Home and Right three times: the cursor after it, where Tab fills to the next stop.
+  for (const key of ["Backspace", "Home", "9", "End", "0", "ArrowLeft", "ArrowLeft", "Delete", "Escape",
+    "9", "1", "0", "Home", "ArrowRight", "ArrowRight", "ArrowRight", "Tab"]) {
     await page.keyboard.press(key);
   }
-  await page.waitForFunction(() => zoplPlayground.rows()[0].trimEnd() === "Your number? 910");
+  // Each key takes the waiting mark off until a slice has taken it.
+  await page.waitForFunction(() => document.body.dataset.waiting === "entry");
+  expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows()))[0], "Your number? 910", "the entry");
+  expectEqual(await drawnCursor(page), [0, 21], "the cursor at the tab stop after 910");
   expectEqual(await page.evaluate(() => document.body.dataset.state), "running", "still waiting for Enter");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.body.dataset.state !== "running");
