@@ -1,7 +1,9 @@
 // The playground page's glue (web/playground.js calls it): one run at a time
-// on an emulated 80 x 25 console, advanced in slices of time that the page
-// gives, so that the browser's thread is never held for long. Plain C
-// functions, so that the page needs no binding layer.
+// on an emulated 80 x 25 console that reads typed keys, advanced in slices of
+// time that the page gives, so that the browser's thread is never held for
+// long. A run that waits hands the wait back to the page, which types keys
+// into it or comes back at its wake time. Plain C functions, so that the page
+// needs no binding layer.
 #include <emscripten.h>
 
 #include <cstdint>
@@ -16,52 +18,56 @@ namespace {
 
 constexpr int screenWidth = 80;
 constexpr int screenHeight = 25;
-constexpr std::uint8_t defaultAttribute = 7;  // light grey on black
 
-// What a run is doing after a slice, with the numbers playground.js knows.
-enum class PageState : int {
-  ranLine = 0,
-  waitingForKey = 1,
-  waitingForEntry = 2,
-  sleeping = 3,
-  finished = 4,
-  stopped = 5,
-};
-
-// One slice checks the clock after this many lines, not after each one.
+// One slice reads the clock after this many lines, not after each one.
 constexpr int linesBetweenClockReadings = 64;
+
+// The page's clock, performance.now() in whole milliseconds: the waits and
+// "timer" follow it, and the wake times the page is given are on it.
+std::int64_t pageMilliseconds() {
+  return static_cast<std::int64_t>(emscripten_get_now());
+}
+
+bool ends(zopl::RunState state) {
+  return state != zopl::RunState::ranLine && state != zopl::RunState::waitingForKey &&
+         state != zopl::RunState::waitingForEntry && state != zopl::RunState::sleeping;
+}
 
 class Playground {
  public:
-  void start(std::string_view script, std::string input) {
+  void start(std::string_view script) {
     run_.reset();
     context_.emplace(
-        zopl::Context::emulated(screenWidth, screenHeight, zopl::Context::Input::text));
-    context_->setInput(std::move(input));
+        zopl::Context::emulated(screenWidth, screenHeight, zopl::Context::Input::keys));
+    context_->setClock(pageMilliseconds);
     run_.emplace(zopl::ScriptRun::fromText(script, *context_));
-    state_ = PageState::ranLine;
+    state_ = zopl::RunState::ranLine;
     readScreen();
   }
 
-  // Runs lines until the slice's milliseconds are over or the run does
-  // something else than run lines; a run that waits is asked again once.
-  PageState advance(double milliseconds) {
-    if (!run_ || state_ == PageState::finished || state_ == PageState::stopped) return state_;
+  // Runs lines until the slice's milliseconds are over or the run waits or
+  // ends. A waiting run is asked once, so that the keys typed since the last
+  // slice reach it and a wait whose time has come ends.
+  zopl::RunState advance(double milliseconds) {
+    if (!run_ || ends(state_)) return state_;
     const double end = emscripten_get_now() + milliseconds;
     do {
       for (int line = 0; line < linesBetweenClockReadings; ++line) {
-        state_ = advanceOnce();
-        if (state_ != PageState::ranLine) break;
+        state_ = run_->advance();
+        if (state_ != zopl::RunState::ranLine) break;
       }
-    } while (state_ == PageState::ranLine && emscripten_get_now() < end);
+    } while (state_ == zopl::RunState::ranLine && emscripten_get_now() < end);
     readScreen();
     return state_;
   }
 
-  // Between slices, so the run is only left where it is.
+  // At any time, inside a wait or an entry too: the advance after the stop
+  // ends the run there and puts the entry's row in order on the screen.
   void stop() {
-    if (!run_ || state_ == PageState::finished) return;
-    state_ = PageState::stopped;
+    if (!run_ || ends(state_)) return;
+    run_->stop();
+    state_ = run_->advance();
+    readScreen();
   }
 
   void typeText(std::string_view text) {
@@ -71,11 +77,10 @@ class Playground {
     if (context_) context_->pressKey(key);
   }
 
-  PageState state() const { return state_; }
+  zopl::RunState state() const { return state_; }
   int lineNumber() const { return run_ ? run_->lineNumber() : 0; }
-  // On the run's clock; none while the run is not waiting for a time (text
-  // input never waits).
-  std::optional<double> wakeTime() const { return std::nullopt; }
+  // On the page's clock; none while the run waits for no time.
+  std::optional<std::int64_t> wakeTime() const { return run_ ? run_->wakeTime() : std::nullopt; }
 
   // Character and attribute of each cell, row by row, as the last slice left them.
   const std::uint8_t* cells() const { return cells_.data(); }
@@ -84,37 +89,40 @@ class Playground {
   bool cursorVisible() const { return cursorVisible_; }
 
  private:
-  // Text input never waits, so a step runs one whole line.
-  PageState advanceOnce() { return run_->step() ? PageState::ranLine : PageState::finished; }
-
-  // zopl.h gives the screen as rows of text: every cell shows in the default
-  // colours, and the cursor is always shown.
   void readScreen() {
-    cells_.assign(2 * screenWidth * screenHeight, 0);
-    for (std::size_t at = 0; at < cells_.size(); at += 2) {
-      cells_[at] = ' ';
-      cells_[at + 1] = defaultAttribute;
-    }
     if (!context_) return;
-    const std::vector<std::string> rows = context_->screenRows();
-    for (std::size_t row = 0; row < rows.size() && row < screenHeight; ++row) {
-      for (std::size_t column = 0; column < rows[row].size() && column < screenWidth; ++column) {
-        cells_[2 * (row * screenWidth + column)] = static_cast<std::uint8_t>(rows[row][column]);
+    std::uint8_t* cell = cells_.data();
+    for (int row = 0; row < screenHeight; ++row) {
+      for (int column = 0; column < screenWidth; ++column) {
+        const zopl::Context::Cell shown = context_->cell(row, column);
+        *cell++ = shown.character;
+        *cell++ = shown.attribute;
       }
     }
     cursorRow_ = context_->cursorRow();
     cursorColumn_ = context_->cursorColumn();
-    cursorVisible_ = true;
+    cursorVisible_ = context_->cursorVisible();
   }
 
   std::optional<zopl::Context> context_;
   // Declared after the context it runs in, so that it goes first.
   std::optional<zopl::ScriptRun> run_;
-  PageState state_ = PageState::finished;
-  std::vector<std::uint8_t> cells_ = std::vector<std::uint8_t>(2 * screenWidth * screenHeight);
+  zopl::RunState state_ = zopl::RunState::finished;
+  // A blank screen in the console's colours until the first run.
+  std::vector<std::uint8_t> cells_ = blankCells();
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   bool cursorVisible_ = true;
+
+  static std::vector<std::uint8_t> blankCells() {
+    std::vector<std::uint8_t> cells(2 * screenWidth * screenHeight);
+    const zopl::Context::Cell blank;
+    for (std::size_t at = 0; at < cells.size(); at += 2) {
+      cells[at] = blank.character;
+      cells[at + 1] = blank.attribute;
+    }
+    return cells;
+  }
 };
 
 Playground& playground() {
@@ -122,10 +130,17 @@ Playground& playground() {
   return page;
 }
 
-// The checker's findings on a script as "LINE\tMESSAGE\n" lines; none while
-// zopl.h has no checker to ask.
-std::string findingsText(std::string_view) {
-  return {};
+// The checker's findings as "LINE\tMESSAGE\n" lines. A message holds no line
+// feed: the checker shows control bytes escaped.
+std::string findingsText(std::string_view script) {
+  std::string text;
+  for (const zopl::Finding& finding : zopl::checkText(script)) {
+    text += std::to_string(finding.line);
+    text += '\t';
+    text += finding.message;
+    text += '\n';
+  }
+  return text;
 }
 
 std::string_view bytes(const char* data, int size) {
@@ -143,13 +158,14 @@ EMSCRIPTEN_KEEPALIVE int zoplScreenHeight() {
   return screenHeight;
 }
 
-// Starts a run of the script's bytes; the input is what "input" reads.
-EMSCRIPTEN_KEEPALIVE void zoplStart(const char* script, int scriptSize, const char* input,
-                                    int inputSize) {
-  playground().start(bytes(script, scriptSize), std::string(bytes(input, inputSize)));
+// Starts a run of the script's bytes, ending the one before.
+EMSCRIPTEN_KEEPALIVE void zoplStart(const char* script, int scriptSize) {
+  playground().start(bytes(script, scriptSize));
 }
 
-// Runs for up to that many milliseconds; gives the PageState number.
+// Runs for up to that many milliseconds; gives the zopl::RunState number
+// (ranLine, waitingForKey, waitingForEntry, sleeping, finished, stopped,
+// variableLimit, textLimit).
 EMSCRIPTEN_KEEPALIVE int zoplAdvance(double milliseconds) {
   return static_cast<int>(playground().advance(milliseconds));
 }
@@ -164,7 +180,8 @@ EMSCRIPTEN_KEEPALIVE void zoplStop() {
 
 // The time the run waits for, on the page's clock in milliseconds; -1 for none.
 EMSCRIPTEN_KEEPALIVE double zoplWakeTime() {
-  return playground().wakeTime().value_or(-1);
+  const std::optional<std::int64_t> wake = playground().wakeTime();
+  return wake ? static_cast<double>(*wake) : -1;
 }
 
 EMSCRIPTEN_KEEPALIVE int zoplLineNumber() {

@@ -65,33 +65,53 @@
     return crLf > 0;
   }
 
-  function bytesToEditorText(bytes, crLf) {
+  // Characters in pieces of this many, as String.fromCharCode takes them.
+  const piece = 0x8000;
+
+  function codesToText(codes) {
     const parts = [];
-    let chunk = "";
+    for (let at = 0; at < codes.length; at += piece) {
+      parts.push(String.fromCharCode.apply(null, codes.subarray(at, at + piece)));
+    }
+    return parts.join("");
+  }
+
+  const editorCodes = Uint16Array.from(editorGlyphs, (glyph) => glyph.charCodeAt(0));
+
+  function bytesToEditorText(bytes, crLf) {
+    const codes = new Uint16Array(bytes.length);
+    let size = 0;
     for (let at = 0; at < bytes.length; at++) {
       const byte = bytes[at];
       if (crLf && byte === 0x0d && bytes[at + 1] === 0x0a) continue;
-      chunk += editorGlyphs[byte];
-      if (chunk.length >= 4096) {
-        parts.push(chunk);
-        chunk = "";
-      }
+      codes[size++] = editorCodes[byte];
     }
-    parts.push(chunk);
-    return parts.join("");
+    return codesToText(codes.subarray(0, size));
   }
+
+  // The byte of each UTF-16 unit that stands for one, -1 for the rest: a
+  // table rather than a map, so that a script of megabytes turns into bytes
+  // in a few milliseconds.
+  const byteOfCode = new Int16Array(0x10000).fill(-1);
+  for (const [character, byte] of byteOfCharacter) byteOfCode[character.charCodeAt(0)] = byte;
+
+  const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
+  const isLowSurrogate = (code) => code >= 0xdc00 && code <= 0xdfff;
 
   function editorTextToBytes(text, crLf) {
     const bytes = new Uint8Array(2 * text.length);
     let size = 0;
-    for (const character of text) {
-      if (character === "\n") {
+    for (let at = 0; at < text.length; at++) {
+      const code = text.charCodeAt(at);
+      if (code === 0x0a) {
         if (crLf) bytes[size++] = 0x0d;
         bytes[size++] = 0x0a;
         continue;
       }
-      const byte = byteOfCharacter.get(character);
-      bytes[size++] = byte === undefined ? unknownCharacterByte : byte;
+      // A character outside the 16-bit range is one character all the same.
+      if (isHighSurrogate(code) && isLowSurrogate(text.charCodeAt(at + 1))) at++;
+      const byte = byteOfCode[code];
+      bytes[size++] = byte < 0 ? unknownCharacterByte : byte;
     }
     return bytes.slice(0, size);
   }
@@ -134,7 +154,7 @@
   const body = document.body;
   const source = element("source");
   const gutter = element("gutter");
-  const inputBox = element("input");
+  const marks = element("marks");
   const screen = element("screen");
   const status = element("status");
   const runButton = element("run");
@@ -164,7 +184,7 @@
   function describeScript() {
     const bytes = scriptBytes();
     let lines = 0;
-    for (const byte of bytes) if (byte === 0x0a) lines++;
+    for (let at = bytes.indexOf(0x0a); at !== -1; at = bytes.indexOf(0x0a, at + 1)) lines++;
     if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) lines++;
     fileInfo.textContent = `${script.name}: ${bytes.length} bytes, ${lines} lines, ` +
       (script.crLf ? "CR LF line ends" : "LF line ends");
@@ -177,106 +197,194 @@
     if (name) script.name = name;
     source.value = bytesToEditorText(bytes, script.crLf);
     source.scrollTop = 0;
-    drawGutter();
+    findings = noFindings;
+    indexLines();
+    drawView();
     describeScript();
     checkSoon();
   }
 
+  // Typing in a long script is not held up by the line numbers: they are
+  // counted again once a frame at most.
+  let editFrame = 0;
   function scriptEdited() {
     script.edited = true;
-    drawGutter();
+    if (!editFrame) {
+      editFrame = requestAnimationFrame(() => {
+        editFrame = 0;
+        indexLines();
+        drawView();
+      });
+    }
     checkSoon();
-  }
-
-  function inputBytes() {
-    return editorTextToBytes(inputBox.value, false);
-  }
-
-  function setInput(bytes) {
-    inputBox.value = bytesToEditorText(bytes, false);
   }
 
   // ---- line numbers and the checker's findings ----
 
-  let findings = new Map(); // line number -> messages
-  let lineCount = 1;
+  // The findings of the last check: the bytes of their messages, and for
+  // each line with any, where its messages lie in them. A message is made
+  // a text only when it is shown, so that a script with a finding on every
+  // one of its 100,000 lines is checked in some tens of milliseconds.
+  const noFindings = { bytes: new Uint8Array(0), count: 0, byLine: new Map() };
+  let findings = noFindings;
 
-  // Only the numbers in view are drawn, so a script of a million lines costs
-  // no more than a short one.
-  function drawGutter() {
-    lineCount = 1;
-    for (let at = source.value.indexOf("\n"); at !== -1; at = source.value.indexOf("\n", at + 1)) {
-      lineCount++;
+  function messagesOf(line) {
+    const spans = findings.byLine.get(line);
+    if (!spans) return null;
+    const messages = [];
+    for (let at = 0; at < spans.length; at += 2) {
+      messages.push(bytesToEditorText(findings.bytes.subarray(spans[at], spans[at + 1]), false));
     }
-    drawGutterLines();
+    return messages;
+  }
+  // Where each line of the editor's text starts.
+  let lineStarts = [0];
+
+  function indexLines() {
+    const text = source.value;
+    lineStarts = [0];
+    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) lineStarts.push(at + 1);
   }
 
   const gutterLines = document.createElement("div");
   gutterLines.className = "lines";
   gutter.append(gutterLines);
 
-  function drawGutterLines() {
-    const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 16;
-    const paddingTop = parseFloat(getComputedStyle(source).paddingTop) || 0;
+  // The width of a character of the editor's font, measured once it is laid out.
+  let characterWidth = 0;
+  function editorCharacterWidth() {
+    if (characterWidth > 0) return characterWidth;
+    const probe = document.createElement("span");
+    probe.className = "probe";
+    probe.textContent = "0".repeat(64);
+    marks.append(probe);
+    characterWidth = probe.getBoundingClientRect().width / 64;
+    probe.remove();
+    return characterWidth;
+  }
+
+  // The column after a line's last character, tabs at every 8 as the editor
+  // draws them; a line longer than the editor could show counts as that long.
+  const longestMeasured = 2000;
+  function lineEndColumn(line) {
+    const text = source.value;
+    const start = lineStarts[line - 1];
+    const next = line < lineStarts.length ? lineStarts[line] - 1 : text.length;
+    const end = Math.min(next, start + longestMeasured);
+    let column = 0;
+    for (let at = start; at < end; at++) column = text.charCodeAt(at) === 0x09 ? (column >> 3) * 8 + 8 : column + 1;
+    return column;
+  }
+
+  // Only the lines in view are drawn: their numbers, a mark on those with
+  // findings, and the findings' messages just after the lines' ends. A
+  // script of a million lines costs no more than a short one.
+  function drawView() {
+    const style = getComputedStyle(source);
+    const lineHeight = parseFloat(style.lineHeight) || 18;
+    const paddingTop = parseFloat(style.paddingTop) || 0;
+    const paddingLeft = parseFloat(style.paddingLeft) || 0;
     const first = Math.max(0, Math.floor((source.scrollTop - paddingTop) / lineHeight));
     const shown = Math.ceil(source.clientHeight / lineHeight) + 2;
+    const last = Math.min(lineStarts.length, first + shown);
     const numbers = [];
-    for (let line = first + 1; line <= Math.min(lineCount, first + shown); line++) {
+    const messages = [];
+    for (let line = first + 1; line <= last; line++) {
       const number = document.createElement("div");
       number.textContent = String(line);
-      const messages = findings.get(line);
-      if (messages) {
+      const found = messagesOf(line);
+      if (found) {
         number.className = "finding";
-        number.title = messages.join("\n");
+        number.title = found.join("\n");
+        const message = document.createElement("div");
+        message.className = "message";
+        message.dataset.line = String(line);
+        message.textContent = found.join("; ");
+        message.style.top = `${paddingTop + (line - 1) * lineHeight - source.scrollTop}px`;
+        const column = lineEndColumn(line) + 3;
+        message.style.left = `${paddingLeft + column * editorCharacterWidth() - source.scrollLeft}px`;
+        messages.push(message);
       }
       numbers.push(number);
     }
     gutterLines.replaceChildren(...numbers);
     gutterLines.style.transform = `translateY(${paddingTop + first * lineHeight - source.scrollTop}px)`;
+    marks.replaceChildren(...messages);
   }
 
+  // The checker runs after a pause in typing, which grows with the time the
+  // last check took, so that typing into a long script is never held up by
+  // a check after each key.
   let checkTimer = 0;
+  let lastCheckMilliseconds = 0;
+  let checkCount = 0;
   function checkSoon() {
     clearTimeout(checkTimer);
     checkTimer = setTimeout(() => {
       describeScript();
       check();
-    }, 150);
+    }, 150 + Math.min(2000, 5 * lastCheckMilliseconds));
   }
 
-  // The findings of the checker behind zoplCheck, shown beside their lines
-  // and listed under the editor.
+  // The list under the editor names this many findings at most; the marks
+  // beside the lines show all of them.
+  const findingsListed = 100;
+
+  // The findings of zopl's checker (zoplCheck), beside their lines and listed
+  // under the editor.
   function check() {
     if (!zopl) return;
-    const text = withBytes(scriptBytes(), (at, size) => readText(zopl._zoplCheck(at, size)));
-    findings = new Map();
+    const started = performance.now();
+    findings = readFindings(withBytes(scriptBytes(), (at, size) => readBytes(zopl._zoplCheck(at, size))));
     const items = [];
-    for (const entry of text.split("\n")) {
-      const tab = entry.indexOf("\t");
-      if (tab < 0) continue;
-      const line = Number(entry.slice(0, tab));
-      const message = entry.slice(tab + 1);
-      if (!findings.has(line)) findings.set(line, []);
-      findings.get(line).push(message);
-      const item = document.createElement("li");
-      item.textContent = `line ${line}: ${message}`;
-      item.addEventListener("click", () => goToLine(line));
-      items.push(item);
+    for (const [line, spans] of findings.byLine) {
+      for (let at = 0; at < spans.length && items.length < findingsListed; at += 2) {
+        const item = document.createElement("li");
+        item.textContent = `line ${line}: ` +
+          bytesToEditorText(findings.bytes.subarray(spans[at], spans[at + 1]), false);
+        item.addEventListener("click", () => goToLine(line));
+        items.push(item);
+      }
+      if (items.length === findingsListed) break;
+    }
+    if (findings.count > items.length) {
+      const more = document.createElement("li");
+      more.className = "more";
+      more.textContent = `and ${findings.count - items.length} more, marked beside their lines`;
+      items.push(more);
     }
     findingsList.replaceChildren(...items);
-    drawGutterLines();
+    drawView();
+    lastCheckMilliseconds = performance.now() - started;
+    body.dataset.checks = String(++checkCount);
+  }
+
+  // zoplCheck's "LINE<tab>MESSAGE<line feed>" lines.
+  function readFindings(bytes) {
+    const byLine = new Map();
+    let count = 0;
+    for (let start = 0; start < bytes.length;) {
+      let end = bytes.indexOf(0x0a, start);
+      if (end === -1) end = bytes.length;
+      let line = 0;
+      let at = start;
+      for (; at < end && bytes[at] >= 0x30 && bytes[at] <= 0x39; at++) line = 10 * line + bytes[at] - 0x30;
+      if (at < end && bytes[at] === 0x09) {
+        if (!byLine.has(line)) byLine.set(line, []);
+        byLine.get(line).push(at + 1, end);
+        count++;
+      }
+      start = end + 1;
+    }
+    return { bytes, count, byLine };
   }
 
   function goToLine(line) {
-    let at = 0;
-    for (let current = 1; current < line && at !== -1; current++) {
-      at = source.value.indexOf("\n", at);
-      if (at !== -1) at++;
-    }
-    if (at === -1) return;
-    const end = source.value.indexOf("\n", at);
+    if (line < 1 || line > lineStarts.length) return;
+    const at = lineStarts[line - 1];
+    const end = line < lineStarts.length ? lineStarts[line] - 1 : source.value.length;
     source.focus();
-    source.setSelectionRange(at, end === -1 ? source.value.length : end);
+    source.setSelectionRange(at, end);
   }
 
   // ---- zopl.js ----
@@ -296,13 +404,9 @@
     }
   }
 
-  // A zero-terminated text of zopl.js's, its bytes as their glyphs.
-  function readText(at) {
-    let text = "";
-    for (let byte = zopl.HEAPU8[at]; byte !== 0; byte = zopl.HEAPU8[++at]) {
-      text += screenGlyphs[byte];
-    }
-    return text;
+  // The bytes of a zero-terminated text of zopl.js's, copied.
+  function readBytes(at) {
+    return zopl.HEAPU8.slice(at, zopl.HEAPU8.indexOf(0, at));
   }
 
   // ---- the screen ----
@@ -356,13 +460,15 @@
 
   // ---- running ----
 
-  // The states zoplAdvance reports (PageState in web/playground.cpp).
+  // The states zoplAdvance reports, zopl::RunState's numbers.
   const ranLine = 0;
   const waitingForKey = 1;
   const waitingForEntry = 2;
   const sleeping = 3;
-  const finished = 4;
-  const stopped = 5;
+  // How a run that is over ended: body's data-state then.
+  const endings = ["", "", "", "", "finished", "stopped", "variableLimit", "textLimit"];
+  // What a waiting run waits for: body's data-waiting then.
+  const waits = { [waitingForKey]: "key", [waitingForEntry]: "entry", [sleeping]: "time" };
 
   // The milliseconds of a frame that go to the script; the rest are the page's.
   const sliceMilliseconds = 10;
@@ -379,6 +485,7 @@
 
   function setState(state) {
     body.dataset.state = state;
+    delete body.dataset.waiting;
     runButton.disabled = state === "loading";
     stopButton.disabled = state !== "running";
   }
@@ -386,9 +493,7 @@
   function startRun() {
     if (!zopl) return;
     stopRun();
-    withBytes(scriptBytes(), (scriptAt, scriptSize) =>
-      withBytes(inputBytes(), (inputAt, inputSize) =>
-        zopl._zoplStart(scriptAt, scriptSize, inputAt, inputSize)));
+    withBytes(scriptBytes(), (at, size) => zopl._zoplStart(at, size));
     runCount++;
     body.dataset.runs = String(runCount);
     timings.runStart = performance.now();
@@ -397,11 +502,14 @@
     setState("running");
     status.textContent = "running";
     drawScreen();
+    // What is typed now goes to the script.
+    screen.focus({ preventScroll: true });
     carryOn();
   }
 
   function carryOn() {
     clearTimeout(wakeTimer);
+    wakeTimer = 0;
     if (!frameRequest) frameRequest = requestAnimationFrame(slice);
   }
 
@@ -425,20 +533,33 @@
     if (timings.firstLine === null && (line > 1 || state !== ranLine)) {
       timings.firstLine = performance.now();
     }
-    if (state === finished || state === stopped) {
-      endRun(state === finished ? "finished" : "stopped");
+    if (endings[state]) {
+      endRun(endings[state]);
       return;
     }
-    status.textContent = `running: line ${line}`;
     if (state === ranLine) {
+      delete body.dataset.waiting;
+      status.textContent = `running: line ${line}`;
       carryOn();
-    } else if (state === sleeping || state === waitingForKey || state === waitingForEntry) {
-      // A key carries on a wait for a key or an entry; a time ends a sleep.
-      const wakeTime = zopl._zoplWakeTime();
-      if (wakeTime >= 0) {
-        wakeTimer = setTimeout(carryOn, Math.max(0, wakeTime - performance.now()));
-      }
+      return;
     }
+    body.dataset.waiting = waits[state];
+    status.textContent = `line ${line}: ` + waitingText(state);
+    // A key carries on an entry or a wait for a key (the key handler asks
+    // for the next slice); a time ends a sleep, and a wait for a key too
+    // when it has one.
+    const wakeTime = zopl._zoplWakeTime();
+    if (wakeTime >= 0) {
+      wakeTimer = setTimeout(carryOn, Math.max(0, Math.ceil(wakeTime - performance.now())));
+    }
+  }
+
+  function waitingText(state) {
+    const seconds = () => `${Math.max(0, (zopl._zoplWakeTime() - performance.now()) / 1000).toFixed(1)} s`;
+    if (state === waitingForEntry) return "waiting for an entry: type into the screen, Enter ends it";
+    if (state === sleeping) return `waiting for ${seconds()}`;
+    if (zopl._zoplWakeTime() >= 0) return `waiting for a key, or for ${seconds()}`;
+    return "waiting for a key: press one in the screen";
   }
 
   function endRun(state) {
@@ -447,14 +568,18 @@
     const line = zopl._zoplLineNumber();
     setState(state);
     drawScreen();
-    status.textContent = `${state} at line ${line} after ${seconds.toFixed(2)} s`;
+    const how = { finished: "finished", stopped: "stopped",
+      variableLimit: "ended: too many variables", textLimit: "ended: too much text" }[state];
+    status.textContent = `${how} at line ${line} after ${seconds.toFixed(2)} s`;
   }
 
+  // Ends the run at once, inside a wait or an entry too.
   function stopRun() {
     if (!running()) return;
     cancelAnimationFrame(frameRequest);
     frameRequest = 0;
     clearTimeout(wakeTimer);
+    wakeTimer = 0;
     zopl._zoplStop();
     endRun("stopped");
   }
@@ -468,6 +593,8 @@
   };
   const byteOfGlyph = new Map(screenGlyphs.map((glyph, byte) => [glyph, byte]));
 
+  // Keys go to the run whatever it is doing: typed ahead while lines run,
+  // they wait in its keyboard buffer for the next entry or wait.
   screen.addEventListener("keydown", (event) => {
     if (!running() || event.ctrlKey || event.metaKey || event.altKey) return;
     if (event.key in keyNumbers) {
@@ -478,6 +605,8 @@
       return;
     }
     event.preventDefault();
+    // Until the next slice has taken the key, the run is not known to wait.
+    delete body.dataset.waiting;
     carryOn();
   });
 
@@ -521,19 +650,17 @@
       showNotice(`A link holds a script of up to ${largestLinkScript} bytes; this one has ${bytes.length}.`);
       return;
     }
-    let hash = `#src=${toBase64Url(bytes)}`;
-    const input = inputBytes();
-    if (input.length > 0) hash += `&input=${toBase64Url(input)}`;
-    history.replaceState(null, "", hash);
+    history.replaceState(null, "", `#src=${toBase64Url(bytes)}`);
     shareBox.value = location.href;
     shareBox.hidden = false;
     shareBox.select();
     if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
   });
 
-  // "#src=BYTES&input=BYTES&run=1", the bytes in base64url. What cannot be
-  // read leaves the page as it was, with a word about it. Gives whether a
-  // script came from the link and whether it asks to be run.
+  // "#src=BYTES&run=1", the bytes in base64url. What cannot be read leaves
+  // the page as it was, with a word about it. Gives whether a script came
+  // from the link and whether it asks to be run. (An "&input=" of older
+  // links is passed over: the answers are typed into the screen now.)
   function openLink() {
     const fields = new Map();
     for (const field of location.hash.replace(/^#/, "").split("&")) {
@@ -554,16 +681,17 @@
     }
     showNotice("");
     setScript(bytes, "shared.zopl");
-    const input = fromBase64Url(fields.get("input") || "");
-    if (input !== null && input.length <= largestLinkScript) setInput(input);
     return { opened: true, run: fields.get("run") === "1" };
   }
 
   // ---- wiring ----
 
   source.addEventListener("input", scriptEdited);
-  source.addEventListener("scroll", drawGutterLines);
-  window.addEventListener("resize", drawGutterLines);
+  source.addEventListener("scroll", drawView);
+  window.addEventListener("resize", () => {
+    characterWidth = 0;
+    drawView();
+  });
   runButton.addEventListener("click", startRun);
   stopButton.addEventListener("click", stopRun);
   window.addEventListener("hashchange", () => {
@@ -580,11 +708,11 @@
     cp437: screenGlyphs,
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
     scriptBytes: () => Array.from(scriptBytes()),
-    setInput: (bytes) => setInput(Uint8Array.from(bytes)),
-    inputBytes: () => Array.from(inputBytes()),
     rows: () => rows.map((row) => row.textContent),
+    findings: () => Array.from(findings.byLine.keys(), (line) => [line, messagesOf(line)]),
     lineNumber: () => (zopl ? zopl._zoplLineNumber() : 0),
     timings,
+    checkMilliseconds: () => lastCheckMilliseconds,
     run: startRun,
     stop: stopRun,
   };
@@ -594,7 +722,7 @@
     : Promise.reject(new Error("zopl.js did not load"));
   loading.then((module) => {
     zopl = module;
-    element("version").textContent = `zopl ${readText(zopl._zoplVersion())}`;
+    element("version").textContent = `zopl ${bytesToEditorText(readBytes(zopl._zoplVersion()), false)}`;
     setState("ready");
     status.textContent = "ready";
     drawScreen();

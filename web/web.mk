@@ -37,9 +37,6 @@ $(WEB_OBJECTS_DIR)/%.o: %.cpp | $(WEB_VERSION_HEADER)
 	@mkdir -p $(@D)
 	@$(WEB_ENV) $(EMXX) $(WEB_CXXFLAGS) -MMD -MP -c $< -o $@
 
-# Until engine/script.cpp stops using std::atomic_ref, which this libc++ lacks.
-$(WEB_OBJECTS_DIR)/engine/script.o: WEB_CXXFLAGS += -include web/compat/atomic_ref.h
-
 -include $(WEB_OBJECTS:.o=.d)
 
 # The version from CMakeLists.txt, the one place it is written, as CMake fills it in.

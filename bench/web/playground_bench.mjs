@@ -1,9 +1,11 @@
 // node bench/web/playground_bench.mjs: what the playground page costs, after
-// make web (and make bench, for the native figure, build/release/bin/emulated_run):
-// the bytes it loads, raw and gzipped; the time from the start of loading to
-// the first line run by a #src=...&run=1 link; and the lines per second of a
-// 100,000-line print script in the page and natively, on the same emulated
-// console. Medians of a few rounds; puppeteer-core from tests/web/node_modules.sh.
+// make web (and make bench, for the native figures: build/release/bin/emulated_run
+// and zopl): the bytes it loads, raw and gzipped; the time from the start of
+// loading to the first line run by a #src=...&run=1 link; the lines per second
+// of a 100,000-line print script in the page, natively on the same emulated
+// console driven the same way, and by the zopl program writing to /dev/null;
+// and the time a check of a 1 MB script holds the page. Medians of a few
+// rounds; puppeteer-core from tests/web/node_modules.sh.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import { createRequire } from "node:module";
@@ -64,6 +66,33 @@ for (let round = 0; round < rounds; round++) {
   wall.push((timings.runEnd - timings.runStart) / 1000);
   busy.push(timings.busy / 1000);
 }
+
+// A check holds the page's thread from start to end: its time is how long
+// the page stops answering once typing pauses.
+const checkTimes = {};
+const megabyte = {
+  "print lines": 'print "a line of output, as a print script writes it"\n',
+  "a finding on every line": 'prin "x"\n',
+  "a declaration on every line": null,
+};
+for (const [what, line] of Object.entries(megabyte)) {
+  const times = [];
+  for (let round = 0; round < rounds; round++) {
+    const checks = await page.evaluate(() => Number(document.body.dataset.checks));
+    await page.evaluate((line) => {
+      const parts = [];
+      for (let size = 0, at = 0; size < 1 << 20; at++) {
+        const text = line || `dim v${at}\n`;
+        parts.push(text);
+        size += text.length;
+      }
+      zoplPlayground.setScript(new TextEncoder().encode(parts.join("")), "check.zopl");
+    }, line);
+    await page.waitForFunction((checks) => Number(document.body.dataset.checks) > checks, { timeout: 60000 }, checks);
+    times.push(await page.evaluate(() => zoplPlayground.checkMilliseconds()));
+  }
+  checkTimes[what] = times;
+}
 await browser.close();
 const rate = (seconds) => Math.round(lines / seconds).toLocaleString("en");
 console.log(`${lines.toLocaleString("en")}-line print script in the page: ${median(wall).toFixed(3)} s, ` +
@@ -79,8 +108,30 @@ if (fs.existsSync(native)) {
     seconds.push(Number(execFileSync(native, [file], { encoding: "utf8" }).trim().split(" ")[1]));
   }
   fs.rmSync(path.dirname(file), { recursive: true });
-  console.log(`the same script natively (release build): ${median(seconds).toFixed(3)} s, ` +
-    `${rate(median(seconds))} lines/s`);
+  console.log(`the same script natively, same console, same driving (release build): ` +
+    `${median(seconds).toFixed(3)} s, ${rate(median(seconds))} lines/s`);
 } else {
   console.log("no build/release/bin/emulated_run (make bench builds it): no native figure");
+}
+
+const program = path.join(root, "build/release/bin/zopl");
+if (fs.existsSync(program)) {
+  const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "zopl-bench-")), "print.zopl");
+  fs.writeFileSync(file, script);
+  const seconds = [];
+  const nothing = fs.openSync("/dev/null", "w");
+  for (let round = 0; round < rounds; round++) {
+    const start = process.hrtime.bigint();
+    execFileSync(program, [file], { stdio: ["ignore", nothing, "inherit"] });
+    seconds.push(Number(process.hrtime.bigint() - start) / 1e9);
+  }
+  fs.closeSync(nothing);
+  fs.rmSync(path.dirname(file), { recursive: true });
+  console.log(`the same script by the zopl program to /dev/null (release build, the whole process): ` +
+    `${median(seconds).toFixed(3)} s, ${rate(median(seconds))} lines/s`);
+}
+
+for (const [what, times] of Object.entries(checkTimes)) {
+  console.log(`checking a 1 MB script, ${what}: ${median(times).toFixed(0)} ms` +
+    ` (${Math.min(...times).toFixed(0)} to ${Math.max(...times).toFixed(0)})`);
 }

@@ -1,8 +1,9 @@
 // The playground page (build/web, made by make web) in headless Chromium, as a
 // user drives it; run by tests/web/run_tests.sh. The page's screens are
-// compared with the native build's for the same scripts and input
-// (build/bin/case_screen), so that the WebAssembly build, its number code and
-// the page's drawing are all checked against the real thing.
+// compared with the native build's for the same scripts and the same keys
+// typed the same way (build/bin/case_screen), so that the WebAssembly build,
+// its number code, its waits and entries and the page's drawing are all
+// checked against the real thing.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -16,6 +17,7 @@ const built = path.join(root, "build/web");
 const pageUrl = pathToFileURL(path.join(built, "index.html")).href;
 const casesFolder = path.join(root, "tests/host/cases");
 const screenshot = path.join(built, "playground.png");
+const findingsScreenshot = path.join(built, "playground_findings.png");
 const require = createRequire(path.join(root, "build/web-node/package.json"));
 const puppeteer = require("puppeteer-core");
 
@@ -60,7 +62,8 @@ const caseFiles = fs.readdirSync(casesFolder).filter((name) => name.endsWith(".z
 const native = new Map(
   execFileSync(path.join(root, "build/bin/case_screen"), caseFiles, { encoding: "utf8" })
     .trim().split("\n").map((line) => JSON.parse(line))
-    .map((c) => [c.case, { input: fromHex(c.input), rows: c.rows.map(fromHex), cursor: c.cursor }]),
+    .map((c) => [c.case, { lines: c.lines.map(fromHex), rows: c.rows.map(fromHex),
+      attributes: c.attributes.map(fromHex), cursor: c.cursor, state: c.state }]),
 );
 
 // Rows of bytes as the page shows them: each byte its glyph, trailing blanks
@@ -89,14 +92,49 @@ async function openPage(url = pageUrl) {
   return page;
 }
 
-// Clicks Run and waits for that run to end; gives how it ended.
-async function runToEnd(page) {
+// Types bytes into the screen as keys, each byte as its glyph: the keys of
+// a US keyboard as they are, the other glyphs as keys of their own (as a
+// keyboard of another layout gives them).
+async function typeBytes(page, bytes) {
+  const session = await page.createCDPSession();
+  try {
+    for (const byte of bytes) {
+      const glyph = glyphs[byte];
+      if (byte >= 0x20 && byte < 0x7f) {
+        await page.keyboard.type(glyph);
+      } else {
+        await session.send("Input.dispatchKeyEvent", { type: "keyDown", key: glyph, text: glyph });
+        await session.send("Input.dispatchKeyEvent", { type: "keyUp", key: glyph });
+      }
+    }
+  } finally {
+    await session.detach();
+  }
+}
+
+// Drives the run under way to its end as case_screen does: whenever it
+// waits for an entry or a key (and has taken every key typed), the next of
+// the lines and Enter, or Enter alone once they have run out. Gives how the
+// run ended.
+async function driveRun(page, lines = []) {
+  let next = 0;
+  for (;;) {
+    await page.waitForFunction(
+      () => document.body.dataset.state !== "running" || ["entry", "key"].includes(document.body.dataset.waiting),
+      { timeout: 60000 });
+    const state = await page.evaluate(() => document.body.dataset.state);
+    if (state !== "running") return state;
+    if (next < lines.length) await typeBytes(page, lines[next++]);
+    await page.keyboard.press("Enter");
+  }
+}
+
+// Clicks Run and drives that run to its end; gives how it ended.
+async function runToEnd(page, lines = []) {
   const runs = Number(await page.evaluate(() => document.body.dataset.runs || "0"));
   await page.click("#run");
-  await page.waitForFunction(
-    (runs) => Number(document.body.dataset.runs) === runs + 1 && document.body.dataset.state !== "running",
-    { timeout: 60000 }, runs);
-  return page.evaluate(() => document.body.dataset.state);
+  await page.waitForFunction((runs) => Number(document.body.dataset.runs) === runs + 1, {}, runs);
+  return driveRun(page, lines);
 }
 
 async function openFile(page, file) {
@@ -105,6 +143,18 @@ async function openFile(page, file) {
   await page.waitForFunction((name) => document.body.dataset.opened === name, {}, path.basename(file));
   // The next file of the same name must be noticed too.
   await page.evaluate(() => delete document.body.dataset.opened);
+}
+
+// The attribute of each cell as the page draws it, from its colour classes.
+function drawnAttributes(page) {
+  return page.evaluate(() => [...document.querySelectorAll("#screen .row")].map((row) => {
+    const attributes = [];
+    for (const run of row.children) {
+      const colour = (prefix) => Number([...run.classList].find((name) => new RegExp(`^${prefix}\\d+$`).test(name)).slice(1));
+      for (let cell = 0; cell < run.textContent.length; cell++) attributes.push(colour("f") | (colour("b") << 4));
+    }
+    return attributes;
+  }));
 }
 
 // The cursor's row and column as the page draws it.
@@ -154,45 +204,160 @@ await check("the screen shows code page 437 glyphs for every byte", async () => 
   expectEqual(rows, Array(25).fill(80), "25 rows of 80 cells");
 });
 
+// What a run left on the page's screen against what case_screen printed.
+async function expectNativeScreen(page, want) {
+  expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())), shown(want.rows, glyphs), "rows");
+  expectEqual(await drawnAttributes(page), want.attributes, "attributes");
+  expectEqual(await drawnCursor(page), want.cursor, "cursor");
+}
+
 for (const file of caseFiles) {
   const name = path.basename(file, ".zopl");
-  await check(`case ${name}: the page's screen is the native one`, async () => {
+  await check(`case ${name}: the page's screen is the native one, its stdin typed as keys`, async () => {
     const want = native.get(name);
     await openFile(page, file);
     expectEqual(await page.evaluate(() => zoplPlayground.scriptBytes()), Array.from(fs.readFileSync(file)),
       "the opened script's bytes");
-    await page.evaluate((bytes) => zoplPlayground.setInput(bytes), want.input);
-    expectEqual(await page.evaluate(() => zoplPlayground.inputBytes()), want.input, "the input's bytes");
-    expectEqual(await runToEnd(page), "finished", "how the run ended");
-    expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())), shown(want.rows, glyphs), "rows");
-    expectEqual(await drawnCursor(page), want.cursor, "cursor");
+    expectEqual(await runToEnd(page, want.lines), want.state, "how the run ended");
+    await expectNativeScreen(page, want);
   });
 }
 
-await check("a #src= link with &run=1 runs its script as the page loads", async () => {
+await check("a #src= link with &run=1 runs its script as the page loads, and its entries are typed", async () => {
   const file = path.join(casesFolder, "stream_several_items_on_a_line.zopl");
   const want = native.get("stream_several_items_on_a_line");
+  // An input= of an older link is passed over.
   const linked = await openPage(`${pageUrl}#src=${toBase64Url(fs.readFileSync(file))}` +
-    `&input=${toBase64Url(want.input)}&run=1`);
-  await linked.waitForFunction(() => document.body.dataset.state === "finished", { timeout: 30000 });
+    `&input=${toBase64Url([0x39, 0x0a])}&run=1`);
   expectEqual(await linked.evaluate(() => zoplPlayground.scriptBytes()), Array.from(fs.readFileSync(file)),
     "the linked script's bytes");
-  expectEqual(trimmed(await linked.evaluate(() => zoplPlayground.rows())), shown(want.rows, glyphs), "rows");
+  expectEqual(await linked.evaluate(() => document.body.dataset.runs), "1", "run as it loaded");
+  expectEqual(await driveRun(linked, want.lines), "finished", "how the run ended");
+  await expectNativeScreen(linked, want);
   await linked.close();
 });
 
 await check("Share link gives a link that opens the same bytes", async () => {
   const bytes = Array.from({ length: 256 }, (_, byte) => byte);
   await page.evaluate((bytes) => zoplPlayground.setScript(bytes, "all_bytes.zopl"), bytes);
-  await page.evaluate((bytes) => zoplPlayground.setInput(bytes), [0x35, 0x0d, 0x0a]);
   await page.click("#share");
   const link = await page.$eval("#share-link", (box) => box.value);
   expect(link.includes("#src="), `a link with the script: ${link.slice(0, 100)}`);
   const shared = await openPage(link);
   expectEqual(await shared.evaluate(() => zoplPlayground.scriptBytes()), bytes, "the shared script's bytes");
-  expectEqual(await shared.evaluate(() => zoplPlayground.inputBytes()), [0x35, 0x0d, 0x0a], "the shared input");
   expectEqual(await shared.evaluate(() => document.body.dataset.state), "ready", "not run without &run=1");
   await shared.close();
+});
+
+await check("an entry typed by hand: echoed as it is typed, edited with the keys, read at Enter", async () => {
+  await page.evaluate(() => zoplPlayground.setScript(new TextEncoder().encode(
+    'dim a\ninput "Your number"; a\nprint "got "; a\n'), "entry.zopl"));
+  await page.click("#run");
+  await page.waitForFunction(() => document.body.dataset.waiting === "entry");
+  expect((await page.$eval("#status", (s) => s.textContent)).includes("entry"), "the status says what it waits for");
+  await page.keyboard.type("123");
+  await page.waitForFunction(() => zoplPlayground.rows()[0].startsWith("Your number? 123"));
+  expectEqual(await drawnCursor(page), [0, 16], "the cursor after what was typed");
+  // 123, Backspace: 12; Home, 9: 912; End, 0: 9120; Left Left, Delete: 910; Escape: nothing; 910
+  // again, then Home and Right three times: the cursor after it, where Tab fills to the next stop.
+  for (const key of ["Backspace", "Home", "9", "End", "0", "ArrowLeft", "ArrowLeft", "Delete", "Escape",
+    "9", "1", "0", "Home", "ArrowRight", "ArrowRight", "ArrowRight", "Tab"]) {
+    await page.keyboard.press(key);
+  }
+  // Each key takes the waiting mark off until a slice has taken it.
+  await page.waitForFunction(() => document.body.dataset.waiting === "entry");
+  expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows()))[0], "Your number? 910", "the entry");
+  expectEqual(await drawnCursor(page), [0, 21], "the cursor at the tab stop after 910");
+  expectEqual(await page.evaluate(() => document.body.dataset.state), "running", "still waiting for Enter");
+  await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.body.dataset.state !== "running");
+  expectEqual(await page.evaluate(() => document.body.dataset.state), "finished", "how the run ended");
+  expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())).slice(0, 3),
+    ["Your number? 910", "got 910", ""], "rows");
+});
+
+await check("Stop ends a run at once, inside a wait or an entry", async () => {
+  const waits = [
+    { what: "a sleep that keys do not end", waiting: "time", script: 'print "before"\nsleep 100000, 1\nprint "after"\n',
+      rows: ["before", ""], cursor: [1, 0] },
+    { what: "a wait for a key", waiting: "key", script: 'print "before"\nsleep\nprint "after"\n',
+      rows: ["before", ""], cursor: [1, 0] },
+    // The entry's row is ended: the cursor goes to the next row.
+    { what: "an entry half typed", waiting: "entry", typed: "12", script: 'dim a\ninput "a"; a\nprint "after"\n',
+      rows: ["a? 12", ""], cursor: [1, 0] },
+  ];
+  for (const wait of waits) {
+    await page.evaluate((text) => zoplPlayground.setScript(new TextEncoder().encode(text), "stop.zopl"), wait.script);
+    await page.click("#run");
+    await page.waitForFunction((waiting) => document.body.dataset.waiting === waiting, {}, wait.waiting);
+    if (wait.typed) {
+      await page.keyboard.type(wait.typed);
+      await page.waitForFunction((typed) => zoplPlayground.rows()[0].includes(typed), {}, wait.typed);
+    }
+    await page.click("#stop");
+    expectEqual(await page.evaluate(() => document.body.dataset.state), "stopped", `${wait.what}: state`);
+    expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())).slice(0, 2), wait.rows, `${wait.what}: rows`);
+    expectEqual(await drawnCursor(page), wait.cursor, `${wait.what}: cursor`);
+    expect((await page.$eval("#status", (s) => s.textContent)).startsWith("stopped at line 2"),
+      `${wait.what}: the status says where it stopped`);
+  }
+});
+
+await check("the checker's findings show beside a mistyped line as it is typed, and go when it is put right", async () => {
+  await page.evaluate(() => zoplPlayground.setScript(new Uint8Array(0), "typed.zopl"));
+  await page.focus("#source");
+  await page.keyboard.type('dim a\nprin "x"\nprint a\n');
+  const message = "'prin' is not a statement: the line is ignored";
+  // A check may come while the lines are typed; the one after the last key says this.
+  await page.waitForFunction((message) => {
+    const mark = document.querySelector('#marks .message[data-line="2"]');
+    return mark && mark.textContent === message && document.querySelectorAll("#marks .message").length === 1;
+  }, {}, message);
+  expectEqual(await page.$$eval("#marks .message", (marks) => marks.map((m) => [m.dataset.line, m.textContent])),
+    [["2", message]], "the message beside line 2");
+  expectEqual(await page.$$eval("#gutter .finding", (numbers) => numbers.map((n) => [n.textContent, n.title])),
+    [["2", message]], "the marked line number");
+  expectEqual(await page.$$eval("#findings li", (items) => items.map((item) => item.textContent)),
+    [`line 2: ${message}`], "the list under the editor");
+  await page.screenshot({ path: findingsScreenshot });
+  console.log(`     ${path.relative(root, findingsScreenshot)}`);
+  // The message stands after the line's text, on its row.
+  const [mark, editor] = await page.evaluate(() => [
+    document.querySelector("#marks .message").getBoundingClientRect().toJSON(),
+    document.getElementById("source").getBoundingClientRect().toJSON()]);
+  expect(mark.top > editor.top + 18 && mark.top < editor.top + 40, `the message on the second row: ${mark.top}`);
+  expect(mark.left > editor.left + 8 * 7, `the message after the line's text: ${mark.left}`);
+  // "prin" becomes "print".
+  await page.keyboard.down("Control");
+  await page.keyboard.press("Home");
+  await page.keyboard.up("Control");
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("End");
+  for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowLeft");
+  await page.keyboard.type("t");
+  await page.waitForFunction(() => document.querySelectorAll("#marks .message, #findings li").length === 0);
+  expectEqual(await page.evaluate(() => zoplPlayground.scriptBytes()),
+    Array.from(Buffer.from('dim a\nprint "x"\nprint a\n')), "the script put right");
+});
+
+await check("a 1 MB script with a finding on every line: all found, a hundred listed, those in view marked", async () => {
+  const lines = 116509;
+  const checks = Number(await page.evaluate(() => document.body.dataset.checks));
+  await page.evaluate((lines) => {
+    zoplPlayground.setScript(new TextEncoder().encode('prin "x"\n'.repeat(lines)), "mistyped.zopl");
+  }, lines);
+  await page.waitForFunction((checks) => Number(document.body.dataset.checks) > checks, { timeout: 30000 }, checks);
+  const [count, last] = await page.evaluate(() => {
+    const found = zoplPlayground.findings();
+    return [found.length, found[found.length - 1]];
+  });
+  expectEqual(count, lines, "lines with findings");
+  expectEqual(last, [lines, ["'prin' is not a statement: the line is ignored"]], "the last one");
+  const items = await page.$$eval("#findings li", (items) => items.map((item) => item.textContent));
+  expectEqual(items.length, 101, "a hundred listed and a word about the rest");
+  expectEqual(items[100], `and ${lines - 100} more, marked beside their lines`, "the word about the rest");
+  const marks = await page.$$eval("#marks .message", (marks) => marks.map((m) => Number(m.dataset.line)));
+  expect(marks.length > 0 && marks.length < 100 && marks[0] === 1, `marks for the lines in view: ${marks.length}`);
 });
 
 await check("a link that cannot be read leaves the page working", async () => {
@@ -254,6 +419,7 @@ await check("a million-line script runs in slices: line numbers drawn in view on
   await page.click("#run");
   // Output on the screen means that at least one slice has ended and the page drew it.
   await page.waitForFunction(() => zoplPlayground.rows()[0].startsWith("a line"), { timeout: 30000 });
+  // Keys typed ahead wait for an entry that never comes.
   await page.focus("#screen");
   await page.keyboard.type("12");
   await page.keyboard.press("Enter");
