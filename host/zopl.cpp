@@ -149,7 +149,10 @@ class Tracer {
   void operator()(const zopl::LineInfo& line) {
     std::string trace = shown(line.name) + ":" + std::to_string(line.line) + ":";
     if (!line.runs) trace += " (ignored)";
-    if (line.runs || !line.text.empty()) trace += " " + shown(line.text);
+    if (line.runs || !line.text.empty()) {
+      trace += ' ';
+      trace += shown(line.text);
+    }
     if (to_ == TraceTo::theScriptsScreen) {
       if (console_.lineOpen()) console_.print("");
       console_.print(trace);
