@@ -83,23 +83,6 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// The base of an "&" number's letter ("&H1F"), 0 for any other letter.
-unsigned radixOf(char letter) {
-  switch (letter) {
-    case 'H':
-    case 'h':
-      return 16;
-    case 'O':
-    case 'o':
-      return 8;
-    case 'B':
-    case 'b':
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 bool isDigitOfBase(char c, unsigned base) {
   if (base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return true;
   return c >= '0' && static_cast<unsigned>(c - '0') < std::min(base, 10u);
@@ -121,8 +104,7 @@ std::size_t numberLength(std::string_view bytes) {
   const auto has = [&](std::size_t at) { return at < bytes.size(); };
   std::size_t at = 0;
   while (has(at) && bytes[at] == ' ') ++at;
-  if (has(at + 1) && bytes[at] == '&' && radixOf(bytes[at + 1]) != 0) {
-    const unsigned base = radixOf(bytes[at + 1]);
+  if (const unsigned base = radixBase(bytes.substr(at))) {
     at += 2;
     while (has(at) && isDigitOfBase(bytes[at], base)) ++at;
     return at;

@@ -382,24 +382,6 @@ int digitValue(char c, unsigned base) {
   return value < base ? static_cast<int>(value) : -1;
 }
 
-// The base of a radix form "&H", "&O" or "&B" at the start of text, or 0.
-unsigned radixBase(std::string_view text) {
-  if (text.size() < 2 || text[0] != '&') return 0;
-  switch (text[1]) {
-    case 'H':
-    case 'h':
-      return 16;
-    case 'O':
-    case 'o':
-      return 8;
-    case 'B':
-    case 'b':
-      return 2;
-    default:
-      return 0;
-  }
-}
-
 // The digits behind the radix letter in an unsigned accumulator that wraps
 // around, up to the first character that is not a digit of the base.
 template <typename Unsigned>
@@ -625,6 +607,24 @@ int64_t readWholeDecimal(std::string_view text) {
 }
 
 }  // namespace
+
+// The base of a radix form "&H", "&O" or "&B" at the start of text, or 0.
+unsigned radixBase(std::string_view text) {
+  if (text.size() < 2 || text[0] != '&') return 0;
+  switch (text[1]) {
+    case 'H':
+    case 'h':
+      return 16;
+    case 'O':
+    case 'o':
+      return 8;
+    case 'B':
+    case 'b':
+      return 2;
+    default:
+      return 0;
+  }
+}
 
 std::size_t writeNumberText(double value, char* out) {
   const auto bits = bitCast<uint64_t>(value);

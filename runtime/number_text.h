@@ -42,4 +42,7 @@ double wholeItemToNumber(std::string_view item);
 // processor's rounding mode; outside 32 bits, and for not-a-number, -2147483648.
 int32_t roundToWhole(double value);
 
+// The base of a radix form "&H", "&O" or "&B" at the start of text, or 0.
+unsigned radixBase(std::string_view text);
+
 }  // namespace zopl

@@ -10,14 +10,16 @@ if [ -z "$ZOPL" ]; then
 fi
 
 # As term_run, for zopl with the given arguments and its standard error in
-# the file "errors" of the test's folder.
+# the file "errors" of the test's folder (or, with runner_errors empty, on
+# the terminal).
+runner_errors='2> errors'
 runner_run() {
   rm -f "$TERM_DIR/status" "$TERM_DIR/after" "$TERM_DIR/pid" "$TERM_DIR/errors"
   term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
   cat >"$TERM_DIR/run.sh" <<SCRIPT
 trap : INT
 stty -g > before
-HOME=$TERM_DIR XDG_STATE_HOME= sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" $* 2> errors
+HOME=$TERM_DIR XDG_STATE_HOME= sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" $* $runner_errors
 echo \$? > status.new
 stty -g > after
 mv status.new status
@@ -167,17 +169,9 @@ cmp -s "$TERM_DIR/errors" "$TERM_DIR/trace.expected" ||
 
 term_case "a trace on the terminal the script draws on goes through its screen"
 printf '%s\n' 'print "one"' 'input "Value"; v' 'prin "x"' >"$TERM_DIR/screen.zopl"
-rm -f "$TERM_DIR/status" "$TERM_DIR/pid"
-cat >"$TERM_DIR/run.sh" <<SCRIPT
-stty -g > before
-sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" --trace screen.zopl
-echo \$? > status.new
-stty -g > after
-mv status.new status
-SCRIPT
-term_tmux clear-history -t "$TERM_PANE"
-term_type 'sh run.sh'
-term_keys Enter
+runner_errors=
+runner_run --trace screen.zopl
+runner_errors='2> errors'
 term_wait_for 'Value?'
 term_type '42'
 term_wait_for 'Value? 42'
