@@ -15,7 +15,8 @@ for fuzzer in "$build"/bin/fuzz_*; do
   log=$build/$target.log
   mkdir -p "$kept" "$found" "$crashes"
   echo "fuzz_$target: $seconds s"
-  if "$fuzzer" -max_total_time="$seconds" -artifact_prefix="$crashes/" "$found" "$kept" >"$log" 2>&1; then
+  # An input that takes more than -timeout seconds is a hang, and fails as a crash does.
+  if "$fuzzer" -max_total_time="$seconds" -timeout=10 -artifact_prefix="$crashes/" "$found" "$kept" >"$log" 2>&1; then
     tail -n 1 "$log"
     continue
   fi
