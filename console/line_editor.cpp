@@ -324,14 +324,4 @@ Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
   return editor.takeLine();
 }
 
-std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
-  LineEditor editor(device, writer, keys, true);
-  editor.start();
-  while (editor.feed(keys.takeKey())) {
-  }
-  Text line = editor.takeLine();
-  if (editor.left()) return std::nullopt;
-  return line;
-}
-
 }  // namespace zopl

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,9 +79,5 @@ class LineEditor {
 
 // Runs an entry to its end, waiting for each key.
 Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
-
-// As editLine, for a prompt that can be left: Ctrl+D on an empty line ends
-// the entry with no line at all.
-std::optional<Text> editLineOrLeave(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
 
 }  // namespace zopl

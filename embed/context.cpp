@@ -230,19 +230,25 @@ void Context::waitForKey() {
   if (state_) state_->run->timedWait(-1);
 }
 
-std::optional<std::string> Context::promptLine(std::string_view prompt) {
-  if (!state_) return std::nullopt;
-  std::optional<Text> line = readPromptLine(state_->run->console(), Text(prompt));
+namespace {
+
+std::optional<std::string> promptedLine(Context::State* state, std::string_view prompt,
+                                        const std::vector<std::string>* history) {
+  if (state == nullptr) return std::nullopt;
+  std::optional<Text> line = readPromptLine(state->run->console(), Text(prompt), history);
   if (!line) return std::nullopt;
   return line->str();
 }
 
+}  // namespace
+
+std::optional<std::string> Context::promptLine(std::string_view prompt) {
+  return promptedLine(state_.get(), prompt, nullptr);
+}
+
 std::optional<std::string> Context::promptLine(std::string_view prompt,
                                                const std::vector<std::string>& history) {
-  if (!state_) return std::nullopt;
-  std::optional<Text> line = readPromptLine(state_->run->console(), Text(prompt), &history);
-  if (!line) return std::nullopt;
-  return line->str();
+  return promptedLine(state_.get(), prompt, &history);
 }
 
 void Context::onInterrupt(std::function<bool()> handler) {
@@ -291,8 +297,7 @@ std::vector<Finding> checkFile(const std::string& fileName) {
     std::fclose(file);
   }
   if (file == nullptr || failure.error != 0) {
-    throw FileError(fileName, std::error_code(failure.error, std::generic_category()),
-                    failure.message, failure.opened);
+    throw fileErrorOf(fileName, failure);
   }
   return checkText(bytes);
 }

@@ -3,12 +3,21 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <system_error>
 
+#include "console/file_table.h"
 #include "embed/shared_screen_console.h"
 #include "engine/run_context.h"
 #include "zopl/zopl.h"
 
 namespace zopl {
+
+// What a host is told of a file that could not be opened.
+inline FileError fileErrorOf(std::string fileName, const OpenFailure& failure) {
+  return FileError(std::move(fileName), std::error_code(failure.error, std::generic_category()),
+                   failure.message, failure.opened);
+}
 
 struct Context::State {
   // Declared first, so that it outlives the run context whose console writes to it.

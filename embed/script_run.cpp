@@ -65,8 +65,7 @@ ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
   const int number = files.freeFileNumber();
   OpenFailure failure;
   if (files.openExactly(Text(fileName), number, failure) != 0) {
-    throw FileError(fileName, std::error_code(failure.error, std::generic_category()),
-                    failure.message, failure.opened);
+    throw fileErrorOf(fileName, failure);
   }
   auto state = std::make_unique<State>();
   state->steps = &shared.steps;

@@ -58,7 +58,7 @@ Script::~Script() {
 // Inline in step and advance, with the line it runs: most steps are one line
 // that waits for nothing.
 [[gnu::always_inline]] inline StepState Script::advanceHeld() {
-  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) stopNow();
+  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) endAt(StepState::stopped);
   if (isFinished()) return state();
   if (pending_ != Pending::nothing && interruptRequested_.load(std::memory_order_acquire)) {
     return interruptNow();
@@ -88,6 +88,7 @@ void Script::waitOut() {
   } while (waits(advanceHeld()));
 }
 
+// The run is over, in the given state; a wait or entry under way is given up.
 StepState Script::endAt(StepState state) {
   abandonPending();
   state_.store(state, std::memory_order_release);
@@ -113,37 +114,19 @@ StepState Script::interruptNow() {
   return StepState::ranLine;
 }
 
-void Script::stopNow() {
-  abandonPending();
-  state_.store(StepState::stopped, std::memory_order_release);
-  finish();
-}
-
 [[gnu::always_inline]] inline StepState Script::runNextLine() {
-  if (linesEnded()) {
-    state_.store(StepState::finished, std::memory_order_release);
-    finish();
-    return StepState::finished;
-  }
+  if (linesEnded()) return endAt(StepState::finished);
   tokens_.splitRead([this](Text& line) { takeLine(line); });
   countLine();
   if (limited_ && overText()) return endAt(StepState::textLimit);
   const StatementWord* statement = findStatement(tokens_.tokenView(0));
-  if (lineHook_ && !callLineHook(statement != nullptr)) {
-    state_.store(StepState::stopped, std::memory_order_release);
-    finish();
-    return StepState::stopped;
-  }
+  if (lineHook_ && !callLineHook(statement != nullptr)) return endAt(StepState::stopped);
   if (statement == nullptr) {
     lineDone();
     return StepState::ranLine;
   }
-  if (statement->run == nullptr) {
-    // "end": the rest of the line is ignored.
-    state_.store(StepState::finished, std::memory_order_release);
-    finish();
-    return StepState::finished;
-  }
+  // "end": the rest of the line is ignored.
+  if (statement->run == nullptr) return endAt(StepState::finished);
   statement->run(*this, tokens_);
   if (limited_) {
     if (overVariables()) return endAt(StepState::variableLimit);

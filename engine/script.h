@@ -120,7 +120,6 @@ class Script {
   StepState advanceHeld();
   StepState runNextLine();
   void waitOut();
-  void stopNow();
   StepState interruptNow();
   StepState endAt(StepState state);
   bool overText();

@@ -29,18 +29,7 @@ echo \$? > status.new
 stty -g > after
 mv status.new status
 SCRIPT
-  term_type 'clear'
-  term_keys Enter
-  tries=$((TERM_WAIT_SECONDS * 20))
-  until [ "$(term_screen | grep -c .)" = 1 ]; do
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || term_fail "the shell did not clear the screen"
-    sleep 0.05
-  done
-  term_tmux clear-history -t "$TERM_PANE"
-  term_type 'sh run.sh'
-  term_keys Enter
-  term_wait_file "${APPEND_WAIT:-pid}"
+  term_launch "${APPEND_WAIT:-pid}"
 }
 
 # The screen from its top row, trailing blanks dropped and the blank rows

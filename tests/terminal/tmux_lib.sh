@@ -108,8 +108,13 @@ $(term_under_wine && term_console_host_gone_script)
 stty -g > after
 mv status.new status
 EOF
-  # The screen and the history are cleared first, so that no earlier run's
-  # text can match.
+  term_launch pid
+}
+
+# Starts run.sh in the pane's shell and waits for the file it names. The
+# screen and the history are cleared first, so that no earlier run's text
+# can match.
+term_launch() {
   term_type 'clear'
   term_keys Enter
   tries=$((TERM_WAIT_SECONDS * 20))
@@ -121,7 +126,7 @@ EOF
   term_tmux clear-history -t "$TERM_PANE"
   term_type 'sh run.sh'
   term_keys Enter
-  term_wait_file pid
+  term_wait_file "$1"
 }
 
 # Under Wine the terminal is handed back by Wine's console host, a process of
