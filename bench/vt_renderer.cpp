@@ -7,7 +7,7 @@
 #include <string>
 
 #include "console/screen_buffer.h"
-#include "console/vt_renderer.h"
+#include "terminal/vt_renderer.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <system_error>
 
-#include "console/file_table.h"
 #include "embed/shared_screen_console.h"
+#include "engine/file_table.h"
 #include "engine/run_context.h"
 #include "zopl/zopl.h"
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 namespace zopl {
 

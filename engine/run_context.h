@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/console_device.h"
-#include "console/file_table.h"
+#include "engine/file_table.h"
 #include "runtime/clock.h"
 #include "runtime/input_source.h"
 #include "runtime/random.h"

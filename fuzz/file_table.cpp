@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/vt_key_decoder.h"
+#include "terminal/vt_key_decoder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@ WEB_OBJECTS_DIR = build/web-objects
 # Every library folder with the web's platform folders, which the build picks
 # as CMake picks posix/ or windows/ for a native one.
 WEB_SOURCES = $(wildcard runtime/*.cpp runtime/web/*.cpp console/*.cpp console/web/*.cpp \
-	engine/*.cpp embed/*.cpp) web/playground.cpp
+	terminal/*.cpp engine/*.cpp engine/web/*.cpp embed/*.cpp) web/playground.cpp
 WEB_OBJECTS = $(WEB_SOURCES:%.cpp=$(WEB_OBJECTS_DIR)/%.o)
 WEB_VERSION_HEADER = $(WEB_OBJECTS_DIR)/include/zopl/version.h
 # -O3: here both smaller and faster than -O2; -Os is a little smaller and

@@ -1,4 +1,4 @@
-// The process's own console takes the signals (console/posix/process_signals.h)
+// The process's own console takes the signals (terminal/posix/process_signals.h)
 // only when it opens, on a terminal or on redirected streams, starts the
 // watcher thread only on a terminal, and hands everything back when it
 // closes; a signal the host handles itself stays the host's throughout.

@@ -2,7 +2,7 @@
 // POSIX only.
 #ifndef _WIN32
 
-#include "console/posix/terminal_input.h"
+#include "terminal/posix/terminal_input.h"
 
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/vt_key_decoder.h"
 #include "support/pseudo_terminal.h"
+#include "terminal/vt_key_decoder.h"
 
 namespace zopl {
 namespace {

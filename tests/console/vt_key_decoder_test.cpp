@@ -1,4 +1,4 @@
-#include "console/vt_key_decoder.h"
+#include "terminal/vt_key_decoder.h"
 
 #include <gtest/gtest.h>
 

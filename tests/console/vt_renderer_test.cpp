@@ -1,4 +1,4 @@
-#include "console/vt_renderer.h"
+#include "terminal/vt_renderer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "console/console.h"
-#include "console/windows/windows_console.h"
 #include "support/temp_dir.h"
+#include "windows/windows_console.h"
 
 namespace zopl {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 #include "engine/script.h"
 #include "support/script_on_console.h"
 #include "support/temp_dir.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "console/emulated_console.h"
-#include "console/file_table.h"
+#include "engine/file_table.h"
 #include "engine/line_source.h"
 #include "support/script_on_console.h"
 #include "support/temp_dir.h"

@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 namespace zopl {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console_device.h"
-#include "console/terminal_charset.h"
+#include "terminal/terminal_charset.h"
 
 namespace zopl {
 

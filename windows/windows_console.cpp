@@ -1,4 +1,4 @@
-#include "console/windows/windows_console.h"
+#include "windows/windows_console.h"
 
 #include <windows.h>
 

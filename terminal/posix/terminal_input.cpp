@@ -1,4 +1,4 @@
-#include "console/posix/terminal_input.h"
+#include "terminal/posix/terminal_input.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/posix/process_signals.h"
+#include "terminal/posix/process_signals.h"
 
 namespace zopl {
 namespace {

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 namespace zopl {
 

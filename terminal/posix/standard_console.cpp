@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
-#include "console/posix/process_signals.h"
-#include "console/posix/terminal_device.h"
-#include "console/posix/terminal_input.h"
-#include "console/standard_streams.h"
 #include "console/stream_device.h"
-#include "console/terminal_charset.h"
+#include "runtime/standard_streams.h"
+#include "terminal/posix/process_signals.h"
+#include "terminal/posix/terminal_device.h"
+#include "terminal/posix/terminal_input.h"
+#include "terminal/terminal_charset.h"
 
 namespace zopl {
 

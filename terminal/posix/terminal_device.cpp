@@ -1,7 +1,7 @@
-#include "console/posix/terminal_device.h"
+#include "terminal/posix/terminal_device.h"
 
-#include "console/posix/process_signals.h"
-#include "console/posix/standard_output.h"
+#include "terminal/posix/process_signals.h"
+#include "terminal/posix/standard_output.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 #include <gtest/gtest.h>
 

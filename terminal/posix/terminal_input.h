@@ -11,8 +11,8 @@
 
 #include "console/console_device.h"
 #include "console/control_handler_slot.h"
-#include "console/terminal_charset.h"
-#include "console/vt_key_decoder.h"
+#include "terminal/terminal_charset.h"
+#include "terminal/vt_key_decoder.h"
 
 namespace zopl {
 

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
 namespace zopl {
 

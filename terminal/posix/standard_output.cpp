@@ -1,4 +1,4 @@
-#include "console/posix/standard_output.h"
+#include "terminal/posix/standard_output.h"
 
 #include <poll.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "console/posix/process_signals.h"
+#include "terminal/posix/process_signals.h"
 
 #include <poll.h>
 #include <pthread.h>
@@ -13,8 +13,8 @@
 #include <iterator>
 #include <mutex>
 
-#include "console/posix/standard_output.h"
-#include "console/vt_renderer.h"
+#include "terminal/posix/standard_output.h"
+#include "terminal/vt_renderer.h"
 
 namespace zopl {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/standard_streams.h"
+#include "runtime/standard_streams.h"
 
 namespace zopl {
 

@@ -1,7 +1,7 @@
-#include "console/file_table.h"
+#include "engine/file_table.h"
 
-#include "console/standard_streams.h"
 #include "runtime/byte_copy.h"
+#include "runtime/standard_streams.h"
 
 #include <atomic>
 #include <bit>

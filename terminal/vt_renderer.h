@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/screen_buffer.h"
-#include "console/terminal_charset.h"
+#include "terminal/terminal_charset.h"
 
 namespace zopl {
 

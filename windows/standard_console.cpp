@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "console/windows/windows_console.h"
+#include "windows/windows_console.h"
 
 namespace zopl {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "console/console_device.h"
-#include "console/posix/terminal_input.h"
 #include "console/screen_buffer.h"
-#include "console/vt_renderer.h"
+#include "terminal/posix/terminal_input.h"
+#include "terminal/vt_renderer.h"
 
 namespace zopl {
 
