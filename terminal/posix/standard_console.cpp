@@ -22,16 +22,16 @@ namespace {
 // dumb to drive. Bytes are held back and written in large pieces; a signal
 // that ends the program pushes out what is held first. A terminal on standard
 // input is still a console for input, with its line editor.
-class StandardConsole final : public StreamDevice {
+class StandardStreamDevice final : public StreamDevice {
  public:
-  StandardConsole()
+  StandardStreamDevice()
       : outputIsTerminal_(isatty(STDOUT_FILENO) != 0),
         charset_(charsetOfLocale()),
         held_(rawOutputBlock),
         input_(charset_) {
     holdProcessSignals();
   }
-  ~StandardConsole() override {
+  ~StandardStreamDevice() override {
     flush();
     releaseProcessSignals();
   }
@@ -122,7 +122,7 @@ std::unique_ptr<ConsoleDevice> openStandardConsole() {
   // A terminal gets a console of its own, drawn from a screen model; files,
   // pipes and dumb terminals get the bytes as they are.
   if (isDrawableTerminal()) return std::make_unique<PosixTerminal>();
-  return std::make_unique<StandardConsole>();
+  return std::make_unique<StandardStreamDevice>();
 }
 
 bool standardStreamsAreConsole() {

@@ -409,7 +409,7 @@ class CapturedStandardOutput {
   int saved_ = -1;
 };
 
-TEST(StandardConsole, IsAStreamForBothDirections) {
+TEST(StandardStreamDevice, IsAStreamForBothDirections) {
   CapturedStandardOutput output;  // standard output a file, also when run from a terminal
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
   ScreenInfo info;
@@ -421,7 +421,7 @@ TEST(StandardConsole, IsAStreamForBothDirections) {
   EXPECT_FALSE(device->nextInputEvent(event));
 }
 
-TEST(StandardConsole, HoldsBytesBackUntilFlushed) {
+TEST(StandardStreamDevice, HoldsBytesBackUntilFlushed) {
   CapturedStandardOutput output;
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
   EXPECT_TRUE(device->writeRaw("abc"));
@@ -434,7 +434,7 @@ TEST(StandardConsole, HoldsBytesBackUntilFlushed) {
   EXPECT_EQ(output.captured(), std::string("abc\r\nz\0y", 8));
 }
 
-TEST(StandardConsole, LargeOutputGoesOutWithoutAFlush) {
+TEST(StandardStreamDevice, LargeOutputGoesOutWithoutAFlush) {
   CapturedStandardOutput output;
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
   const std::string chunk(1000, 'q');
@@ -444,7 +444,7 @@ TEST(StandardConsole, LargeOutputGoesOutWithoutAFlush) {
   EXPECT_EQ(output.captured().size(), 1000000u);
 }
 
-TEST(StandardConsole, FailedWriteDropsTheRest) {
+TEST(StandardStreamDevice, FailedWriteDropsTheRest) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
   CapturedStandardOutput output("/dev/full");
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
@@ -454,7 +454,7 @@ TEST(StandardConsole, FailedWriteDropsTheRest) {
   device->flush();
 }
 
-TEST(StandardConsole, SleepsAndIgnoresTheRest) {
+TEST(StandardStreamDevice, SleepsAndIgnoresTheRest) {
   CapturedStandardOutput output;
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
   const auto start = std::chrono::steady_clock::now();
