@@ -107,7 +107,7 @@ Seen openAndClose(const Streams& streams, const std::function<void()>& meanwhile
     seen.open = processState();
     if (meanwhile) meanwhile();
     context.closeAll();
-    seen.closed = processState();
+    seen.closed = processStateWithThreadsDownTo(seen.before.threads);
   }
   seen.modeAfter = terminalMode(streams.input());
   return seen;

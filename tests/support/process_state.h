@@ -8,8 +8,10 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <chrono>
 #include <cstdint>
 #include <ostream>
+#include <thread>
 #include <vector>
 
 struct SignalAction {
@@ -73,6 +75,18 @@ inline ProcessState processState() {
   state.stackSize = stack.ss_size;
   state.stackFlags = stack.ss_flags;
   state.threads = threadCount();
+  return state;
+}
+
+// A thread that was joined is still listed for a moment while the kernel
+// takes it down: the state once no more than `threads` are left, or as it is
+// after a few seconds (which a test then fails on).
+inline ProcessState processStateWithThreadsDownTo(int threads) {
+  ProcessState state = processState();
+  for (int tries = 0; state.threads > threads && tries < 5000; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    state.threads = threadCount();
+  }
   return state;
 }
 
