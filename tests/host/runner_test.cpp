@@ -4,6 +4,7 @@
 #include <zopl/version.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -180,14 +181,50 @@ TEST(RunnerStatus, HelpNamesEveryOptionAndExitStatus) {
   }
 }
 
+#ifndef _WIN32
+// The program of that name in a folder of PATH; empty if there is none.
+fs::path onPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string folders = path ? path : "";
+  for (std::size_t start = 0; start <= folders.size();) {
+    std::size_t end = std::min(folders.find(':', start), folders.size());
+    fs::path candidate = fs::path(folders.substr(start, end - start)) / name;
+    if (end > start && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return {};
+}
+#endif
+
 TEST(RunnerStatus, FileWithoutReadPermission) {
 #ifdef _WIN32
   GTEST_SKIP() << "no POSIX permissions here";
 #else
-  if (geteuid() == 0) GTEST_SKIP() << "root reads any file";
   RunnerFolder folder;
   fs::permissions(folder.folder().file("good.zopl"), fs::perms::none);
-  RunResult run = folder.run({"good.zopl"});
+  fs::path program = ZOPL_PATH;
+  std::vector<std::string> arguments;
+  if (geteuid() == 0) {
+    // Root reads any file through the powers that override the modes: its
+    // runner runs without them (setpriv drops them for the program it
+    // starts), as the owner of a file that its mode keeps from it. setpriv
+    // keeps them, saying nothing, where it may not drop them (a container
+    // without CAP_SETPCAP): cat tells.
+    program = onPath("setpriv");
+    fs::path cat = onPath("cat");
+    if (program.empty() || cat.empty()) GTEST_SKIP() << "root reads any file; no setpriv or cat";
+    arguments = {"--bounding-set=-dac_override,-dac_read_search", "--"};
+    std::vector<std::string> catFile = arguments;
+    catFile.insert(catFile.end(), {cat.string(), "good.zopl"});
+    RunResult probe = folder.run(catFile, "", program);
+    if (probe.errors.find("Permission denied") == std::string::npos) {
+      GTEST_SKIP() << "root reads any file, and setpriv cannot take that from it here: "
+                   << probe.status << " " << probe.errors;
+    }
+    arguments.push_back(ZOPL_PATH);
+  }
+  arguments.push_back("good.zopl");
+  RunResult run = folder.run(arguments, "", program);
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
   EXPECT_EQ(run.errors, textLines("zopl: cannot open 'good.zopl': Permission denied\n"));
   EXPECT_EQ(run.output, "");
