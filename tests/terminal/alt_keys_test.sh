@@ -79,7 +79,8 @@ alt_settings_are hlhl
 term_type 'stty -g > after'
 term_keys Enter
 term_wait_file after
-cmp -s "$TERM_DIR/before" "$TERM_DIR/after" || term_fail "stty -g differs after the run"
+cmp -s "$TERM_DIR/before" "$TERM_DIR/after" ||
+  term_fail "stty -g differs after the run: before $(cat "$TERM_DIR/before"), after $(cat "$TERM_DIR/after")"
 
 if [ -n "$ZOPL" ]; then
   term_case "zopl's prompt sets it and hands it back"
