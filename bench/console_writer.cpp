@@ -23,7 +23,7 @@ void printLines(benchmark::State& state, int16_t bufferRows) {
     zopl::EmulatedConsole console(80, bufferRows, {0, 0, 79, 24});
     zopl::ConsoleWriter writer(console);
     state.ResumeTiming();
-    for (int64_t i = 0; i < linesPerRun; ++i) writer.printText(line, zopl::printLineEnd);
+    for (int64_t i = 0; i < linesPerRun; ++i) writer.printText(line.view(), zopl::printLineEnd);
     lines += linesPerRun;
     calls.writeCells += console.calls().writeCells;
     calls.queryScreen += console.calls().queryScreen;

@@ -30,10 +30,6 @@ void Console::flush() {
   device_->flush();
 }
 
-void Console::printText(const Text& text, int32_t flags) {
-  writer_.printText(text, flags);
-}
-
 void Console::clearScreen(int32_t mode) {
   writer_.clearScreen(mode);
 }
@@ -55,8 +51,8 @@ std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQu
   source.clearLine();
   // An entry after output that filled the bottom row starts on a fresh row.
   writer_.writeConsole("", writeEvenIfEmpty);
-  writer_.printText(prompt, printNoLineEnd);
-  if (addQuestionMark) writer_.printText(Text("? "), printNoLineEnd);
+  writer_.printText(prompt.view(), printNoLineEnd);
+  if (addQuestionMark) writer_.printText("? ", printNoLineEnd);
   auto entry = std::make_unique<PendingEntry>(*device_, writer_, keys_, endLine, source);
   entry->editor.start();
   return entry;
@@ -65,14 +61,14 @@ std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQu
 bool Console::entryEnded(PendingEntry& entry) {
   if (entry.editor.feedBufferedKeys()) return false;
   Text line = entry.editor.takeLine();
-  if (entry.endLine) writer_.printText(Text(""), printLineEnd);
+  if (entry.endLine) writer_.printText({}, printLineEnd);
   entry.source.setLine(std::move(line));
   return true;
 }
 
 void Console::abandonEntry(PendingEntry& entry) {
   entry.editor.takeLine();
-  writer_.printText(Text(""), printLineEnd);
+  writer_.printText({}, printLineEnd);
   flush();
 }
 

@@ -43,8 +43,7 @@ class Console {
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
-  void printText(const Text& text, int32_t flags);
-  void printBytes(std::string_view bytes, int32_t flags) { writer_.printBytes(bytes, flags); }
+  void printText(std::string_view bytes, int32_t flags) { writer_.printText(bytes, flags); }
   void clearScreen(int32_t mode);
   // The entered line goes to `source`; without a console for input the source
   // only switches to stream mode, and nothing is shown.

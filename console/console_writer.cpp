@@ -78,7 +78,7 @@ void ConsoleWriter::setUp() {
   isSetUp_ = true;
   ScreenInfo info;
   const bool known = captureArea(info);
-  region_.height = isDegenerate() ? degenerateRegionHeight : area_.bottom - area_.top + 1;
+  region_.height = byteStream_ ? degenerateRegionHeight : area_.bottom - area_.top + 1;
   columnCounter_ = known ? info.cursor.column : 0;
   zoneWidth_ = consoleWidth_;
 }
@@ -93,12 +93,8 @@ bool ConsoleWriter::captureArea(ScreenInfo& info) {
     consoleWidth_ = 0;
   }
   region_.top = area_.top;
-  rawStream_ = isDegenerate();
+  byteStream_ = area_.left == area_.right || area_.top == area_.bottom;
   return known;
-}
-
-bool ConsoleWriter::isDegenerate() const {
-  return area_.left == area_.right || area_.top == area_.bottom;
 }
 
 bool ConsoleWriter::regionMatchesWindow() const {
@@ -109,9 +105,9 @@ int32_t ConsoleWriter::regionBottom(const Run& run) const {
   return std::min(region_.top + region_.height - 1, run.height - 1);
 }
 
-bool ConsoleWriter::isConsole() {
+bool ConsoleWriter::isByteStream() {
   setUp();
-  return !isDegenerate();
+  return byteStream_;
 }
 
 const ConsoleArea& ConsoleWriter::area() {
@@ -133,7 +129,7 @@ const OutputRegion& ConsoleWriter::region() {
 void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
   if (bytes.empty() && (flags & writeEvenIfEmpty) == 0) return;
   setUp();
-  if (isDegenerate()) {
+  if (byteStream_) {
     if (!bytes.empty()) device_.writeRaw(bytes);
     return;
   }
@@ -283,30 +279,24 @@ void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16
   device_.fillAttributes(cellAt(0, top), count, attribute);
 }
 
-void ConsoleWriter::printText(const Text& text, int32_t flags) {
-  printBytes(text.view(), flags);
-}
-
-// The bytes counted in the column, then what the flags ask for; a line end
-// on a stream that the inline part has not taken yet (before the first set-up).
-void ConsoleWriter::printBytesCounted(std::string_view bytes, int32_t flags) {
-  const bool endsLine = (flags & (printLineEnd | printLineEndToo)) != 0;
-  if (endsLine && isRawStream()) {
-    device_.writeRawLine(bytes);
-    columnCounter_ = 0;
-    return;
+// The bytes counted in the column, then what the flags ask for. A line end
+// before the first set-up sets the writer up, and to a byte stream takes the
+// inline path after all. (An empty print that leaves the line open must not
+// touch the device, so it sets up nothing.)
+void ConsoleWriter::printCounted(std::string_view bytes, int32_t flags) {
+  if (!isSetUp_ && printEndsLine(flags)) {
+    setUp();
+    if (byteStream_) {
+      printText(bytes, flags);
+      return;
+    }
   }
   writeCounted(bytes);
-  if (endsLine) {
+  if (printEndsLine(flags)) {
     writeCounted(device_.lineEnd());
   } else if ((flags & printNextZone) != 0) {
     advanceToZone();
   }
-}
-
-bool ConsoleWriter::isRawStream() {
-  setUp();
-  return isDegenerate();
 }
 
 void ConsoleWriter::writeCounted(std::string_view bytes) {
@@ -344,7 +334,7 @@ void ConsoleWriter::advanceToZone() {
 
 void ConsoleWriter::clearScreen(int32_t mode) {
   setUp();
-  if (isDegenerate() || mode == 1) return;
+  if (byteStream_ || mode == 1) return;
   const bool regionOnly = mode == clearDefaultMode || mode == 2;
   const int32_t first = regionOnly ? region_.top : area_.top;
   int32_t last = regionOnly ? region_.top + region_.height - 1 : area_.bottom;

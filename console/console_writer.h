@@ -17,7 +17,12 @@ inline constexpr int32_t clearDefaultMode = static_cast<int32_t>(0xFFFF0000);
 inline constexpr int32_t printNoLineEnd = 0;
 inline constexpr int32_t printLineEnd = 1;
 inline constexpr int32_t printNextZone = 2;
-inline constexpr int32_t printLineEndToo = 4;
+// A second bit that asks for the line end as bit 0 does; nothing here sets it.
+inline constexpr int32_t printLineEndAlias = 4;
+
+constexpr bool printEndsLine(int32_t flags) {
+  return (flags & (printLineEnd | printLineEndAlias)) != 0;
+}
 
 // Bit 3 of the writeConsole flags: act even when the run is empty, so that an
 // owed line feed is performed and the cursor settled without writing.
@@ -55,17 +60,15 @@ class ConsoleWriter {
 
   // Writes a run of bytes; flags bit 3 (writeEvenIfEmpty) acts on an empty run.
   void writeConsole(std::string_view bytes, uint32_t flags);
-  // The bytes of the text, then "\r\n" for flag bits 0 or 2, or else the
-  // advance to the next print zone for bit 1.
-  void printText(const Text& text, int32_t flags);
-  // printText of bytes that need not be a Text of their own. Inline for the
-  // common prints to a stream: a line, whose line end leaves the column at 0
-  // whatever the text held, so that the text and line end go out together
-  // in one call to the device and are not counted; and bytes alone, which
-  // pass unchanged and are counted.
-  void printBytes(std::string_view bytes, int32_t flags) {
-    if (rawStream_) {
-      if ((flags & (printLineEnd | printLineEndToo)) != 0) {
+  // The one way a print reaches the console: the bytes, then "\r\n" when
+  // printEndsLine(flags), or else the advance to the next print zone for
+  // bit 1. Inline for the common prints to a byte stream: a line, whose line
+  // end leaves the column at 0 whatever the bytes held, so that the bytes and
+  // the line end go out together in one call to the device and are not
+  // counted; and bytes alone, which pass unchanged and are counted.
+  void printText(std::string_view bytes, int32_t flags) {
+    if (byteStream_) {
+      if (printEndsLine(flags)) {
         columnCounter_ = 0;
         device_.writeRawLine(bytes);
         return;
@@ -76,14 +79,15 @@ class ConsoleWriter {
         return;
       }
     }
-    printBytesCounted(bytes, flags);
+    printCounted(bytes, flags);
   }
   // clearDefaultMode and 2 clear the output region, 1 nothing, any other mode
   // every row of the console area.
   void clearScreen(int32_t mode);
 
-  // False when the output is not a console (the area is degenerate).
-  bool isConsole();
+  // True when the output is not a console but a file, a pipe or a screen too
+  // small to draw on (the area is degenerate): the bytes pass unchanged.
+  bool isByteStream();
 
   const ConsoleArea& area();
   // Captures the area again, as after a write: for a caller that knows the
@@ -98,11 +102,9 @@ class ConsoleWriter {
  private:
   struct Run;
 
-  void printBytesCounted(std::string_view bytes, int32_t flags);
+  void printCounted(std::string_view bytes, int32_t flags);
   void setUp();
   bool captureArea(ScreenInfo& info);
-  bool isDegenerate() const;
-  bool isRawStream();
   bool regionMatchesWindow() const;
   int32_t regionBottom(const Run& run) const;
 
@@ -124,7 +126,7 @@ class ConsoleWriter {
   ConsoleDevice& device_;
   bool isSetUp_ = false;
   // Set up, and the area degenerate: the output is a byte stream.
-  bool rawStream_ = false;
+  bool byteStream_ = false;
   ConsoleArea area_;
   OutputRegion region_;
   bool pendingLineFeed_ = false;

@@ -21,7 +21,7 @@ LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& 
     : device_(device),
       writer_(writer),
       keys_(keys),
-      drawing_(writer.isConsole()),
+      drawing_(!writer.isByteStream()),
       mayLeave_(mayLeave) {}
 
 void LineEditor::start() {

@@ -12,7 +12,7 @@ void startRow(Console& console) {
   writer.writeConsole("", writeEvenIfEmpty);
   ScreenInfo info;
   if (console.device().queryScreen(info) && info.cursor.column != writer.area().left) {
-    writer.printText(Text(), printLineEnd);
+    writer.printText({}, printLineEnd);
   }
 }
 
@@ -26,7 +26,7 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
   console.keys().takeInterrupted();
   startRow(console);
   ConsoleWriter& writer = console.writer();
-  writer.printText(prompt, printNoLineEnd);
+  writer.printText(prompt.view(), printNoLineEnd);
   LineEditor editor(console.device(), writer, console.keys(), true);
   editor.useHistory(history);
   editor.start();
@@ -39,8 +39,8 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
     console.device().sleep(keyPollMilliseconds);
   }
   Text line = editor.takeLine();
-  if (dropped) writer.printText(Text("^C"), printNoLineEnd);
-  writer.printText(Text(), printLineEnd);
+  if (dropped) writer.printText("^C", printNoLineEnd);
+  writer.printText({}, printLineEnd);
   console.flush();
   if (dropped) return Text();
   if (editor.left()) return std::nullopt;

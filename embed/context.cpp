@@ -183,7 +183,7 @@ bool Context::interactive() const {
 bool Context::lineOpen() const {
   if (!state_) return false;
   ConsoleWriter& writer = state_->run->console().writer();
-  if (!writer.isConsole()) return writer.columnCounter() != 0;
+  if (writer.isByteStream()) return writer.columnCounter() != 0;
   ScreenInfo info;
   if (!writer.device().queryScreen(info)) return false;
   return writer.pendingLineFeed() || info.cursor.column != writer.area().left;
@@ -223,7 +223,7 @@ void Context::close() {
 }
 
 void Context::print(std::string_view text) {
-  if (state_) state_->run->printBytes(text, printLineEnd);
+  if (state_) state_->run->printText(text, printLineEnd);
 }
 
 void Context::waitForKey() {

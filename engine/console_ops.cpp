@@ -4,12 +4,8 @@
 
 namespace zopl {
 
-void printText(const Text& text, int32_t flags) {
-  defaultContext().printText(text, flags);
-}
-
-void printBytes(std::string_view bytes, int32_t flags) {
-  defaultContext().printBytes(bytes, flags);
+void printText(std::string_view bytes, int32_t flags) {
+  defaultContext().printText(bytes, flags);
 }
 
 void clearScreen(int32_t mode) {

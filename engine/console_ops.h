@@ -12,12 +12,9 @@ namespace zopl {
 // (engine/run_context.h), for hosts that run there. Each reports nothing to
 // its caller; a context of one's own has the same operations.
 
-// Writes the text; bit 0 or bit 2 of flags adds "\r\n", bit 1 (alone) moves to
-// the next print zone.
-void printText(const Text& text, int32_t flags);
-// printText of bytes that need not be a Text of their own (a token's text, a
-// number written into a buffer).
-void printBytes(std::string_view bytes, int32_t flags);
+// Writes the bytes; bit 0 or bit 2 of flags adds "\r\n", bit 1 (alone) moves
+// to the next print zone.
+void printText(std::string_view bytes, int32_t flags);
 // Blanks console rows by mode (clearDefaultMode: the output region); writes
 // nothing when the output is not a console.
 void clearScreen(int32_t mode);

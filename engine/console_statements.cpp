@@ -29,16 +29,16 @@ std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numbe
 [[gnu::noinline]] void printList(Script& script, const TokenLine& tokens, ListItem item) {
   RunContext& context = script.context();
   int32_t index = 1;
-  if (item.token.empty()) context.printText(Text(), printLineEnd);
+  if (item.token.empty()) context.printText({}, printLineEnd);
   char number[numberTextCapacity];
   while (!item.token.empty()) {
     const std::string_view text =
         item.quoted() ? item.quotedText() : valueText(*script.currentScope, item, number);
     if (!item.continued()) {
-      context.printBytes(text, printLineEnd);
+      context.printText(text, printLineEnd);
       return;
     }
-    context.printBytes(text, printNoLineEnd);
+    context.printText(text, printNoLineEnd);
     item = listItem(tokens, ++index);
   }
 }
@@ -60,7 +60,7 @@ void inputFrom(Script& script, const TokenLine& tokens, int32_t index) {
   for (ListItem item = listItem(tokens, index); !item.token.empty();
        item = listItem(tokens, ++index)) {
     if (item.quoted()) {
-      context.printBytes(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
+      context.printText(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
       if (!item.continued()) return;
     } else {
       if (!script.beginEntry(index)) return;
@@ -76,7 +76,7 @@ void runPrint(Script& script, const TokenLine& tokens) {
   // Most prints are one text and its line end: such a line goes straight
   // out, without the list's state.
   if (first.quoted() && !first.continued()) {
-    script.context().printBytes(first.quotedText(), printLineEnd);
+    script.context().printText(first.quotedText(), printLineEnd);
     return;
   }
   printList(script, tokens, first);

@@ -67,10 +67,6 @@ void RunContext::useHostClock(std::function<int64_t()> milliseconds) {
   if (console_) console_->useClock(hostClock_);
 }
 
-void RunContext::printText(const Text& text, int32_t flags) {
-  console().printText(text, flags);
-}
-
 void RunContext::clearScreen(int32_t mode) {
   console().clearScreen(mode);
 }

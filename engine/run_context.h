@@ -70,9 +70,7 @@ class RunContext {
 
   // The four console operations, on this context's console and input source
   // (see Console for what each does).
-  void printText(const Text& text, int32_t flags);
-  // printText of bytes that need not be a Text of their own.
-  void printBytes(std::string_view bytes, int32_t flags) { console().printBytes(bytes, flags); }
+  void printText(std::string_view bytes, int32_t flags) { console().printText(bytes, flags); }
   void clearScreen(int32_t mode);
   void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
   void timedWait(int32_t milliseconds);

@@ -58,7 +58,7 @@ class ConsoleRawOutput : public testing::TestWithParam<RawCase> {};
 
 TEST_P(ConsoleRawOutput, WritesTheBytesUnchanged) {
   EmulatedRun run(false);
-  run.console->printText(Text(GetParam().text), GetParam().flags);
+  run.console->printText(Text(GetParam().text).view(), GetParam().flags);
   EXPECT_EQ(run.device->rawOutput(), GetParam().bytes);
 }
 
@@ -74,33 +74,33 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConsoleRaw, EmptyTextWithoutFlagsTouchesNothing) {
   EmulatedRun run(false);
   run.device->resetCalls();
-  run.console->printText(Text(""), 0);
+  run.console->printText("", 0);
   EXPECT_EQ(run.device->calls().writeRaw, 0);
 }
 
 TEST(ConsoleRaw, BellIsAByteNotATone) {
   EmulatedRun run(false);
-  run.console->printText(Text("\a"), 1);
+  run.console->printText("\a", 1);
   EXPECT_EQ(run.device->rawOutput(), "\a\r\n");
   EXPECT_TRUE(run.device->beeps().empty());
 }
 
 TEST(ConsoleRaw, ClearWritesNothing) {
   EmulatedRun run(false);
-  run.console->printText(Text("a"), 0);
+  run.console->printText("a", 0);
   run.console->clearScreen(clearDefaultMode);
   run.console->clearScreen(0);
-  run.console->printText(Text("b"), 1);
+  run.console->printText("b", 1);
   EXPECT_EQ(run.device->rawOutput(), "ab\r\n");
 }
 
 TEST(ConsoleRaw, FailingWritesAreDropped) {
   EmulatedRun run(false);
   run.device->setRawWritesFail(true);
-  run.console->printText(Text("lost"), 1);
+  run.console->printText("lost", 1);
   run.console->timedWait(10);
   run.device->setRawWritesFail(false);
-  run.console->printText(Text("kept"), 1);
+  run.console->printText("kept", 1);
   EXPECT_EQ(run.device->rawOutput(), "kept\r\n");
 }
 
@@ -231,7 +231,7 @@ TEST(ConsoleFlush, WhenTheConsoleGoesAway) {
   std::string flushed;
   {
     Console console(std::make_unique<FlushWatchingConsole>(flushed));
-    console.printText(Text("last words"), 1);
+    console.printText("last words", 1);
   }
   EXPECT_EQ(flushed, "last words\r\n");
 }
@@ -253,7 +253,7 @@ TEST(ConsoleEntryStreamInput, SwitchesToStreamModeAndShowsNothing) {
 TEST(ConsoleEntryStreamInput, ConsoleOutputStaysUntouched) {
   EmulatedRun run(true, false);
   InputSource source;
-  run.console->printText(Text("ab"), 0);
+  run.console->printText("ab", 0);
   run.console->readKeyboardLine(Text(""), true, true, source);
   EXPECT_TRUE(screenIs(*run.device, {"ab", "", "", "", ""}));
   EXPECT_EQ(run.device->cursor(), (CellPosition{2, 0}));
@@ -263,7 +263,7 @@ TEST(ConsoleEntry, ShowsQuestionMarkAndEndsTheLine) {
   EmulatedRun run;
   InputSource source;
   press(*run.device, "42\r", 0);
-  run.console->printText(Text("Age"), 0);
+  run.console->printText("Age", 0);
   run.console->readKeyboardLine(Text(""), true, true, source);
   EXPECT_TRUE(screenIs(*run.device, {"Age? 42", "", "", "", ""}));
   EXPECT_EQ(run.device->cursor(), (CellPosition{0, 1}));
@@ -298,9 +298,9 @@ TEST(ConsoleEntry, StartsOnAFreshRowAfterAFullBottomRow) {
   EmulatedConsole& device = *owned;
   Console console(std::move(owned));
   InputSource source;
-  console.printText(Text("top"), 1);
-  console.printText(Text("middle"), 1);
-  console.printText(Text("0123456789"), 0);  // fills the bottom row: a line feed is owed
+  console.printText("top", 1);
+  console.printText("middle", 1);
+  console.printText("0123456789", 0);  // fills the bottom row: a line feed is owed
   press(device, "\r", 0);
   console.readKeyboardLine(Text(""), true, false, source);
   EXPECT_TRUE(screenIs(device, {"middle", "0123456789", "?"}));
@@ -327,9 +327,9 @@ class DefaultContext : public testing::Test {
 };
 
 TEST_F(DefaultContext, FreeFunctionsActOnItsConsole) {
-  printText(Text("one"), 0);
+  printText("one", 0);
   clearScreen(clearDefaultMode);
-  printText(Text(" two"), 1);
+  printText(" two", 1);
   timedWait(250);
   timedWait(250, 1);
   timedWait(250, 2);
@@ -347,12 +347,12 @@ TEST_F(DefaultContext, EntryUsesItsInputSource) {
 }
 
 TEST_F(DefaultContext, AConsoleGivenLaterReplacesTheFirst) {
-  printText(Text("first"), 1);
+  printText("first", 1);
   auto second = std::make_unique<EmulatedConsole>(20, 5);
   second->setOutputConsole(false);
   EmulatedConsole* secondDevice = second.get();
   defaultContext().useConsole(std::move(second));
-  printText(Text("second"), 1);
+  printText("second", 1);
   EXPECT_EQ(secondDevice->rawOutput(), "second\r\n");
 }
 
@@ -365,10 +365,10 @@ TEST_F(DefaultContext, AContextOfItsOwnIsApart) {
   EmulatedConsole& ownDevice = *owned;
   RunContext own(std::move(owned));
   own.input().setStream(std::make_unique<TextByteStream>("3\n"));
-  own.printText(Text("own"), 1);
+  own.printText("own", 1);
   own.readKeyboardLine(Text(""), true, true);
   own.timedWait(300);
-  printText(Text("default"), 1);
+  printText("default", 1);
   EXPECT_EQ(ownDevice.rawOutput(), "own\r\n");
   EXPECT_EQ(ownDevice.now(), 300);
   EXPECT_EQ(device->rawOutput(), "default\r\n");

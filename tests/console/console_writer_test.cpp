@@ -101,7 +101,8 @@ TEST_P(WriterWideText, WrapsOrOwesTheLineFeed) {
   const WideCase& c = GetParam();
   EmulatedConsole console(10, 4);
   ConsoleWriter writer(console);
-  for (int line = 1; line <= c.linesBefore; ++line) writer.printText(Text(std::to_string(line)), 1);
+  for (int line = 1; line <= c.linesBefore; ++line)
+    writer.printText(Text(std::to_string(line)).view(), 1);
   console.resetCalls();
   writer.printText("XXXXXXXXXX", c.flags);
   EXPECT_TRUE(screenIs(console, c.rows));
@@ -188,7 +189,7 @@ TEST_P(WriterScrolling, MovesTheWindowThenTheContent) {
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
   for (int line = 0; line < c.lines; ++line)
-    writer.printText(Text(std::string("L").append(std::to_string(line))), 1);
+    writer.printText(Text(std::string("L").append(std::to_string(line))).view(), 1);
   EXPECT_EQ(console->window(),
             (CellRect{0, c.windowTop, 9, static_cast<int16_t>(c.windowTop + 3)}));
   EXPECT_EQ(console->rows()[0], c.bufferTopRow);
@@ -218,7 +219,7 @@ TEST(WriterScrollingDetail, ContentMovesUpAndTheTopRowIsLost) {
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
   for (int line = 0; line < 10; ++line)
-    writer.printText(Text(std::string("L").append(std::to_string(line))), 1);
+    writer.printText(Text(std::string("L").append(std::to_string(line))).view(), 1);
   EXPECT_TRUE(
       screenIs(*console, {"L3", "L4", "L5", "L6", "L7", "L8", "L9", ""}, ScreenPart::buffer));
   EXPECT_TRUE(screenIs(*console, {"L7", "L8", "L9", ""}));
@@ -277,7 +278,7 @@ TEST_P(WriterClearing, ClearsTheRowsOfTheMode) {
   const ClearCase& c = GetParam();
   auto console = makeEmulatedConsole(10, 8, 4, 4);
   ConsoleWriter writer(*console);
-  ASSERT_TRUE(writer.isConsole());
+  ASSERT_FALSE(writer.isByteStream());
   for (int16_t row = 0; row < 8; ++row)
     console->preset({0, row}, std::string("r").append(std::to_string(row)));
   ASSERT_TRUE(console->placeWindow({0, 2, 9, 7}));
@@ -333,7 +334,7 @@ TEST(WriterRaw, PassesTheBytesUnchanged) {
   EmulatedConsole console;
   console.setOutputConsole(false);
   ConsoleWriter writer(console);
-  EXPECT_FALSE(writer.isConsole());
+  EXPECT_TRUE(writer.isByteStream());
   writer.printText("ab\acd\t\b\f", 1);
   writer.printText("", 1);
   writer.clearScreen(clearDefaultMode);
@@ -377,7 +378,7 @@ TEST(WriterFallback, FailingQueryInsideAWrite) {
 TEST(WriterDeviceCalls, OneCellWritePerRowSegmentAndOneCursorMove) {
   EmulatedConsole console(10, 5);
   ConsoleWriter writer(console);
-  ASSERT_TRUE(writer.isConsole());
+  ASSERT_FALSE(writer.isByteStream());
   console.resetCalls();
   writer.writeConsole("abcdefghijklmnopqrstuvwxy", 0);
   EXPECT_EQ(console.calls().writeCells, 3);
@@ -388,7 +389,7 @@ TEST(WriterDeviceCalls, OneCellWritePerRowSegmentAndOneCursorMove) {
 TEST(WriterDeviceCalls, GathersAtMost1024Bytes) {
   EmulatedConsole console(2000, 2);
   ConsoleWriter writer(console);
-  ASSERT_TRUE(writer.isConsole());
+  ASSERT_FALSE(writer.isByteStream());
   console.resetCalls();
   writer.writeConsole(std::string(1500, 'q'), 0);
   EXPECT_EQ(console.calls().writeCells, 2);
@@ -427,7 +428,7 @@ TEST(WriterColumnCounter, StartsAtTheCursorAndFollowsTheBytes) {
   EXPECT_EQ(writer.columnCounter(), 7);
   writer.printText("abc\r\nde", 0);
   EXPECT_EQ(writer.columnCounter(), 2);
-  writer.printText(Text(std::string(83, 'w')), 0);
+  writer.printText(Text(std::string(83, 'w')).view(), 0);
   EXPECT_EQ(writer.columnCounter(), 5);  // 85 modulo the width
 }
 
@@ -467,7 +468,7 @@ TEST(WriterColumnCounter, FollowsTheLastLineEndOfRunsOfAnyLength) {
       for (int i = 0; i < lineEnds && !bytes.empty(); ++i) {
         bytes[random() % bytes.size()] = random() % 2 == 0 ? '\n' : '\r';
       }
-      writer.printText(Text(bytes), 0);
+      writer.printText(Text(bytes).view(), 0);
       const std::size_t last = bytes.find_last_of("\r\n");
       column = last == std::string::npos ? column + static_cast<int64_t>(bytes.size())
                                          : static_cast<int64_t>(bytes.size() - last - 1);
@@ -492,7 +493,7 @@ TEST_P(WriterZones, AdvanceToTheNextZone) {
   const ZoneCase& c = GetParam();
   EmulatedConsole console(80, 5);
   ConsoleWriter writer(console);
-  for (const std::string& text : c.texts) writer.printText(Text(text), 2);
+  for (const std::string& text : c.texts) writer.printText(Text(text).view(), 2);
   EXPECT_EQ(console.cursor(), c.cursor);
   EXPECT_EQ(writer.columnCounter(), c.cursor.column);
 }

@@ -40,7 +40,7 @@ class LineEditorTest : public testing::Test {
 
   std::string edit() { return editLine(console, writer, keys).str(); }
   // Output before the entry, as a prompt would be.
-  void print(const char* text) { writer.printText(Text(text), 0); }
+  void print(const char* text) { writer.printText(Text(text).view(), 0); }
 
   WatchedConsole console;
   ConsoleWriter writer{console};
@@ -296,7 +296,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
     console.resizeAroundCursor(80, 25);
     writer.clearScreen(clearDefaultMode);
     for (int row = 0; row < test.rowsBefore; ++row) {
-      writer.printText(Text("row " + std::to_string(row)), printLineEnd);
+      writer.printText(Text("row " + std::to_string(row)).view(), printLineEnd);
     }
     print("n? ");
     LineEditor editor(console, writer, keys);

@@ -102,7 +102,7 @@ Seen openAndClose(const Streams& streams, const std::function<void()>& meanwhile
     StandardStreamsOn redirected(streams.input(), streams.output());
     RunContext context;
     seen.made = processState();
-    context.printText(Text("shown"), printLineEnd);
+    context.printText("shown", printLineEnd);
     context.console().flush();
     seen.open = processState();
     if (meanwhile) meanwhile();

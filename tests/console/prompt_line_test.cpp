@@ -64,7 +64,7 @@ TEST_F(PromptLineTest, CtrlDLeavesOnlyWhileTheLineIsEmpty) {
 }
 
 TEST_F(PromptLineTest, StartsOnARowOfItsOwnAfterAnOpenLine) {
-  console->printText(Text("open"), 0);
+  console->printText("open", 0);
   keys().type("end").press(virtualKey::returnKey);
   EXPECT_EQ(prompt(), "end");
   EXPECT_TRUE(screenIs(*device, {"open", "> end", "", ""}));

@@ -61,9 +61,9 @@ TEST(WindowsConsoleRedirected, TheWriterPassesBytesThroughWithCrLf) {
     RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
     ASSERT_TRUE(output.opened());
     Console console(std::make_unique<WindowsConsole>());
-    console.printText(Text("abc\a"), 1);
+    console.printText("abc\a", 1);
     console.clearScreen(clearDefaultMode);
-    console.printText(Text(""), 1);
+    console.printText("", 1);
   }
   EXPECT_EQ(readFileBytes(path), "abc\a\r\n\r\n");
 }
