@@ -10,15 +10,17 @@
 #include <emmintrin.h>
 #endif
 
+#include "console/control_bytes.h"
+
 namespace zopl {
 
 namespace {
 
-constexpr char bell = 7;
-constexpr char backspace = 8;
-constexpr char tab = 9;
-constexpr char lineFeed = 10;
-constexpr char carriageReturn = 13;
+using controlByte::backspace;
+using controlByte::bell;
+using controlByte::carriageReturn;
+using controlByte::lineFeed;
+using controlByte::tab;
 
 constexpr int32_t degenerateRegionHeight = fallbackScreenHeight;
 constexpr int32_t zoneWidth = 14;

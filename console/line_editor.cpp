@@ -7,13 +7,14 @@
 #include <string>
 
 #include "console/console_writer.h"
+#include "console/control_bytes.h"
 #include "console/key_buffer.h"
 
 namespace zopl {
 namespace {
 
 constexpr int32_t tabStop = 8;
-constexpr uint32_t ctrlD = 4;
+constexpr uint32_t ctrlD = controlByte::endOfTransmission;
 
 }  // namespace
 

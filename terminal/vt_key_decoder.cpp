@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/control_bytes.h"
 #include "console/key_layout.h"
 
 namespace zopl {
 namespace {
 
-constexpr uint8_t escapeByte = 0x1B;
-constexpr uint8_t deleteByte = 0x7F;
+using controlByte::deleteByte;
 // No key's parameters are longer; longer ones are read and dropped.
 constexpr size_t longestParameters = 16;
 constexpr int largestParameter = 9999;
@@ -153,7 +153,7 @@ void VtKeyDecoder::reset() {
 void VtKeyDecoder::decodeByte(uint8_t byte, std::vector<KeyEvent>& keys) {
   switch (state_) {
     case State::ground:
-      if (byte == escapeByte) {
+      if (byte == controlByte::escape) {
         state_ = State::escape;
       } else {
         ground(byte, false, keys);
@@ -164,7 +164,7 @@ void VtKeyDecoder::decodeByte(uint8_t byte, std::vector<KeyEvent>& keys) {
         state_ = State::csi;
       } else if (byte == 'O') {
         state_ = State::ss3;
-      } else if (byte == escapeByte) {
+      } else if (byte == controlByte::escape) {
         // The first ESC was the key itself; the second may start a sequence.
         emitKey(virtualKey::escape, 0, keys);
       } else {
@@ -184,13 +184,13 @@ void VtKeyDecoder::decodeByte(uint8_t byte, std::vector<KeyEvent>& keys) {
 // A byte outside any sequence; `alt` when an ESC came just before it.
 void VtKeyDecoder::ground(uint8_t byte, bool alt, std::vector<KeyEvent>& keys) {
   const uint32_t modifiers = altIf(alt);
-  if (byte >= 0x20 && byte < deleteByte) {
+  if (byte >= controlByte::firstPrintable && byte < deleteByte) {
     emitCharacter(byte, alt, keys);
-  } else if (byte == deleteByte || byte == 8) {
+  } else if (byte == deleteByte || byte == controlByte::backspace) {
     emitKey(virtualKey::back, modifiers, keys);
-  } else if (byte == 13) {
+  } else if (byte == controlByte::carriageReturn) {
     emitKey(virtualKey::returnKey, modifiers, keys);
-  } else if (byte == 9) {
+  } else if (byte == controlByte::tab) {
     emitKey(virtualKey::tab, modifiers, keys);
   } else if (byte == 0) {
     // NUL is Ctrl+@, on the 2 key.
@@ -239,7 +239,7 @@ void VtKeyDecoder::utf8Byte(uint8_t byte, std::vector<KeyEvent>& keys) {
 }
 
 void VtKeyDecoder::sequenceByte(uint8_t byte, std::vector<KeyEvent>& keys) {
-  if (byte < 0x20 || byte >= deleteByte) {
+  if (byte < controlByte::firstPrintable || byte >= deleteByte) {
     // Not part of any sequence: the sequence is dropped and the byte read
     // afresh (an ESC starts the next one).
     reset();
