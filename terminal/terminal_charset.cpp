@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "console/control_bytes.h"
+
 namespace zopl {
 namespace {
 
@@ -48,7 +50,7 @@ void appendUtf8(std::string& out, char32_t character) {
 
 char32_t codePage437Glyph(uint8_t byte) {
   if (byte < lowGlyphs.size()) return lowGlyphs[byte];
-  if (byte == 127) return deleteGlyph;
+  if (byte == controlByte::deleteByte) return deleteGlyph;
   if (byte >= 128) return highGlyphs[byte - 128];
   return byte;
 }
@@ -59,6 +61,25 @@ int codePage437Byte(char32_t character) {
     if (highGlyphs[i] == character) return static_cast<int>(128 + i);
   }
   return -1;
+}
+
+std::string shownAsText(std::string_view bytes, TerminalCharset charset, PassedControls passed) {
+  const auto passes = [passed](char byte) {
+    if (byte == controlByte::carriageReturn || byte == controlByte::lineFeed) return true;
+    return passed == PassedControls::textMotion &&
+           (byte == controlByte::tab || byte == controlByte::backspace ||
+            byte == controlByte::bell);
+  };
+  std::string shown;
+  shown.reserve(bytes.size());
+  for (char byte : bytes) {
+    if (passes(byte)) {
+      shown += byte;
+    } else {
+      appendGlyph(shown, static_cast<uint8_t>(byte), charset);
+    }
+  }
+  return shown;
 }
 
 void appendOtherGlyph(std::string& out, uint8_t byte, TerminalCharset charset) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace zopl {
 
@@ -33,5 +34,16 @@ inline void appendGlyph(std::string& out, uint8_t byte, TerminalCharset charset)
     appendOtherGlyph(out, byte, charset);
   }
 }
+
+// The controls that shownAsText passes to the terminal as they are.
+enum class PassedControls {
+  lineEnds,    // CR and LF
+  textMotion,  // CR, LF, tab, backspace and bell: what a writer of plain text moves with
+};
+
+// Bytes printed straight to a terminal, as it must receive them: every byte
+// a glyph (appendGlyph) but the controls `passed` names, so that no byte a
+// script prints can act as a control sequence.
+std::string shownAsText(std::string_view bytes, TerminalCharset charset, PassedControls passed);
 
 }  // namespace zopl

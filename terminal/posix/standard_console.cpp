@@ -87,25 +87,10 @@ class StandardStreamDevice final : public StreamDevice {
   // Bytes and a line for a terminal. Kept out of writeRaw and writeRawLine,
   // so that output to a file or pipe pays nothing for the terminal's care.
   [[gnu::noinline]] bool writeShown(std::string_view bytes) {
-    return held_.hold(shownOnTerminal(bytes));
+    return held_.hold(shownAsText(bytes, charset_, PassedControls::textMotion));
   }
   [[gnu::noinline]] bool writeShownLine(std::string_view bytes) {
     return ConsoleDevice::writeRawLine(bytes);
-  }
-
-  // No byte a script prints may act as a control sequence on a terminal:
-  // only the bytes a writer of plain text moves with pass as they are.
-  std::string shownOnTerminal(std::string_view bytes) const {
-    std::string shown;
-    shown.reserve(bytes.size());
-    for (char byte : bytes) {
-      if (byte == '\r' || byte == '\n' || byte == '\t' || byte == '\b' || byte == '\a') {
-        shown += byte;
-      } else {
-        appendGlyph(shown, static_cast<uint8_t>(byte), charset_);
-      }
-    }
-    return shown;
   }
 
   const bool outputIsTerminal_;

@@ -266,14 +266,7 @@ bool PosixTerminal::writeRaw(std::string_view bytes) {
   // Only a console too small to draw on is written raw; the bytes are shown
   // as glyphs, never passed to the terminal as controls.
   flush();
-  std::string shown;
-  for (char byte : bytes) {
-    if (byte == '\r' || byte == '\n') {
-      shown += byte;
-    } else {
-      appendGlyph(shown, static_cast<uint8_t>(byte), charset_);
-    }
-  }
+  const std::string shown = shownAsText(bytes, charset_, PassedControls::lineEnds);
   renderer_.invalidate();
   dirty_ = true;
   return writeAll(shown);
