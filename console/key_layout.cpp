@@ -15,17 +15,28 @@ struct CharacterKey {
 };
 
 constexpr CharacterKey characterKeys[] = {
-    {'1', 0x02, '1', '!'},  {'2', 0x03, '2', '@'},
-    {'3', 0x04, '3', '#'},  {'4', 0x05, '4', '$'},
-    {'5', 0x06, '5', '%'},  {'6', 0x07, '6', '^'},
-    {'7', 0x08, '7', '&'},  {'8', 0x09, '8', '*'},
-    {'9', 0x0A, '9', '('},  {'0', 0x0B, '0', ')'},
-    {0xBD, 0x0C, '-', '_'}, {0xBB, 0x0D, '=', '+'},
-    {0xDB, 0x1A, '[', '{'}, {0xDD, 0x1B, ']', '}'},
-    {0xBA, 0x27, ';', ':'}, {0xDE, 0x28, '\'', '"'},
-    {0xC0, 0x29, '`', '~'}, {0xDC, 0x2B, '\\', '|'},
-    {0xBC, 0x33, ',', '<'}, {0xBE, 0x34, '.', '>'},
-    {0xBF, 0x35, '/', '?'}, {virtualKey::space, 0x39, ' ', ' '},
+    {'1', 0x02, '1', '!'},
+    {'2', 0x03, '2', '@'},
+    {'3', 0x04, '3', '#'},
+    {'4', 0x05, '4', '$'},
+    {'5', 0x06, '5', '%'},
+    {'6', 0x07, '6', '^'},
+    {'7', 0x08, '7', '&'},
+    {'8', 0x09, '8', '*'},
+    {'9', 0x0A, '9', '('},
+    {'0', 0x0B, '0', ')'},
+    {virtualKey::minus, 0x0C, '-', '_'},
+    {virtualKey::equals, 0x0D, '=', '+'},
+    {virtualKey::openBracket, 0x1A, '[', '{'},
+    {virtualKey::closeBracket, 0x1B, ']', '}'},
+    {virtualKey::semicolon, 0x27, ';', ':'},
+    {virtualKey::quote, 0x28, '\'', '"'},
+    {virtualKey::backquote, 0x29, '`', '~'},
+    {virtualKey::backslash, 0x2B, '\\', '|'},
+    {virtualKey::comma, 0x33, ',', '<'},
+    {virtualKey::period, 0x34, '.', '>'},
+    {virtualKey::slash, 0x35, '/', '?'},
+    {virtualKey::space, 0x39, ' ', ' '},
 };
 
 // Letters by virtual key 'A' to 'Z', in scan-code terms.
@@ -90,16 +101,16 @@ const OtherKey* findOtherKey(uint16_t key) {
 uint8_t controlCharacter(uint16_t key) {
   if (isLetter(key)) return static_cast<uint8_t>(key - 'A' + 1);
   switch (key) {
-    case 0xDB:
-      return 27;  // [
-    case 0xDC:
-      return 28;  // backslash
-    case 0xDD:
-      return 29;  // ]
+    case virtualKey::openBracket:
+      return 27;
+    case virtualKey::backslash:
+      return 28;
+    case virtualKey::closeBracket:
+      return 29;
     case '6':
       return 30;
-    case 0xBD:
-      return 31;  // -
+    case virtualKey::minus:
+      return 31;
     case virtualKey::space:
       return ' ';
     case virtualKey::returnKey:

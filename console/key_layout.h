@@ -39,6 +39,18 @@ constexpr uint16_t f1 = 0x70;  // to f12 = 0x7B
 constexpr uint16_t f12 = 0x7B;
 constexpr uint16_t numLock = 0x90;
 constexpr uint16_t scroll = 0x91;
+// The punctuation keys, named by what they type on a US keyboard.
+constexpr uint16_t semicolon = 0xBA;
+constexpr uint16_t equals = 0xBB;
+constexpr uint16_t comma = 0xBC;
+constexpr uint16_t minus = 0xBD;
+constexpr uint16_t period = 0xBE;
+constexpr uint16_t slash = 0xBF;
+constexpr uint16_t backquote = 0xC0;
+constexpr uint16_t openBracket = 0xDB;
+constexpr uint16_t backslash = 0xDC;
+constexpr uint16_t closeBracket = 0xDD;
+constexpr uint16_t quote = 0xDE;
 }  // namespace virtualKey
 
 // Shift-state bits of a character's key, as VkKeyScanA gives them.

@@ -39,15 +39,23 @@ int16_t screenSide(int cells) {
   return static_cast<int16_t>(std::clamp(cells, smallestSide, largestSide));
 }
 
-// The Windows virtual key of each key a host can press.
+// The virtual key of each key a host can press.
 struct KeyName {
   Key key;
   uint16_t virtualKey;
 };
 constexpr KeyName virtualKeys[] = {
-    {Key::enter, 0x0D}, {Key::escape, 0x1B}, {Key::backspace, 0x08}, {Key::tab, 0x09},
-    {Key::left, 0x25},  {Key::right, 0x27},  {Key::up, 0x26},        {Key::down, 0x28},
-    {Key::home, 0x24},  {Key::end, 0x23},    {Key::deleteKey, 0x2E},
+    {Key::enter, virtualKey::returnKey},
+    {Key::escape, virtualKey::escape},
+    {Key::backspace, virtualKey::back},
+    {Key::tab, virtualKey::tab},
+    {Key::left, virtualKey::left},
+    {Key::right, virtualKey::right},
+    {Key::up, virtualKey::up},
+    {Key::down, virtualKey::down},
+    {Key::home, virtualKey::home},
+    {Key::end, virtualKey::end},
+    {Key::deleteKey, virtualKey::deleteKey},
 };
 
 uint16_t virtualKeyOf(Key key) {

@@ -16,7 +16,8 @@ constexpr int largestParameter = 9999;
 
 // The virtual key of the Ctrl combination that sends a control byte from 28
 // to 31 on a US keyboard.
-constexpr uint16_t controlSymbolKeys[] = {0xDC, 0xDD, '6', 0xBD};
+constexpr uint16_t controlSymbolKeys[] = {virtualKey::backslash, virtualKey::closeBracket, '6',
+                                          virtualKey::minus};
 
 // The parameters of a sequence, split at ';'; an empty field reads as 0.
 // False for anything but digits and ';' (private markers, sub-parameters).
