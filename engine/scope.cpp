@@ -10,6 +10,7 @@
 
 #include "engine/run_context.h"
 #include "engine/vocabulary.h"
+#include "runtime/byte_copy.h"
 
 namespace zopl {
 namespace {
@@ -41,39 +42,13 @@ uint64_t wordAt(const char* bytes) {
   return word;
 }
 
-// Up to eight bytes as the first bytes of a word whose others are zero,
-// laid out as a copy of the bytes into memory would lay them out; so the
-// same bytes of an entry's name and of a ScopeName's buffer compare as words.
-uint64_t wordOfFirst(const char* bytes, std::size_t count) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // Two loads that may overlap; an overlapping byte is the same in both.
-    if (count >= 4) {
-      uint32_t first, last;
-      std::memcpy(&first, bytes, 4);
-      std::memcpy(&last, bytes + count - 4, 4);
-      return first | (uint64_t{last} << (8 * (count - 4)));
-    }
-    if (count == 0) return 0;
-    const uint64_t middle = static_cast<uint8_t>(bytes[count / 2]);
-    const uint64_t end = static_cast<uint8_t>(bytes[count - 1]);
-    return static_cast<uint8_t>(bytes[0]) | (middle << (8 * (count / 2))) |
-           (end << (8 * (count - 1)));
-  } else {
-    uint64_t word = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-      word |= uint64_t{static_cast<uint8_t>(bytes[i])} << (56 - 8 * i);
-    }
-    return word;
-  }
-}
-
 // A name of up to eight bytes, as most are, is one word of the key's buffer.
 // (The word is read with the entry's own length before the lengths are
 // compared, which keeps the compiler from preparing the read outside the
 // caller's loop.)
 bool sameName(std::string_view entry, const ScopeName& key) {
   const std::size_t size = entry.size();
-  if (size <= 8) return wordOfFirst(entry.data(), size) == key.firstWord() && size == key.size();
+  if (size <= 8) return leadingBytes(entry.data(), size) == key.firstWord() && size == key.size();
   return size == key.size() && std::memcmp(entry.data(), key.data(), size) == 0;
 }
 
@@ -115,7 +90,7 @@ ScopeName::ScopeName(std::string_view name) : data_(buffer_), size_(name.size())
     takeLongName(name);
     return;
   }
-  const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data(), size_));
+  const uint64_t word = lowerBytesOfWord(leadingBytes(name.data(), size_));
   std::memcpy(buffer_, &word, 8);
   hash_ = static_cast<uint32_t>(finishHash(mixWord(size_, word)));
 }
@@ -137,7 +112,7 @@ void ScopeName::takeLongName(std::string_view name) {
     hash = mixWord(hash, word);
   }
   if (at < size_) {
-    const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data() + at, size_ - at));
+    const uint64_t word = lowerBytesOfWord(leadingBytes(name.data() + at, size_ - at));
     std::memcpy(out + at, &word, 8);
     hash = mixWord(hash, word);
   }

@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <cstring>
 
+#include "runtime/byte_copy.h"
+
 namespace zopl {
 
 namespace {
 
-// A statement word is looked up by its bytes packed into one number, the
-// first byte lowest, each with bit 5 set. For a letter, setting bit 5 is
+// A statement word is looked up by its bytes packed into one number as they
+// lie in memory (leadingBytes), each with bit 5 set. For a letter, setting bit 5 is
 // lower-casing, and a byte that becomes a lower-case letter so is that
 // letter in one of its two cases; every statement word is letters only, so
 // two packed words are equal exactly when the lower-cased words are.
@@ -18,7 +20,8 @@ constexpr uint8_t caseBit = 0x20;
 constexpr uint64_t packedWord(std::string_view word) {
   uint64_t packed = 0;
   for (std::size_t i = 0; i < word.size(); ++i) {
-    packed |= uint64_t{static_cast<uint8_t>(word[i] | caseBit)} << (8 * i);
+    const std::size_t place = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+    packed |= uint64_t{static_cast<uint8_t>(word[i] | caseBit)} << place;
   }
   return packed;
 }
@@ -60,30 +63,11 @@ const StatementWord* findPacked(uint64_t packed) {
   return nullptr;
 }
 
-// The first `Length` bytes at `bytes`, packed as packedWord packs a word.
+// The first `Length` bytes at `bytes`, packed as packedWord packs a word:
+// loaded at once, and the case bits set all at once.
 template <std::size_t Length>
 uint64_t packedBytes(const char* bytes) {
-  if constexpr (std::endian::native == std::endian::little) {
-    // A load of four, two and one bytes as the length takes them, and the
-    // case bits set all at once.
-    uint64_t packed = 0;
-    std::size_t at = 0;
-    for (std::size_t piece : {4, 2, 1}) {
-      if (Length - at >= piece) {
-        uint32_t bits = 0;
-        std::memcpy(&bits, bytes + at, piece);
-        packed |= uint64_t{bits} << (8 * at);
-        at += piece;
-      }
-    }
-    return packed | packedWord(std::string_view("\0\0\0\0\0\0\0\0", Length));
-  } else {
-    uint64_t packed = 0;
-    for (std::size_t i = 0; i < Length; ++i) {
-      packed |= uint64_t{static_cast<uint8_t>(bytes[i] | caseBit)} << (8 * i);
-    }
-    return packed;
-  }
+  return leadingBytes<Length>(bytes) | packedWord(std::string_view("\0\0\0\0\0\0\0\0", Length));
 }
 
 template <std::size_t Length>

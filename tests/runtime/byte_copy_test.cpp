@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace zopl {
 namespace {
@@ -22,6 +24,41 @@ TEST(ByteCopy, CopiesExactlyTheCountedBytes) {
       ASSERT_EQ(copied, expected) << "count " << count << " offset " << offset;
     }
   }
+}
+
+// Every count up to eight, at every offset, reads exactly its bytes: the
+// word is the bytes followed by zeros, as they would lie in memory, and a
+// byte just past them changes nothing.
+TEST(ByteCopy, LeadingBytesAreTheBytesFollowedByZeros) {
+  const std::string source = "abcdefghijklmnop";
+  for (std::size_t count = 0; count <= 8; ++count) {
+    for (std::size_t offset = 0; offset + count <= 8; ++offset) {
+      char expected[8] = {};
+      std::memcpy(expected, source.data() + offset, count);
+      uint64_t word = 0;
+      std::memcpy(&word, expected, 8);
+      ASSERT_EQ(leadingBytes(source.data() + offset, count), word)
+          << "count " << count << " offset " << offset;
+    }
+  }
+  EXPECT_EQ(leadingBytes("ab", 2), leadingBytes("abz", 2));
+}
+
+// A count known when compiling gives the same word as the count given at
+// run time.
+template <std::size_t Count>
+void expectFixedCountAlike() {
+  const char* bytes = "zopl, a line";
+  EXPECT_EQ(leadingBytes<Count>(bytes), leadingBytes(bytes, Count)) << "count " << Count;
+}
+
+template <std::size_t... Counts>
+void expectFixedCountsAlike(std::index_sequence<Counts...>) {
+  (expectFixedCountAlike<Counts>(), ...);
+}
+
+TEST(ByteCopy, LeadingBytesOfAFixedCountAreTheSame) {
+  expectFixedCountsAlike(std::make_index_sequence<9>());
 }
 
 }  // namespace
