@@ -1,6 +1,8 @@
 #include "console/emulated_console.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 
 namespace zopl {
@@ -10,12 +12,14 @@ int64_t DeviceCallCounts::total() const {
          fillAttributes + setWindow + writeRaw + flush + beep + sleep + nextInputEvent;
 }
 
-EmulatedConsole::EmulatedConsole(int16_t width, int16_t height) : screen_(width, height) {}
+EmulatedConsole::EmulatedConsole(int16_t width, int16_t height, ScreenSharing sharing)
+    : sharing_(sharing), screen_(width, height) {}
 
 EmulatedConsole::EmulatedConsole(int16_t width, int16_t height, CellRect window)
     : screen_(width, height, window) {}
 
 bool EmulatedConsole::queryScreen(ScreenInfo& info) {
+  const auto hold = holdScreen();
   ++calls_.queryScreen;
   if (!outputIsConsole_) return false;
   info = screen_.info();
@@ -27,41 +31,49 @@ bool EmulatedConsole::isInputConsole() {
 }
 
 void EmulatedConsole::setCursorPosition(CellPosition position) {
+  const auto hold = holdScreen();
   ++calls_.setCursorPosition;
   screen_.setCursorPosition(position);
 }
 
 bool EmulatedConsole::cursorVisible() {
+  const auto hold = holdScreen();
   ++calls_.cursor;
   return screen_.cursorVisible();
 }
 
 void EmulatedConsole::setCursorVisible(bool visible) {
+  const auto hold = holdScreen();
   ++calls_.cursor;
   screen_.setCursorVisible(visible);
 }
 
 void EmulatedConsole::writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) {
+  const auto hold = holdScreen();
   ++calls_.writeCells;
   screen_.writeCells(at, bytes, attribute);
 }
 
 void EmulatedConsole::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
+  const auto hold = holdScreen();
   ++calls_.scrollUp;
   screen_.scrollUp(area, rows, fillAttribute);
 }
 
 void EmulatedConsole::fillCharacters(CellPosition at, int count, char character) {
+  const auto hold = holdScreen();
   ++calls_.fillCharacters;
   screen_.fillCharacters(at, count, character);
 }
 
 void EmulatedConsole::fillAttributes(CellPosition at, int count, uint16_t attribute) {
+  const auto hold = holdScreen();
   ++calls_.fillAttributes;
   screen_.fillAttributes(at, count, attribute);
 }
 
 void EmulatedConsole::setWindow(CellRect window) {
+  const auto hold = holdScreen();
   ++calls_.setWindow;
   screen_.placeWindow(window);
 }
@@ -86,6 +98,38 @@ void EmulatedConsole::beep(int frequency, int milliseconds) {
 void EmulatedConsole::sleep(int milliseconds) {
   ++calls_.sleep;
   advance(milliseconds);
+  if (sharing_.realTime && milliseconds > 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+}
+
+int64_t EmulatedConsole::milliseconds() {
+  return sharing_.realTime ? ConsoleDevice::milliseconds() : now();
+}
+
+CellPosition EmulatedConsole::windowSize() const {
+  const auto hold = holdScreen();
+  const CellRect shown = screen_.window();
+  return {static_cast<int16_t>(shown.right - shown.left + 1),
+          static_cast<int16_t>(shown.bottom - shown.top + 1)};
+}
+
+std::optional<ScreenCell> EmulatedConsole::windowCell(int row, int column) const {
+  const auto hold = holdScreen();
+  const CellRect shown = screen_.window();
+  if (row < 0 || column < 0 || row > shown.bottom - shown.top ||
+      column > shown.right - shown.left) {
+    return std::nullopt;
+  }
+  return screen_.cell(
+      {static_cast<int16_t>(shown.left + column), static_cast<int16_t>(shown.top + row)});
+}
+
+CellPosition EmulatedConsole::windowCursor() const {
+  const auto hold = holdScreen();
+  const CellRect shown = screen_.window();
+  const CellPosition at = screen_.cursor();
+  return {static_cast<int16_t>(at.column - shown.left), static_cast<int16_t>(at.row - shown.top)};
 }
 
 int64_t EmulatedConsole::now() const {

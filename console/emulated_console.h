@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,17 @@ struct DeviceCallCounts {
   int64_t total() const;
 };
 
+// How an emulated console is used from outside the thread that draws on it.
+struct ScreenSharing {
+  // Another thread reads the screen while the script's thread draws (a
+  // host's): every change and every reading of the screen takes the
+  // console's lock.
+  bool locked = false;
+  // A sleep takes as long as it says and the clock is the platform's, so that
+  // a script waiting for a host's keys, which come in real time, does not spin.
+  bool realTime = false;
+};
+
 // A console held in memory: a screen buffer, an input queue fed by the test
 // or the host, and a virtual clock that sleeping and beeping advance. It
 // counts the calls made to it and logs its beeps. It can also act as an
@@ -44,7 +56,7 @@ class EmulatedConsole : public ConsoleDevice {
  public:
   // A buffer of the given size whose window shows all of it.
   explicit EmulatedConsole(int16_t width = fallbackScreenWidth,
-                           int16_t height = fallbackScreenHeight);
+                           int16_t height = fallbackScreenHeight, ScreenSharing sharing = {});
   // A buffer whose window shows only the given rows and columns.
   EmulatedConsole(int16_t width, int16_t height, CellRect window);
 
@@ -63,19 +75,30 @@ class EmulatedConsole : public ConsoleDevice {
   void flush() override;
   void beep(int frequency, int milliseconds) override;
   void sleep(int milliseconds) override;
-  int64_t milliseconds() override { return now(); }
-  bool sleepTakesTime() const override { return false; }
+  int64_t milliseconds() override;
+  bool sleepTakesTime() const override { return sharing_.realTime; }
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
 
+  // The buffer itself, for the thread that draws.
   const ScreenBuffer& screen() const { return screen_; }
   // The screen as text, one string per row, trailing spaces dropped.
   std::vector<std::string> rows(ScreenPart part = ScreenPart::buffer) const {
+    const auto hold = holdScreen();
     return screen_.rows(part);
   }
-  ScreenCell cell(CellPosition position) const { return screen_.cell(position); }
-  CellPosition cursor() const { return screen_.cursor(); }
-  CellRect window() const { return screen_.window(); }
+  ScreenCell cell(CellPosition position) const {
+    const auto hold = holdScreen();
+    return screen_.cell(position);
+  }
+  CellPosition cursor() const {
+    const auto hold = holdScreen();
+    return screen_.cursor();
+  }
+  CellRect window() const {
+    const auto hold = holdScreen();
+    return screen_.window();
+  }
   int16_t width() const { return screen_.width(); }
   int16_t height() const { return screen_.height(); }
   uint16_t attribute() const { return screen_.attribute(); }
@@ -83,16 +106,30 @@ class EmulatedConsole : public ConsoleDevice {
   // Puts bytes into the buffer from a position, as if written earlier.
   void preset(CellPosition at, std::string_view bytes) { screen_.preset(at, bytes); }
 
+  // The visible part's columns and rows.
+  CellPosition windowSize() const;
+  // A cell counted from the window's top left corner; none outside it.
+  std::optional<ScreenCell> windowCell(int row, int column) const;
+  // The cursor counted from the window's top left corner.
+  CellPosition windowCursor() const;
+
   // Changes the buffer size, keeping the content at the top left; the window
   // and the cursor are pulled inside the new buffer.
-  void resizeBuffer(int16_t width, int16_t height) { screen_.resize(width, height); }
+  void resizeBuffer(int16_t width, int16_t height) {
+    const auto hold = holdScreen();
+    screen_.resize(width, height);
+  }
   // Changes the size as a terminal's user does (ScreenBuffer::resizeAroundCursor).
   void resizeAroundCursor(int16_t width, int16_t height) {
+    const auto hold = holdScreen();
     screen_.resizeAroundCursor(width, height);
   }
   // Shows another part of the buffer, as a user scrolling or resizing the
   // window would; false (nothing changed) when it does not fit the buffer.
-  bool placeWindow(CellRect window) { return screen_.placeWindow(window); }
+  bool placeWindow(CellRect window) {
+    const auto hold = holdScreen();
+    return screen_.placeWindow(window);
+  }
 
   // When false, queries fail and raw bytes are what the output receives.
   void setOutputConsole(bool isConsole) { outputIsConsole_ = isConsole; }
@@ -128,6 +165,12 @@ class EmulatedConsole : public ConsoleDevice {
     InputEvent event;
   };
 
+  // The lock of the screen when it is shared, nothing otherwise.
+  std::unique_lock<std::mutex> holdScreen() const {
+    return sharing_.locked ? std::unique_lock(mutex_) : std::unique_lock<std::mutex>();
+  }
+
+  const ScreenSharing sharing_;
   ScreenBuffer screen_;
   bool outputIsConsole_ = true;
   bool inputIsConsole_ = true;
@@ -137,7 +180,8 @@ class EmulatedConsole : public ConsoleDevice {
   DeviceCallCounts calls_;
 
   // The clock and the input queue may be used from a test's second thread,
-  // as may the control handler, which guards itself.
+  // as may the control handler, which guards itself; so may the screen when
+  // it is shared.
   mutable std::mutex mutex_;
   int64_t now_ = 0;
   std::deque<TimedEvent> input_;

@@ -84,7 +84,9 @@ Context::Context() = default;
 Context Context::emulated(int width, int height, Input input) {
   auto state = std::make_unique<State>();
   const bool keys = input == Input::keys;
-  auto screen = std::make_unique<SharedScreenConsole>(screenSide(width), screenSide(height), keys);
+  // The host reads the screen from its own thread while the script's draws.
+  auto screen = std::make_unique<EmulatedConsole>(screenSide(width), screenSide(height),
+                                                  ScreenSharing{.locked = true, .realTime = keys});
   screen->setInputConsole(keys);
   state->screen = screen.get();
   state->ownedRun = std::make_unique<RunContext>(std::move(screen));
@@ -122,7 +124,7 @@ Context& Context::operator=(Context&&) noexcept = default;
 
 std::vector<std::string> Context::screenRows() const {
   if (!state_ || !state_->screen) return {};
-  return state_->screen->windowRows();
+  return state_->screen->rows(ScreenPart::window);
 }
 
 int Context::cursorRow() const {

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "embed/shared_screen_console.h"
+#include "console/emulated_console.h"
 #include "engine/file_table.h"
 #include "engine/run_context.h"
 #include "zopl/zopl.h"
@@ -26,7 +26,7 @@ struct Context::State {
   // The run context itself: the owned one, or the process's own.
   RunContext* run = nullptr;
   // The emulated console, owned by the run context's console; none on a host's console.
-  SharedScreenConsole* screen = nullptr;
+  EmulatedConsole* screen = nullptr;
   // Runs of one context share its console and services: their steps take
   // turns. Recursive, so that a line hook may step another run of the context.
   std::recursive_mutex steps;
