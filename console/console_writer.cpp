@@ -128,6 +128,37 @@ const OutputRegion& ConsoleWriter::region() {
   return region_;
 }
 
+int64_t ConsoleWriter::areaWidth() {
+  const ConsoleArea& shown = area();
+  const int64_t width = int64_t{shown.right} - shown.left + 1;
+  return width > 0 ? width : 1;
+}
+
+std::optional<int64_t> ConsoleWriter::cursorPlace() {
+  ScreenInfo info;
+  if (!device_.queryScreen(info)) return std::nullopt;
+  return int64_t{info.cursor.row} * areaWidth() + info.cursor.column + (pendingLineFeed_ ? 1 : 0);
+}
+
+bool ConsoleWriter::moveCursorTo(int64_t place) {
+  pendingLineFeed_ = false;
+  const int64_t bottom = area().bottom;
+  const int64_t width = areaWidth();
+  if (place == (bottom + 1) * width) {
+    setCursorCell(width - 1, bottom);
+    writeConsole("\r\n", 0);
+    return true;
+  }
+  // A place off the buffer (text scrolled off its top) is refused.
+  if (place >= 0) setCursorCell(place % width, place / width);
+  return false;
+}
+
+void ConsoleWriter::setCursorCell(int64_t column, int64_t row) {
+  if (row > std::numeric_limits<int16_t>::max()) return;
+  device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+}
+
 void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
   if (bytes.empty() && (flags & writeEvenIfEmpty) == 0) return;
   setUp();

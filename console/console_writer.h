@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -95,7 +96,19 @@ class ConsoleWriter {
   void refreshArea();
   const OutputRegion& region();
   bool pendingLineFeed() const { return pendingLineFeed_; }
-  void clearPendingLineFeed() { pendingLineFeed_ = false; }
+  // The cursor's place in reading order, row * area width + column, and one
+  // past the bottom right cell while a line feed is owed; none when the
+  // screen cannot be read.
+  std::optional<int64_t> cursorPlace();
+  // The area's width in cells, at least 1.
+  int64_t areaWidth();
+  // Puts the cursor at a place counted as cursorPlace counts, for a caller
+  // that draws on its own (the line editor). An owed line feed is given up:
+  // the cursor no longer stands where the last write left it. The start of
+  // the row below the window's bottom is reached by a line end from the
+  // bottom right, so that the output scrolls; then the answer is true, and
+  // the place is to be read again. A place above the buffer is refused.
+  bool moveCursorTo(int64_t place);
   int32_t columnCounter() const { return columnCounter_; }
   ConsoleDevice& device() { return device_; }
 
@@ -118,6 +131,8 @@ class ConsoleWriter {
   void scrollIntoRegion(Run& run);
   void scroll(Run& run, int32_t rows);
   void blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute);
+
+  void setCursorCell(int64_t column, int64_t row);
 
   void writeCounted(std::string_view bytes);
   void countColumns(std::string_view bytes);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "console/console_writer.h"
@@ -279,42 +279,19 @@ void LineEditor::moveBy(int64_t cells) {
   if (drawing_) place(cursor_ + cells);
 }
 
-// A place at the start of the row below the window's bottom row is reached
-// by a line end from the bottom right, so that the console scrolls.
+// A place the writer reached by scrolling is read back from the screen.
 void LineEditor::place(int64_t index) {
   cursor_ = index;
-  writer_.clearPendingLineFeed();
-  const int64_t bottom = writer_.area().bottom;
-  const int64_t w = width();
-  if (index == (bottom + 1) * w) {
-    setCursor(w - 1, bottom);
-    writer_.writeConsole("\r\n", 0);
-    readCursor();
-    return;
-  }
-  // A place off the buffer (text scrolled off its top) is refused.
-  if (index < 0) return;
-  setCursor(index % w, index / w);
-}
-
-void LineEditor::setCursor(int64_t column, int64_t row) {
-  constexpr int64_t limit = std::numeric_limits<int16_t>::max();
-  if (row > limit) return;
-  device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+  if (writer_.moveCursorTo(index)) readCursor();
 }
 
 void LineEditor::readCursor() {
   if (!drawing_) return;
-  ScreenInfo info;
-  if (!device_.queryScreen(info)) return;
-  cursor_ = int64_t{info.cursor.row} * width() + info.cursor.column;
-  if (writer_.pendingLineFeed()) ++cursor_;
+  if (std::optional<int64_t> place = writer_.cursorPlace()) cursor_ = *place;
 }
 
 int64_t LineEditor::width() {
-  const ConsoleArea& area = writer_.area();
-  const int64_t w = int64_t{area.right} - area.left + 1;
-  return w > 0 ? w : 1;
+  return writer_.areaWidth();
 }
 
 Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {

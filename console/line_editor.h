@@ -56,7 +56,6 @@ class LineEditor {
   void moveAndStep(int64_t cells);
   void moveBy(int64_t cells);
   void place(int64_t index);
-  void setCursor(int64_t column, int64_t row);
   void readCursor();
   int64_t width();
 
