@@ -53,7 +53,7 @@ std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQu
   writer_.writeConsole("", writeEvenIfEmpty);
   writer_.printText(prompt.view(), printNoLineEnd);
   if (addQuestionMark) writer_.printText("? ", printNoLineEnd);
-  auto entry = std::make_unique<PendingEntry>(*device_, writer_, keys_, endLine, source);
+  auto entry = std::make_unique<PendingEntry>(*this, endLine, source);
   entry->editor.start();
   return entry;
 }

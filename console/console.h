@@ -14,6 +14,7 @@
 
 namespace zopl {
 
+class Console;
 class InputSource;
 
 // A wait of "sleep" under way: what ends it.
@@ -25,9 +26,8 @@ struct PendingWait {
 
 // A keyboard entry under way: the editor keeps its state from one key to the next.
 struct PendingEntry {
-  PendingEntry(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool endLine,
-               InputSource& source)
-      : editor(device, writer, keys), endLine(endLine), source(source) {}
+  PendingEntry(Console& console, bool endLine, InputSource& source)
+      : editor(console), endLine(endLine), source(source) {}
   LineEditor editor;
   bool endLine;
   InputSource& source;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "console/console.h"
 #include "console/console_writer.h"
 #include "console/control_bytes.h"
 #include "console/key_buffer.h"
@@ -18,11 +19,11 @@ constexpr uint32_t ctrlD = controlByte::endOfTransmission;
 
 }  // namespace
 
-LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave)
-    : device_(device),
-      writer_(writer),
-      keys_(keys),
-      drawing_(!writer.isByteStream()),
+LineEditor::LineEditor(Console& console, bool mayLeave)
+    : device_(console.device()),
+      writer_(console.writer()),
+      keys_(console.keys()),
+      drawing_(!writer_.isByteStream()),
       mayLeave_(mayLeave) {}
 
 void LineEditor::start() {
@@ -294,10 +295,10 @@ int64_t LineEditor::width() {
   return writer_.areaWidth();
 }
 
-Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys) {
-  LineEditor editor(device, writer, keys);
+Text editLine(Console& console) {
+  LineEditor editor(console);
   editor.start();
-  while (editor.feed(keys.takeKey())) {
+  while (editor.feed(console.keys().takeKey())) {
   }
   return editor.takeLine();
 }

@@ -10,6 +10,7 @@
 
 namespace zopl {
 
+class Console;
 class ConsoleWriter;
 
 // Lets the user edit one line on the console, in insert mode, fed one key at
@@ -20,8 +21,9 @@ class ConsoleWriter;
 // row and owes its line feed.
 class LineEditor {
  public:
-  // With `mayLeave`, Ctrl+D on an empty line ends the entry as left.
-  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys, bool mayLeave = false);
+  // On the console's device, writer and key reader. With `mayLeave`, Ctrl+D
+  // on an empty line ends the entry as left.
+  explicit LineEditor(Console& console, bool mayLeave = false);
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
@@ -77,6 +79,6 @@ class LineEditor {
 };
 
 // Runs an entry to its end, waiting for each key.
-Text editLine(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys);
+Text editLine(Console& console);
 
 }  // namespace zopl

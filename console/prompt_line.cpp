@@ -27,7 +27,7 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
   startRow(console);
   ConsoleWriter& writer = console.writer();
   writer.printText(prompt.view(), printNoLineEnd);
-  LineEditor editor(console.device(), writer, console.keys(), true);
+  LineEditor editor(console, true);
   editor.useHistory(history);
   editor.start();
   bool dropped = false;

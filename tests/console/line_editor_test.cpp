@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/console_writer.h"
 #include "console/emulated_console.h"
 #include "console/key_layout.h"
@@ -36,15 +38,18 @@ class WatchedConsole : public EmulatedConsole {
 
 class LineEditorTest : public testing::Test {
  protected:
-  explicit LineEditorTest(int16_t width = 40, int16_t height = 4) : console(width, height) {}
+  explicit LineEditorTest(int16_t width = 40, int16_t height = 4)
+      : run(std::make_unique<WatchedConsole>(width, height)) {}
 
-  std::string edit() { return editLine(console, writer, keys).str(); }
+  std::string edit() { return editLine(run).str(); }
   // Output before the entry, as a prompt would be.
   void print(const char* text) { writer.printText(Text(text).view(), 0); }
 
-  WatchedConsole console;
-  ConsoleWriter writer{console};
-  KeyReader keys{console};
+  // The console the editor works on; the parts of it the tests reach.
+  Console run;
+  WatchedConsole& console = static_cast<WatchedConsole&>(run.device());
+  ConsoleWriter& writer = run.writer();
+  KeyReader& keys = run.keys();
   KeyScript script{console};
 };
 
@@ -108,13 +113,12 @@ const EditCase editCases[] = {
 
 TEST_F(LineEditorTest, EditsByTheKeyTable) {
   for (const EditCase& c : editCases) {
-    WatchedConsole fresh(40, 4);
-    ConsoleWriter freshWriter(fresh);
-    KeyReader freshKeys(fresh);
+    Console freshRun(std::make_unique<WatchedConsole>(40, 4));
+    auto& fresh = static_cast<WatchedConsole&>(freshRun.device());
     KeyScript keysOf(fresh);
     c.keys(keysOf);
     keysOf.press(virtualKey::returnKey);
-    EXPECT_EQ(editLine(fresh, freshWriter, freshKeys).str(), c.line) << c.name;
+    EXPECT_EQ(editLine(freshRun).str(), c.line) << c.name;
     EXPECT_EQ(fresh.rows(ScreenPart::window)[0],
               std::string(c.line).erase(c.line.find_last_not_of(' ') + 1))
         << c.name;
@@ -299,7 +303,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
       writer.printText(Text("row " + std::to_string(row)).view(), printLineEnd);
     }
     print("n? ");
-    LineEditor editor(console, writer, keys);
+    LineEditor editor(run);
     editor.start();
     for (uint32_t code : {'1', '2', '3', '4', '5'}) editor.feed(code);
     for (const ResizeStep& step : test.steps) {
@@ -328,7 +332,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
 // The entry is drawn again at the poll after the resize, before any key.
 TEST_F(ResizedEntryTest, AResizeIsDrawnWithoutAKey) {
   print("n? ");
-  LineEditor editor(console, writer, keys);
+  LineEditor editor(run);
   editor.start();
   script.type("12345");
   ASSERT_TRUE(editor.feedBufferedKeys());
