@@ -59,7 +59,7 @@ CellPosition cellAt(int32_t column, int32_t row) {
 }  // namespace
 
 // What one write knows of the console, and the bytes it has gathered.
-struct ConsoleWriter::Run {
+struct ConsoleWriter::Drawing {
   int32_t width = fallbackScreenWidth;
   int32_t height = fallbackScreenHeight;
   uint16_t attribute = defaultAttribute;
@@ -103,8 +103,8 @@ bool ConsoleWriter::regionMatchesWindow() const {
   return region_.height == area_.bottom - area_.top + 1;
 }
 
-int32_t ConsoleWriter::regionBottom(const Run& run) const {
-  return std::min(region_.top + region_.height - 1, run.height - 1);
+int32_t ConsoleWriter::regionBottom(const Drawing& drawing) const {
+  return std::min(region_.top + region_.height - 1, drawing.height - 1);
 }
 
 bool ConsoleWriter::isByteStream() {
@@ -166,143 +166,145 @@ void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
     if (!bytes.empty()) device_.writeRaw(bytes);
     return;
   }
-  Run run = startRun();
-  performOwedLineFeed(run);
-  run.placedColumn = run.column;
-  run.placedRow = run.row;
-  for (char byte : bytes) processByte(run, byte);
-  finishRun(run);
+  Drawing drawing = beginDrawing();
+  performOwedLineFeed(drawing);
+  drawing.placedColumn = drawing.column;
+  drawing.placedRow = drawing.row;
+  for (char byte : bytes) processByte(drawing, byte);
+  finishDrawing(drawing);
 }
 
-ConsoleWriter::Run ConsoleWriter::startRun() {
-  Run run;
+ConsoleWriter::Drawing ConsoleWriter::beginDrawing() {
+  Drawing drawing;
   ScreenInfo info;
   if (device_.queryScreen(info) && info.width > 0 && info.height > 0) {
-    run.width = info.width;
-    run.height = info.height;
-    run.attribute = info.attribute;
-    run.column = std::clamp<int32_t>(info.cursor.column, 0, run.width - 1);
-    run.row = std::clamp<int32_t>(info.cursor.row, 0, run.height - 1);
+    drawing.width = info.width;
+    drawing.height = info.height;
+    drawing.attribute = info.attribute;
+    drawing.column = std::clamp<int32_t>(info.cursor.column, 0, drawing.width - 1);
+    drawing.row = std::clamp<int32_t>(info.cursor.row, 0, drawing.height - 1);
   } else {
-    run.row = region_.top;
+    drawing.row = region_.top;
   }
-  return run;
+  return drawing;
 }
 
-void ConsoleWriter::performOwedLineFeed(Run& run) {
+void ConsoleWriter::performOwedLineFeed(Drawing& drawing) {
   if (!pendingLineFeed_) return;
   pendingLineFeed_ = false;
-  run.column = 0;
-  ++run.row;
-  scrollIntoRegion(run);
+  drawing.column = 0;
+  ++drawing.row;
+  scrollIntoRegion(drawing);
 }
 
-void ConsoleWriter::processByte(Run& run, char byte) {
+void ConsoleWriter::processByte(Drawing& drawing, char byte) {
   switch (byte) {
     case bell:
       // What came before the bell is on the screen while the tone sounds.
-      placeGathered(run);
+      placeGathered(drawing);
       device_.beep(bellFrequency, bellMilliseconds);
       return;
     case backspace:
-      placeGathered(run);
-      if (run.column > 0) --run.column;
+      placeGathered(drawing);
+      if (drawing.column > 0) --drawing.column;
       return;
     case tab: {
-      const int32_t column = (run.column + run.gatheredCount) % run.width;
-      for (int32_t spaces = 8 - column % 8; spaces > 0; --spaces) gather(run, ' ');
+      const int32_t column = (drawing.column + drawing.gatheredCount) % drawing.width;
+      for (int32_t spaces = 8 - column % 8; spaces > 0; --spaces) gather(drawing, ' ');
       return;
     }
     case lineFeed:
-      placeGathered(run);
-      run.column = 0;
+      placeGathered(drawing);
+      drawing.column = 0;
       // Past two buffer heights more line feeds scroll nothing more away.
-      if (run.row - regionBottom(run) <= 2 * run.height) ++run.row;
+      if (drawing.row - regionBottom(drawing) <= 2 * drawing.height) ++drawing.row;
       return;
     case carriageReturn:
-      placeGathered(run);
-      run.column = 0;
+      placeGathered(drawing);
+      drawing.column = 0;
       return;
     default:
-      gather(run, byte);
+      gather(drawing, byte);
   }
 }
 
-void ConsoleWriter::gather(Run& run, char byte) {
-  if (run.gatheredCount == static_cast<int32_t>(run.gathered.size())) placeGathered(run);
-  run.gathered[run.gatheredCount++] = byte;
+void ConsoleWriter::gather(Drawing& drawing, char byte) {
+  if (drawing.gatheredCount == static_cast<int32_t>(drawing.gathered.size()))
+    placeGathered(drawing);
+  drawing.gathered[drawing.gatheredCount++] = byte;
 }
 
-void ConsoleWriter::placeGathered(Run& run) {
+void ConsoleWriter::placeGathered(Drawing& drawing) {
   int32_t placed = 0;
-  while (placed < run.gatheredCount) {
-    scrollIntoRegion(run);
-    const int32_t count = std::min(run.width - run.column, run.gatheredCount - placed);
-    device_.writeCells(cellAt(run.column, run.row),
-                       std::string_view(run.gathered.data() + placed, count), run.attribute);
+  while (placed < drawing.gatheredCount) {
+    scrollIntoRegion(drawing);
+    const int32_t count = std::min(drawing.width - drawing.column, drawing.gatheredCount - placed);
+    device_.writeCells(cellAt(drawing.column, drawing.row),
+                       std::string_view(drawing.gathered.data() + placed, count),
+                       drawing.attribute);
     placed += count;
-    run.column += count;
-    if (run.column >= run.width) {
-      run.column = 0;
-      ++run.row;
+    drawing.column += count;
+    if (drawing.column >= drawing.width) {
+      drawing.column = 0;
+      ++drawing.row;
     }
   }
-  run.gatheredCount = 0;
-  run.placedColumn = run.column;
-  run.placedRow = run.row;
+  drawing.gatheredCount = 0;
+  drawing.placedColumn = drawing.column;
+  drawing.placedRow = drawing.row;
 }
 
-void ConsoleWriter::finishRun(Run& run) {
-  const bool moved = run.column != run.placedColumn || run.row != run.placedRow;
-  if (run.gatheredCount > 0) {
-    placeGathered(run);
+void ConsoleWriter::finishDrawing(Drawing& drawing) {
+  const bool moved = drawing.column != drawing.placedColumn || drawing.row != drawing.placedRow;
+  if (drawing.gatheredCount > 0) {
+    placeGathered(drawing);
   } else if (moved) {
-    scrollIntoRegion(run);
+    scrollIntoRegion(drawing);
   }
   // Text that filled the bottom row up to the right edge owes its line feed
   // to the next output instead of scrolling now.
-  if (run.column == 0 && run.row == regionBottom(run) + 1) {
-    run.column = run.width - 1;
-    run.row = regionBottom(run);
+  if (drawing.column == 0 && drawing.row == regionBottom(drawing) + 1) {
+    drawing.column = drawing.width - 1;
+    drawing.row = regionBottom(drawing);
     pendingLineFeed_ = true;
   }
-  device_.setCursorPosition(cellAt(run.column, run.row));
-  if (run.windowMoved) {
+  device_.setCursorPosition(cellAt(drawing.column, drawing.row));
+  if (drawing.windowMoved) {
     device_.setWindow({area_.left, static_cast<int16_t>(region_.top), area_.right,
-                       static_cast<int16_t>(regionBottom(run))});
+                       static_cast<int16_t>(regionBottom(drawing))});
   }
   ScreenInfo info;
   captureArea(info);
 }
 
-void ConsoleWriter::scrollIntoRegion(Run& run) {
-  if (run.row > regionBottom(run)) scroll(run, run.row - regionBottom(run));
+void ConsoleWriter::scrollIntoRegion(Drawing& drawing) {
+  if (drawing.row > regionBottom(drawing)) scroll(drawing, drawing.row - regionBottom(drawing));
 }
 
-void ConsoleWriter::scroll(Run& run, int32_t rows) {
-  const CellRect buffer{0, 0, static_cast<int16_t>(run.width - 1),
-                        static_cast<int16_t>(run.height - 1)};
+void ConsoleWriter::scroll(Drawing& drawing, int32_t rows) {
+  const CellRect buffer{0, 0, static_cast<int16_t>(drawing.width - 1),
+                        static_cast<int16_t>(drawing.height - 1)};
   if (regionMatchesWindow()) {
-    const int32_t moved = std::min(std::max(run.height - 1 - regionBottom(run), 0), rows);
+    const int32_t moved = std::min(std::max(drawing.height - 1 - regionBottom(drawing), 0), rows);
     if (moved > 0) {
       region_.top += moved;
       rows -= moved;
-      run.windowMoved = true;
+      drawing.windowMoved = true;
     }
     if (rows == 0) return;
-    if (run.height <= rows) {
-      blankRows(region_.top, regionBottom(run), run.width, run.attribute);
+    if (drawing.height <= rows) {
+      blankRows(region_.top, regionBottom(drawing), drawing.width, drawing.attribute);
     } else {
-      device_.scrollUp(buffer, rows, run.attribute);
+      device_.scrollUp(buffer, rows, drawing.attribute);
     }
-  } else if (regionBottom(run) - region_.top + 1 <= rows) {
-    blankRows(region_.top, regionBottom(run), run.width, run.attribute);
+  } else if (regionBottom(drawing) - region_.top + 1 <= rows) {
+    blankRows(region_.top, regionBottom(drawing), drawing.width, drawing.attribute);
   } else {
     device_.scrollUp({0, static_cast<int16_t>(region_.top), buffer.right,
-                      static_cast<int16_t>(regionBottom(run))},
-                     rows, run.attribute);
+                      static_cast<int16_t>(regionBottom(drawing))},
+                     rows, drawing.attribute);
   }
-  run.row = regionBottom(run);
+  drawing.row = regionBottom(drawing);
 }
 
 void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute) {
@@ -338,7 +340,7 @@ void ConsoleWriter::writeCounted(std::string_view bytes) {
 }
 
 // The column is what follows the last line end of the run, or the old
-// column plus the whole run.
+// column plus the whole drawing.
 void ConsoleWriter::countColumns(std::string_view bytes) {
   if (bytes.empty()) return;
   const std::size_t after = afterLastLineEnd(bytes);

@@ -113,23 +113,23 @@ class ConsoleWriter {
   ConsoleDevice& device() { return device_; }
 
  private:
-  struct Run;
+  struct Drawing;
 
   void printCounted(std::string_view bytes, int32_t flags);
   void setUp();
   bool captureArea(ScreenInfo& info);
   bool regionMatchesWindow() const;
-  int32_t regionBottom(const Run& run) const;
+  int32_t regionBottom(const Drawing& drawing) const;
 
-  Run startRun();
-  void performOwedLineFeed(Run& run);
-  void processByte(Run& run, char byte);
-  void gather(Run& run, char byte);
-  void placeGathered(Run& run);
-  void finishRun(Run& run);
+  Drawing beginDrawing();
+  void performOwedLineFeed(Drawing& drawing);
+  void processByte(Drawing& drawing, char byte);
+  void gather(Drawing& drawing, char byte);
+  void placeGathered(Drawing& drawing);
+  void finishDrawing(Drawing& drawing);
   // Scrolls by as many rows as the cursor lies below the output region.
-  void scrollIntoRegion(Run& run);
-  void scroll(Run& run, int32_t rows);
+  void scrollIntoRegion(Drawing& drawing);
+  void scroll(Drawing& drawing, int32_t rows);
   void blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute);
 
   void setCursorCell(int64_t column, int64_t row);
