@@ -108,10 +108,10 @@ std::optional<PendingWait> Console::beginWait(int32_t milliseconds, int32_t flag
 // A key ends a timed wait only at a poll, and the polls come every pollStep
 // while more than a pollStep is left.
 bool Console::waitEnded(const PendingWait& wait, int64_t now) {
-  if (!wait.timed) return keys_.waitPoll();
+  if (!wait.timed) return keys_.takeKeyPressed();
   const int64_t remaining = wait.until - now;
   if (remaining <= 0) return true;
-  return wait.keyEnds && remaining > pollStep && keys_.waitPoll();
+  return wait.keyEnds && remaining > pollStep && keys_.takeKeyPressed();
 }
 
 int32_t Console::waitSlice(const PendingWait& wait, int64_t now) const {

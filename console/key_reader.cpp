@@ -152,7 +152,7 @@ void KeyReader::poll() {
   }
 }
 
-bool KeyReader::waitPoll() {
+bool KeyReader::takeKeyPressed() {
   poll();
   std::lock_guard guard(mutex_);
   bool pressed = keyPressedFlag_;

@@ -32,8 +32,9 @@ class KeyReader {
   // Moves pending input events into the KeyBuffer while it has room; the
   // first poll installs the control handler.
   void poll();
-  // Polls, then reads and clears keyPressedFlag; the code stays buffered.
-  bool waitPoll();
+  // Whether a key was pressed since the last time asked: polls, then reads
+  // and clears keyPressedFlag; the code stays buffered.
+  bool takeKeyPressed();
   // Waits for a code (polling, sleeping keyPollMilliseconds while empty) and
   // takes it from the tail of the buffer; this also clears keyPressedFlag.
   uint32_t takeKey();

@@ -176,10 +176,10 @@ TEST_F(KeyReaderTest, ShiftedTextTypesAsCharacters) {
 }
 
 TEST_F(KeyReaderTest, WaitPollReportsAPressOnceAndLeavesTheCode) {
-  EXPECT_FALSE(keys.waitPoll());
+  EXPECT_FALSE(keys.takeKeyPressed());
   script.press(virtualKey::returnKey);
-  EXPECT_TRUE(keys.waitPoll());
-  EXPECT_FALSE(keys.waitPoll());
+  EXPECT_TRUE(keys.takeKeyPressed());
+  EXPECT_FALSE(keys.takeKeyPressed());
   EXPECT_EQ(keys.bufferedCount(), 1);
   EXPECT_EQ(keys.takeKey(), keyCode::enter);
 }
@@ -190,7 +190,7 @@ TEST_F(KeyReaderTest, TakingAKeyClearsThePressedFlag) {
   EXPECT_TRUE(keys.keyPressedFlag());
   EXPECT_EQ(keys.takeKey(), uint32_t{'x'});
   EXPECT_FALSE(keys.keyPressedFlag());
-  EXPECT_FALSE(keys.waitPoll());
+  EXPECT_FALSE(keys.takeKeyPressed());
 }
 
 TEST_F(KeyReaderTest, IgnoresKeyUpsZeroRepeatsModifiersAndMouseEvents) {
@@ -198,7 +198,7 @@ TEST_F(KeyReaderTest, IgnoresKeyUpsZeroRepeatsModifiersAndMouseEvents) {
   zeroRepeat.repeatCount = 0;
   script.push(zeroRepeat).pushOther().pressModifier(virtualKey::shift);
   script.pressModifier(virtualKey::control).pressModifier(virtualKey::menu);
-  EXPECT_FALSE(keys.waitPoll());
+  EXPECT_FALSE(keys.takeKeyPressed());
   EXPECT_EQ(keys.bufferedCount(), 0);
   EXPECT_EQ(console.pendingInputCount(), 0u);
 }
@@ -268,7 +268,7 @@ TEST_F(KeyReaderTest, CloseLogoffAndShutdownCountAsAltF4) {
   keys.poll();
   for (int event : {controlEvent::close, controlEvent::logoff, controlEvent::shutdown}) {
     EXPECT_TRUE(console.raiseControl(event)) << event;
-    EXPECT_TRUE(keys.waitPoll()) << event;
+    EXPECT_TRUE(keys.takeKeyPressed()) << event;
     EXPECT_EQ(keys.takeKey(), keyCode::altF4) << event;
   }
   EXPECT_EQ(console.defaultActions(), 0);
@@ -279,7 +279,7 @@ TEST_F(KeyReaderTest, CtrlCAndCtrlBreakAreLeftToTheDefaultAction) {
   EXPECT_FALSE(console.raiseControl(controlEvent::interrupt));
   EXPECT_FALSE(console.raiseControl(controlEvent::breakKey));
   EXPECT_EQ(console.defaultActions(), 2);
-  EXPECT_FALSE(keys.waitPoll());
+  EXPECT_FALSE(keys.takeKeyPressed());
   EXPECT_EQ(keys.bufferedCount(), 0);
 }
 

@@ -33,7 +33,7 @@ TEST(KeyReaderThreaded, ControlEventsFromAnotherThreadArriveWhilePolling) {
   int altF4 = 0;
   int typed = 0;
   auto takeAll = [&] {
-    keys.waitPoll();
+    keys.takeKeyPressed();
     while (keys.bufferedCount() > 0) {
       const uint32_t code = keys.takeKey();
       if (code == keyCode::altF4) ++altF4;
@@ -58,7 +58,7 @@ TEST(KeyReaderThreaded, ACloseEndsAKeyWait) {
   KeyReader keys(console);
   keys.poll();
   std::thread system([&] { console.raiseControl(controlEvent::shutdown); });
-  while (!keys.waitPoll()) std::this_thread::yield();
+  while (!keys.takeKeyPressed()) std::this_thread::yield();
   system.join();
   EXPECT_EQ(keys.takeKey(), keyCode::altF4);
 }
