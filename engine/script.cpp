@@ -126,8 +126,8 @@ StepState Script::interruptNow() {
     return StepState::ranLine;
   }
   // "end": the rest of the line is ignored.
-  if (statement->run == nullptr) return endAt(StepState::finished);
-  statement->run(*this, tokens_);
+  if (statement->handler == nullptr) return endAt(StepState::finished);
+  statement->handler(*this, tokens_);
   if (limited_) {
     if (overVariables()) return endAt(StepState::variableLimit);
     if (overText()) return endAt(StepState::textLimit);

@@ -16,9 +16,9 @@ namespace zopl {
 using StatementHandler = void (*)(Script&, const TokenLine&);
 
 struct StatementWord {
-  std::string_view word;  // lower case; a line may spell it in any case
-  StatementHandler run;   // none for "end", which the step carries out itself
-  bool keyword;           // a name "dim" refuses
+  std::string_view word;     // lower case; a line may spell it in any case
+  StatementHandler handler;  // none for "end", which the step carries out itself
+  bool keyword;              // a name "dim" refuses
 };
 
 // "input" is the one statement word that a declaration takes as a name.

@@ -31,7 +31,7 @@ TEST(Vocabulary, StatementWordsAndKeywords) {
     const StatementWord* statement = findStatement(c.word);
     ASSERT_EQ(statement != nullptr, c.isStatement);
     if (statement != nullptr) {
-      EXPECT_EQ(statement->run, c.run);
+      EXPECT_EQ(statement->handler, c.run);
     }
     EXPECT_EQ(isKeyword(Text(c.word)), c.isKeyword);
   }
