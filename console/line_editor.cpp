@@ -19,12 +19,12 @@ constexpr uint32_t ctrlD = controlByte::endOfTransmission;
 
 }  // namespace
 
-LineEditor::LineEditor(Console& console, bool mayLeave)
+LineEditor::LineEditor(Console& console, bool acceptsEndOfInput)
     : device_(console.device()),
       writer_(console.writer()),
       keys_(console.keys()),
       drawing_(!writer_.isByteStream()),
-      mayLeave_(mayLeave) {}
+      acceptsEndOfInput_(acceptsEndOfInput) {}
 
 void LineEditor::start() {
   if (history_ != nullptr) recalled_ = history_->size();
@@ -141,13 +141,13 @@ void LineEditor::redrawInNewShape(const ScreenInfo& now) {
 
 // False when the key ends the entry.
 bool LineEditor::act(uint32_t code) {
-  const int64_t n = static_cast<int64_t>(line_.size());
+  const int64_t length = static_cast<int64_t>(line_.size());
   if (code >= 32 && code <= 255) {
     insert(std::string(1, static_cast<char>(code)));
     return true;
   }
-  if (code == ctrlD && mayLeave_ && line_.empty()) {
-    left_ = true;
+  if (code == ctrlD && acceptsEndOfInput_ && line_.empty()) {
+    endOfInput_ = true;
     return false;
   }
   switch (code) {
@@ -162,7 +162,7 @@ bool LineEditor::act(uint32_t code) {
       }
       break;
     case keyCode::deleteKey:
-      if (position_ < n) {
+      if (position_ < length) {
         erase(1);
       } else {
         device_.beep(bellFrequency, bellMilliseconds);
@@ -171,19 +171,19 @@ bool LineEditor::act(uint32_t code) {
     case keyCode::escape:
       moveBy(-position_);
       position_ = 0;
-      erase(n);
+      erase(length);
       break;
     case keyCode::left:
       if (position_ > 0) moveAndStep(-1);
       break;
     case keyCode::right:
-      if (position_ < n) moveAndStep(1);
+      if (position_ < length) moveAndStep(1);
       break;
     case keyCode::home:
       moveAndStep(-position_);
       break;
     case keyCode::end:
-      moveAndStep(n - position_);
+      moveAndStep(length - position_);
       break;
     case keyCode::up:
       if (history_ != nullptr) {
@@ -195,7 +195,7 @@ bool LineEditor::act(uint32_t code) {
     case keyCode::down:
       if (history_ != nullptr) {
         recall(1);
-      } else if (position_ + width() <= n) {
+      } else if (position_ + width() <= length) {
         moveAndStep(width());
       }
       break;
@@ -226,8 +226,8 @@ void LineEditor::replaceLine(const std::string& text) {
   insert(text);
 }
 
-// The line becomes its first p characters, the new ones and the rest; the
-// new characters and everything after them are drawn from the cursor.
+// The line becomes its characters before the cursor, the new ones and the
+// rest; the new characters and everything after them are drawn from the cursor.
 void LineEditor::insert(const std::string& characters) {
   // Built anew rather than with insert(), which g++ 12 at -O2 warns about
   // wrongly (-Wrestrict).
@@ -241,8 +241,8 @@ void LineEditor::insert(const std::string& characters) {
   position_ += count;
 }
 
-// The characters after p move left over the deleted ones; spaces blank the
-// cells that fell free, and the cursor stays where it is.
+// The characters after the deleted ones move left over them; spaces blank
+// the cells that fell free, and the cursor stays where it is.
 void LineEditor::erase(int64_t count) {
   if (count <= 0) return;
   line_.erase(static_cast<size_t>(position_), static_cast<size_t>(count));

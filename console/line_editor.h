@@ -21,9 +21,9 @@ class ConsoleWriter;
 // row and owes its line feed.
 class LineEditor {
  public:
-  // On the console's device, writer and key reader. With `mayLeave`, Ctrl+D
-  // on an empty line ends the entry as left.
-  explicit LineEditor(Console& console, bool mayLeave = false);
+  // On the console's device, writer and key reader. With `acceptsEndOfInput`,
+  // Ctrl+D on an empty line ends the entry as the end of the input.
+  explicit LineEditor(Console& console, bool acceptsEndOfInput = false);
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
@@ -40,8 +40,8 @@ class LineEditor {
   Text takeLine();
 
   bool ended() const { return ended_; }
-  // Set when the user left the entry instead of ending it with Enter.
-  bool left() const { return left_; }
+  // Set when the user ended the input (Ctrl+D) instead of the entry (Enter).
+  bool endOfInput() const { return endOfInput_; }
 
  private:
   void end();
@@ -65,12 +65,12 @@ class LineEditor {
   ConsoleWriter& writer_;
   KeyReader& keys_;
   const bool drawing_;  // false when the output is not a console
-  const bool mayLeave_;
+  const bool acceptsEndOfInput_;
   bool wasVisible_ = false;
   bool ended_ = false;
-  bool left_ = false;
+  bool endOfInput_ = false;
   std::string line_;
-  int64_t position_ = 0;  // p, 0 to n
+  int64_t position_ = 0;  // the cursor's place in the line, 0 to its length
   int64_t cursor_ = 0;
   ScreenInfo atWait_;  // the buffer while the editor waits for a key
   const std::vector<std::string>* history_ = nullptr;

@@ -43,7 +43,7 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
   writer.printText({}, printLineEnd);
   console.flush();
   if (dropped) return Text();
-  if (editor.left()) return std::nullopt;
+  if (editor.endOfInput()) return std::nullopt;
   return line;
 }
 
