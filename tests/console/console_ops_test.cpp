@@ -58,7 +58,7 @@ class ConsoleRawOutput : public testing::TestWithParam<RawCase> {};
 
 TEST_P(ConsoleRawOutput, WritesTheBytesUnchanged) {
   EmulatedRun run(false);
-  run.console->printText(Text(GetParam().text).view(), GetParam().flags);
+  run.console->printText(GetParam().text, GetParam().flags);
   EXPECT_EQ(run.device->rawOutput(), GetParam().bytes);
 }
 

@@ -101,8 +101,7 @@ TEST_P(WriterWideText, WrapsOrOwesTheLineFeed) {
   const WideCase& c = GetParam();
   EmulatedConsole console(10, 4);
   ConsoleWriter writer(console);
-  for (int line = 1; line <= c.linesBefore; ++line)
-    writer.printText(Text(std::to_string(line)).view(), 1);
+  for (int line = 1; line <= c.linesBefore; ++line) writer.printText(std::to_string(line), 1);
   console.resetCalls();
   writer.printText("XXXXXXXXXX", c.flags);
   EXPECT_TRUE(screenIs(console, c.rows));
@@ -189,7 +188,7 @@ TEST_P(WriterScrolling, MovesTheWindowThenTheContent) {
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
   for (int line = 0; line < c.lines; ++line)
-    writer.printText(Text(std::string("L").append(std::to_string(line))).view(), 1);
+    writer.printText(std::string("L").append(std::to_string(line)), 1);
   EXPECT_EQ(console->window(),
             (CellRect{0, c.windowTop, 9, static_cast<int16_t>(c.windowTop + 3)}));
   EXPECT_EQ(console->rows()[0], c.bufferTopRow);
@@ -219,7 +218,7 @@ TEST(WriterScrollingDetail, ContentMovesUpAndTheTopRowIsLost) {
   auto console = makeEmulatedConsole(10, 8, 0, 4);
   ConsoleWriter writer(*console);
   for (int line = 0; line < 10; ++line)
-    writer.printText(Text(std::string("L").append(std::to_string(line))).view(), 1);
+    writer.printText(std::string("L").append(std::to_string(line)), 1);
   EXPECT_TRUE(
       screenIs(*console, {"L3", "L4", "L5", "L6", "L7", "L8", "L9", ""}, ScreenPart::buffer));
   EXPECT_TRUE(screenIs(*console, {"L7", "L8", "L9", ""}));
@@ -428,7 +427,7 @@ TEST(WriterColumnCounter, StartsAtTheCursorAndFollowsTheBytes) {
   EXPECT_EQ(writer.columnCounter(), 7);
   writer.printText("abc\r\nde", 0);
   EXPECT_EQ(writer.columnCounter(), 2);
-  writer.printText(Text(std::string(83, 'w')).view(), 0);
+  writer.printText(std::string(83, 'w'), 0);
   EXPECT_EQ(writer.columnCounter(), 5);  // 85 modulo the width
 }
 
@@ -468,7 +467,7 @@ TEST(WriterColumnCounter, FollowsTheLastLineEndOfRunsOfAnyLength) {
       for (int i = 0; i < lineEnds && !bytes.empty(); ++i) {
         bytes[random() % bytes.size()] = random() % 2 == 0 ? '\n' : '\r';
       }
-      writer.printText(Text(bytes).view(), 0);
+      writer.printText(bytes, 0);
       const std::size_t last = bytes.find_last_of("\r\n");
       column = last == std::string::npos ? column + static_cast<int64_t>(bytes.size())
                                          : static_cast<int64_t>(bytes.size() - last - 1);
@@ -493,7 +492,7 @@ TEST_P(WriterZones, AdvanceToTheNextZone) {
   const ZoneCase& c = GetParam();
   EmulatedConsole console(80, 5);
   ConsoleWriter writer(console);
-  for (const std::string& text : c.texts) writer.printText(Text(text).view(), 2);
+  for (const std::string& text : c.texts) writer.printText(text, 2);
   EXPECT_EQ(console.cursor(), c.cursor);
   EXPECT_EQ(writer.columnCounter(), c.cursor.column);
 }

@@ -39,17 +39,17 @@ class WatchedConsole : public EmulatedConsole {
 class LineEditorTest : public testing::Test {
  protected:
   explicit LineEditorTest(int16_t width = 40, int16_t height = 4)
-      : run(std::make_unique<WatchedConsole>(width, height)) {}
+      : parts(std::make_unique<WatchedConsole>(width, height)) {}
 
-  std::string edit() { return editLine(run).str(); }
+  std::string edit() { return editLine(parts).str(); }
   // Output before the entry, as a prompt would be.
-  void print(const char* text) { writer.printText(Text(text).view(), 0); }
+  void print(const char* text) { writer.printText(text, 0); }
 
-  // The console the editor works on; the parts of it the tests reach.
-  Console run;
-  WatchedConsole& console = static_cast<WatchedConsole&>(run.device());
-  ConsoleWriter& writer = run.writer();
-  KeyReader& keys = run.keys();
+  // The console the editor works on, and the parts of it the tests reach.
+  Console parts;
+  WatchedConsole& console = static_cast<WatchedConsole&>(parts.device());
+  ConsoleWriter& writer = parts.writer();
+  KeyReader& keys = parts.keys();
   KeyScript script{console};
 };
 
@@ -113,12 +113,12 @@ const EditCase editCases[] = {
 
 TEST_F(LineEditorTest, EditsByTheKeyTable) {
   for (const EditCase& c : editCases) {
-    Console freshRun(std::make_unique<WatchedConsole>(40, 4));
-    auto& fresh = static_cast<WatchedConsole&>(freshRun.device());
+    Console freshParts(std::make_unique<WatchedConsole>(40, 4));
+    auto& fresh = static_cast<WatchedConsole&>(freshParts.device());
     KeyScript keysOf(fresh);
     c.keys(keysOf);
     keysOf.press(virtualKey::returnKey);
-    EXPECT_EQ(editLine(freshRun).str(), c.line) << c.name;
+    EXPECT_EQ(editLine(freshParts).str(), c.line) << c.name;
     EXPECT_EQ(fresh.rows(ScreenPart::window)[0],
               std::string(c.line).erase(c.line.find_last_not_of(' ') + 1))
         << c.name;
@@ -300,10 +300,10 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
     console.resizeAroundCursor(80, 25);
     writer.clearScreen(clearDefaultMode);
     for (int row = 0; row < test.rowsBefore; ++row) {
-      writer.printText(Text("row " + std::to_string(row)).view(), printLineEnd);
+      writer.printText("row " + std::to_string(row), printLineEnd);
     }
     print("n? ");
-    LineEditor editor(run);
+    LineEditor editor(parts);
     editor.start();
     for (uint32_t code : {'1', '2', '3', '4', '5'}) editor.feed(code);
     for (const ResizeStep& step : test.steps) {
@@ -332,7 +332,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
 // The entry is drawn again at the poll after the resize, before any key.
 TEST_F(ResizedEntryTest, AResizeIsDrawnWithoutAKey) {
   print("n? ");
-  LineEditor editor(run);
+  LineEditor editor(parts);
   editor.start();
   script.type("12345");
   ASSERT_TRUE(editor.feedBufferedKeys());
