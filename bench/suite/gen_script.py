@@ -3,8 +3,11 @@
 
 Workloads: text (print of quoted texts), number (print of variables that
 hold assorted numbers), declare (N declarations of distinct names, then a
-print of each, in the order declared), mixed (prints of texts and of
-variables declared before, comments, declarations and blank lines).
+print of each, in the order declared), shuffled (the same declarations in
+one random order, then the prints in another), mixed (prints of texts and
+of variables declared before, comments, declarations of new names and blank
+lines), small_mixed (the same mix over 50 names, which later declarations
+declare again with new values).
 """
 import argparse
 import random
@@ -54,7 +57,18 @@ def declare(rng, n, out):
         out.write("print v%d\n" % k)
 
 
-def mixed(rng, n, out):
+def shuffled(rng, n, out):
+    names = list(range(n))
+    rng.shuffle(names)
+    for k in names:
+        out.write("dim v%d = %s\n" % (k, assorted_number(rng)))
+    rng.shuffle(names)
+    for k in names:
+        out.write("print v%d\n" % k)
+
+
+def mixed(rng, n, out, names=None):
+    """With names, declarations cycle over that many names instead of adding new ones."""
     declared = 0
     for _ in range(n):
         kind = rng.randrange(10)
@@ -67,20 +81,30 @@ def mixed(rng, n, out):
         elif kind < 8:
             out.write("\n")
         else:
-            out.write("dim v%d = %s\n" % (declared, assorted_number(rng)))
-            declared += 1
+            if names is None or declared < names:
+                out.write("dim v%d = %s\n" % (declared, assorted_number(rng)))
+                declared += 1
+            else:
+                out.write("dim v%d = %s\n" % (rng.randrange(names), assorted_number(rng)))
+
+
+def small_mixed(rng, n, out):
+    mixed(rng, n, out, names=50)
+
+
+WORKLOADS = {"text": text, "number": number, "declare": declare, "shuffled": shuffled,
+             "mixed": mixed, "small_mixed": small_mixed}
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("workload", choices=["text", "number", "declare", "mixed"])
+    parser.add_argument("workload", choices=sorted(WORKLOADS))
     parser.add_argument("lines", type=int)
     parser.add_argument("--seed", type=int, default=1)
     args = parser.parse_args()
     rng = random.Random(args.seed)
     out = sys.stdout
-    {"text": text, "number": number, "declare": declare, "mixed": mixed}[args.workload](
-        rng, args.lines, out)
+    WORKLOADS[args.workload](rng, args.lines, out)
     out.write("end\n")
 
 
