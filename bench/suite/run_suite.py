@@ -1,38 +1,55 @@
 #!/usr/bin/env python3
 """The whole-program benchmark suite behind `make bench`.
 
-Generates seeded scripts, runs zopl, the line-copy floor and the peer
-interpreters over them in interleaved rounds (ratios taken within a round,
-medians and ranges over the rounds), measures peak memory, the growth of the
-declaration workload, the terminal pair in tmux and the idle waits, and
-writes docs/performance.md from what it measured.
+Generates seeded scripts and times, in interleaved rounds, zopl against the
+line-copy floor, against its peers in other languages, against itself at
+growing sizes and in its other modes (--trace, --check, a script from text),
+its waits, its start-up and its output into a terminal; then writes
+docs/performance.md from what it measured. Every ratio is taken within one
+round, then summed up as the median and the range over the rounds.
 
-Environment: ZOPL_BENCH_ROUNDS (rounds of zopl and the floor, default 3),
-ZOPL_BENCH_PEER_ROUNDS (rounds that include the peers, default 1),
-ZOPL_BENCH_LINES (lines of the main workloads, default 1000000),
-ZOPL_BENCH_PEER_LINES (lines of the scripts the peers are timed on, beside
-zopl on the same script, default 200000), ZOPL_BENCH_CHECK_LINES (lines of
-the scripts on which each peer must give zopl's bytes, default 20000).
+Environment: ZOPL_BENCH_ROUNDS (rounds of every measurement, default 5),
+ZOPL_BENCH_LINES (lines of the main workloads and the largest size of the
+growth series, default 1000000), ZOPL_BENCH_PEER_LINES (lines of the scripts
+zopl and the peers are timed on, default 200000).
 """
 import argparse
 import datetime
+import fcntl
+import glob
 import os
+import pty
 import re
 import shutil
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# (name, short name, title, the most zopl / floor may be, whether it is also run into a file)
 WORKLOADS = [
-    ("text", '`print "text"` lines'),
-    ("number", "`print v` of assorted numbers"),
-    ("declare", "declarations of distinct names, then a print of each, in order"),
-    ("mixed", "a mixed script (prints, comments, declarations, blank lines)"),
+    ("text", "text", '`print "text"`', 1.2, True),
+    ("number", "numbers", "`print v` of assorted numbers (1,000 names)", 1.6, True),
+    ("small_mixed", "mixed, 50 names",
+     "a mixed script of 50 names (prints, comments, declarations, blank lines)", 1.3, True),
+    ("mixed", "the suite's mixed",
+     "the suite's mixed script (the same mix, prints of names drawn from up to 200,000)", 2.0,
+     True),
+    ("declare", "in-order declarations",
+     "declarations of distinct names, then a print of each, in order", None, False),
+    ("shuffled", "shuffled declarations",
+     "the same declarations in one random order, then the prints in another", 4.0, False),
 ]
+TITLES = {name: title for name, _, title, _, _ in WORKLOADS}
+SHORT = {name: short for name, short, _, _, _ in WORKLOADS}
 REPORT_START = b"\r\nSCRIPT ENDED.\r\n"
+# What the peers run in: bytes, whatever the session's locale.
+PEER_ENVIRONMENT = dict(os.environ, LC_ALL="C")
 
 
 def env_int(name, default):
@@ -42,34 +59,91 @@ def env_int(name, default):
         return default
 
 
+STARTED = time.perf_counter()
+
+
 def note(message):
-    print("bench: " + message, file=sys.stderr, flush=True)
+    print("bench: %3.0f s: %s" % (time.perf_counter() - STARTED, message), file=sys.stderr,
+          flush=True)
 
 
 class Program:
-    """One program the suite times: argv for a script path, and where it runs."""
+    """One program the suite times: argv for a script path, and how it runs."""
 
-    def __init__(self, name, argv_for, cwd_for=None):
+    def __init__(self, name, argv_for, cwd_for=None, env=None, quiet=False, statuses=(0,)):
         self.name = name
         self.argv_for = argv_for
         self.cwd_for = cwd_for or (lambda script: None)
+        self.env = env
+        self.quiet = quiet  # its standard error goes to /dev/null
+        self.statuses = statuses
 
 
 MEASURED_RUN = None  # bin/measured_run, set by main
 
 
-def run_timed(program, script, sink):
-    """Wall seconds and peak resident kilobytes of one run, its output to `sink`."""
+class Run:
+    """Wall seconds, peak resident kilobytes and processor seconds of one
+    run, and what the program itself wrote to standard error."""
+
+    def __init__(self, wall, kilobytes, cpu, said):
+        self.wall = wall
+        self.kilobytes = kilobytes
+        self.cpu = cpu
+        self.said = said
+
+
+def run_timed(program, script, sink, repeat=1):
+    """One run (or the mean of `repeat`) of `program` on `script`, its output to `sink`."""
+    options = (["-q"] if program.quiet else []) + (["-n", str(repeat)] if repeat > 1 else [])
     with open(sink, "wb") as out:
-        child = subprocess.run([MEASURED_RUN] + program.argv_for(script), stdout=out,
+        child = subprocess.run([MEASURED_RUN] + options + program.argv_for(script), stdout=out,
                                stdin=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                               cwd=program.cwd_for(script))
-    if child.returncode != 0:
+                               cwd=program.cwd_for(script), env=program.env)
+    if child.returncode not in program.statuses:
         raise RuntimeError("%s failed on %s (status %d): %s" % (
             program.name, script, child.returncode, child.stderr.decode(errors="replace")))
-    seconds, kilobytes = child.stderr.split()[-2:]
-    return float(seconds), int(kilobytes)
+    words = child.stderr.split()
+    return Run(float(words[-3]), int(words[-2]), float(words[-1]), words[:-3])
 
+
+def in_rounds(rounds, groups, label):
+    """Runs each group's jobs once a round, the groups one after the other
+    and the jobs of a group in an order that moves on each round, so that
+    no program always runs first. groups: [(key, [(name, job)])]; returns
+    {key: {name: [what the job gave, a round each]}}."""
+    results = {key: {name: [] for name, _ in jobs} for key, jobs in groups}
+    for round_number in range(rounds):
+        for key, jobs in groups:
+            shift = round_number % len(jobs)
+            for name, job in jobs[shift:] + jobs[:shift]:
+                results[key][name].append(job())
+        note("%s: round %d of %d done" % (label, round_number + 1, rounds))
+    return results
+
+
+def ratios(runs, top, bottom, value=lambda run: run.wall):
+    """top / bottom within each round."""
+    return [value(a) / value(b) for a, b in zip(runs[top], runs[bottom])]
+
+
+def summary(values):
+    return statistics.median(values), min(values), max(values)
+
+
+def fmt_range(values, digits=2):
+    """The median and the range: "1.02 [0.71-1.16]"."""
+    mid, low, high = summary(values)
+    if len(values) == 1:
+        return "%.*f" % (digits, mid)
+    return "%.*f [%.*f-%.*f]" % (digits, mid, digits, low, digits, high)
+
+
+def median_mb(runs):
+    return statistics.median(r.kilobytes for r in runs) / 1024
+
+
+# --- the programs -------------------------------------------------------------
 
 def zopl_program(bindir, workdir):
     runner = os.path.join(bindir, "zopl")
@@ -90,11 +164,12 @@ def zopl_program(bindir, workdir):
 
 
 def peer_programs():
-    """The peers whose interpreter is installed, and notes on those that are not."""
+    """The peers whose interpreter is installed, and a line for each that is not."""
     peers, missing = [], []
+    awk = os.path.join(HERE, "peers", "interp.awk")
     candidates = [
-        ("mawk", ["mawk", "-f", os.path.join(HERE, "peers", "interp.awk")], "mawk"),
-        ("gawk", ["gawk", "-f", os.path.join(HERE, "peers", "interp.awk")], "gawk"),
+        ("mawk", ["mawk", "-f", awk], "mawk"),
+        ("gawk", ["gawk", "-f", awk], "gawk"),
         ("lua5.4", ["lua5.4", os.path.join(HERE, "peers", "interp.lua")], "lua5.4"),
         ("python3", [sys.executable, os.path.join(HERE, "peers", "interp.py")], "python3"),
     ]
@@ -102,7 +177,8 @@ def peer_programs():
         if shutil.which(argv[0]) is None:
             missing.append("%s: not installed (Debian package %s); left out" % (name, package))
             continue
-        peers.append(Program(name, lambda script, argv=argv: argv + [script]))
+        peers.append(Program(name, lambda script, argv=argv: argv + [script],
+                             env=PEER_ENVIRONMENT))
     return peers, missing
 
 
@@ -116,48 +192,6 @@ def install_peers():
                    stderr=subprocess.DEVNULL, check=False)
 
 
-# --- checking that a peer gives the same bytes ------------------------------
-
-NUMBER = re.compile(rb"[-+]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][-+]?[0-9]+)?")
-
-
-def script_output(raw):
-    """zopl's output without the demo host's closing report, split in lines."""
-    at = raw.rfind(REPORT_START)
-    if at >= 0:
-        raw = raw[:at]
-    return raw.replace(b"\r\n", b"\n").split(b"\n")
-
-
-def same_line(a, b):
-    if a == b:
-        return True
-    parts_a, parts_b = NUMBER.split(a), NUMBER.split(b)
-    if parts_a != parts_b:
-        return False
-    for x, y in zip(NUMBER.findall(a), NUMBER.findall(b)):
-        fx, fy = float(x), float(y)
-        if fx != fy and abs(fx - fy) > 1e-14 * max(abs(fx), abs(fy)):
-            return False
-    return True
-
-
-def first_difference(zopl_out, peer_out):
-    """None when the outputs agree up to number format and line ends."""
-    with open(zopl_out, "rb") as f:
-        expected = script_output(f.read())
-    with open(peer_out, "rb") as f:
-        got = f.read().replace(b"\r\n", b"\n").split(b"\n")
-    if len(expected) != len(got):
-        return "%d lines against zopl's %d" % (len(got), len(expected))
-    for number, (a, b) in enumerate(zip(expected, got), 1):
-        if not same_line(a, b):
-            return "line %d: %r against zopl's %r" % (number, b[:60], a[:60])
-    return None
-
-
-# --- the measurements -------------------------------------------------------
-
 def generate(workdir, workload, lines):
     path = os.path.join(workdir, "%s-%d.zopl" % (workload, lines))
     if not os.path.exists(path):
@@ -167,84 +201,208 @@ def generate(workdir, workload, lines):
     return path
 
 
-def summary(values):
-    return statistics.median(values), min(values), max(values)
+# --- a peer gives zopl's bytes --------------------------------------------------
+
+def script_output(raw):
+    """zopl's output without the demo host's closing report."""
+    at = raw.rfind(REPORT_START)
+    return raw[:at] if at >= 0 else raw
 
 
-def fmt_range(values, digits=2):
-    mid, low, high = summary(values)
-    if len(values) == 1:
-        return "%.*f" % (digits, mid)
-    return "%.*f (%.*f to %.*f)" % (digits, mid, digits, low, digits, high)
-
-
-def measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, peer_rounds, workdir):
-    """Interleaved rounds; returns {workload: {sink: {program: [(wall, rss)]}}}.
-
-    zopl and the floor run on the main scripts, to /dev/null ("null") and to a
-    file ("file"); in the first peer_rounds rounds zopl and the peers also run
-    on the shorter peer scripts ("peers"), since some peers take a minute on a
-    main script.
-    """
-    results = {}
-    sinks = {"null": os.devnull, "file": os.path.join(workdir, "out.bin")}
-
-    def run_all(workload, group, programs, script, sink, round_number):
-        # The order moves on each round, so no program always runs first.
-        shift = round_number % len(programs)
-        for program in programs[shift:] + programs[:shift]:
-            wall, rss = run_timed(program, script, sink)
-            (results.setdefault(workload, {}).setdefault(group, {})
-             .setdefault(program.name, []).append((wall, rss)))
-
-    for round_number in range(rounds):
-        for workload, script in scripts.items():
-            for sink_name, sink in sinks.items():
-                if sink_name == "file" and workload == "declare":
-                    continue
-                run_all(workload, sink_name, [floor, zopl], script, sink, round_number)
-            if round_number < peer_rounds and peers:
-                run_all(workload, "peers", [zopl] + peers, peer_scripts[workload], os.devnull,
-                        round_number)
-        note("round %d of %d done" % (round_number + 1, rounds))
-    return results
-
-
-def ratios(runs, top, bottom):
-    """top/bottom within each round both ran in."""
-    return [a[0] / b[0] for a, b in zip(runs[top], runs[bottom])]
+def first_difference(expected, got):
+    """None when the outputs are the same bytes, else where they part."""
+    if expected == got:
+        return None
+    a, b = expected.split(b"\n"), got.split(b"\n")
+    for number, (x, y) in enumerate(zip(a, b), 1):
+        if x != y:
+            return "line %d: %r against zopl's %r" % (number, y[:60], x[:60])
+    return "%d lines against zopl's %d" % (len(b), len(a))
 
 
 def check_peers(zopl, peers, scripts, workdir):
-    agreed, notes = [], []
+    """The peers that give zopl's bytes on every workload's timed script."""
     zopl_out = os.path.join(workdir, "zopl.out")
     peer_out = os.path.join(workdir, "peer.out")
-    for peer in peers:
-        ok = True
-        for workload, script in scripts.items():
-            run_timed(zopl, script, zopl_out)
+    failed = {}
+    for workload, script in scripts.items():
+        run_timed(zopl, script, zopl_out)
+        with open(zopl_out, "rb") as f:
+            expected = script_output(f.read())
+        for peer in peers:
+            if peer.name in failed:
+                continue
             run_timed(peer, script, peer_out)
-            problem = first_difference(zopl_out, peer_out)
+            with open(peer_out, "rb") as f:
+                problem = first_difference(expected, f.read())
             if problem:
-                notes.append("%s differs from zopl on %s (%s); left out" % (peer.name, workload,
-                                                                          problem))
-                ok = False
-                break
-        if ok:
-            agreed.append(peer)
-    return agreed, notes
+                failed[peer.name] = "%s differs from zopl on %s (%s); left out" % (
+                    peer.name, workload, problem)
+    return [p for p in peers if p.name not in failed], list(failed.values())
 
 
-def measure_growth(zopl, floor, workdir, rounds):
-    sizes = [125000, 250000, 500000, 1000000]
-    scripts = {n: generate(workdir, "declare", n) for n in sizes}
-    runs = {n: [] for n in sizes}
-    floors = {n: [] for n in sizes}
-    for _ in range(rounds):
-        for n in sizes:
-            floors[n].append(run_timed(floor, scripts[n], os.devnull)[0])
-            runs[n].append(run_timed(zopl, scripts[n], os.devnull))
-    return sizes, runs, floors
+# --- the measurements -----------------------------------------------------------
+
+def measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, workdir):
+    """zopl and the floor on the main scripts, to /dev/null ("null") and to a
+    file ("file"), and zopl and the peers on the peer scripts ("peers"), in
+    the same rounds. Returns {(workload, group): {program: [Run]}}."""
+    sinks = {"null": os.devnull, "file": os.path.join(workdir, "out.bin")}
+    groups = []
+    for workload, _, _, _, to_file in WORKLOADS:
+        for sink_name, sink in sinks.items():
+            if sink_name == "file" and not to_file:
+                continue
+            groups.append(((workload, sink_name), [
+                (p.name, lambda p=p, s=scripts[workload], sink=sink: run_timed(p, s, sink))
+                for p in (floor, zopl)]))
+        if peers:
+            groups.append(((workload, "peers"), [
+                (p.name, lambda p=p, s=peer_scripts[workload]: run_timed(p, s, os.devnull))
+                for p in [zopl] + peers]))
+    return in_rounds(rounds, groups, "workloads")
+
+
+def growth_sizes(lines):
+    return [lines // 8, lines // 4, lines // 2, lines]
+
+
+def measure_growth(zopl, floor, workdir, rounds, lines):
+    """The in-order and the shuffled declarations at four sizes, each double the last."""
+    groups = []
+    for workload in ("declare", "shuffled"):
+        for n in growth_sizes(lines):
+            script = generate(workdir, workload, n)
+            groups.append(((workload, n), [
+                (p.name, lambda p=p, s=script: run_timed(p, s, os.devnull))
+                for p in (floor, zopl)]))
+    return in_rounds(rounds, groups, "growth")
+
+
+def measure_modes(runner, scripts, rounds):
+    """A plain run against --trace (its lines to /dev/null) and --check."""
+    plain = Program("run", lambda s: [runner, s], quiet=True)
+    trace = Program("trace", lambda s: [runner, "--trace", s], quiet=True)
+    check = Program("check", lambda s: [runner, "--check", s], quiet=True, statuses=(0, 1))
+    groups = [(("trace", "mixed"), [(p.name, lambda p=p: run_timed(p, scripts["mixed"],
+                                                                   os.devnull))
+                                    for p in (plain, trace)])]
+    for workload in ("small_mixed", "mixed"):
+        groups.append((("check", workload), [
+            (p.name, lambda p=p, s=scripts[workload]: run_timed(p, s, os.devnull))
+            for p in (plain, check)]))
+    return in_rounds(rounds, groups, "modes")
+
+
+def count_findings(runner, script):
+    child = subprocess.run([runner, "--check", script], stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    return child.stdout.count(b"\n")
+
+
+def measure_sources(source_run, scripts, rounds):
+    """ScriptRun::fromText against fromFile: the seconds source_run gives, and the peaks."""
+    groups = []
+    for workload in ("text", "number", "mixed"):
+        groups.append((workload, [
+            (mode, lambda mode=mode, s=scripts[workload]: run_timed(
+                Program(mode, lambda script: [source_run, mode, script]), s, os.devnull))
+            for mode in ("none", "file", "text")]))
+    return in_rounds(rounds, groups, "fromText")
+
+
+def task_counts(pid):
+    """The voluntary context switches (each one a sleep that ended) and the
+    processor seconds of all of a process's threads."""
+    switches, cpu = 0, 0
+    for task in glob.glob("/proc/%d/task/*" % pid):
+        try:
+            with open(task + "/status") as f:
+                for line in f:
+                    if line.startswith("voluntary_ctxt_switches"):
+                        switches += int(line.split()[1])
+            with open(task + "/schedstat") as f:
+                cpu += int(f.read().split()[0])
+        except OSError:
+            pass
+    return switches, cpu / 1e9
+
+
+def measure_idle(runner, workdir, rounds, seconds=1.0):
+    """Wake-ups a second and the share of a core of zopl in a key wait (a
+    bare "sleep") and in a timed wait, on a pseudo-terminal of its own,
+    sampled over `rounds` windows of `seconds` each."""
+    folder = os.path.join(workdir, "idle")
+    os.makedirs(folder, exist_ok=True)
+    script = os.path.join(folder, "wait.zopl")
+    with open(script, "w") as f:
+        f.write("sleep\nsleep 600000\nend\n")
+    master, slave = pty.openpty()
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+
+    def own_terminal():
+        os.setsid()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+
+    child = subprocess.Popen([runner, script], stdin=slave, stdout=slave, stderr=slave,
+                             preexec_fn=own_terminal, close_fds=True)
+    os.close(slave)
+
+    def answer():
+        # Reads what zopl draws, and tells it where the cursor is when it asks.
+        while True:
+            try:
+                data = os.read(master, 4096)
+            except OSError:
+                return
+            if not data:
+                return
+            if b"\x1b[6n" in data:
+                os.write(master, b"\x1b[1;1R")
+
+    threading.Thread(target=answer, daemon=True).start()
+    results = {}
+    try:
+        time.sleep(1.0)
+        for name in ("key wait", "timed wait"):
+            results[name] = []
+            for _ in range(rounds):
+                switches, cpu = task_counts(child.pid)
+                start = time.perf_counter()
+                time.sleep(seconds)
+                after, cpu_after = task_counts(child.pid)
+                elapsed = time.perf_counter() - start
+                if child.poll() is not None:
+                    note("zopl left its %s before it was measured; the waits are left out" % name)
+                    return None
+                results[name].append(((after - switches) / elapsed, (cpu_after - cpu) / elapsed))
+            os.write(master, b"x")  # ends this wait; the next begins
+            time.sleep(0.5)
+        child.wait(timeout=10)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+        os.close(master)
+    return results
+
+
+def measure_startup(runner, workdir, rounds, repeat=20):
+    """The mean seconds of a run of a one-line script, against the empty
+    programs of mawk and Lua where they are installed."""
+    script = os.path.join(workdir, "one_line.zopl")
+    with open(script, "w") as f:
+        f.write('print "hello"\n')
+    programs = [Program("zopl", lambda s: [runner, s])]
+    missing = []
+    for name, argv in (("mawk", ["mawk", "BEGIN{}"]), ("lua5.4", ["lua5.4", "-e", ""])):
+        if shutil.which(argv[0]) is None:
+            missing.append(name)
+        else:
+            programs.append(Program(name, lambda s, argv=argv: argv, env=PEER_ENVIRONMENT))
+    groups = [("start-up", [(p.name, lambda p=p: run_timed(p, script, os.devnull, repeat))
+                            for p in programs])]
+    return in_rounds(rounds, groups, "start-up")["start-up"], missing
 
 
 def cpu_seconds(pid):
@@ -305,8 +463,6 @@ class Tmux:
 
 def measure_terminal(zopl_demo, workdir, rounds):
     """zopl and cat of the same 100,000 lines of 60 characters in tmux panes."""
-    if shutil.which("tmux") is None:
-        return None, "tmux not installed; the terminal pair is left out"
     folder = os.path.join(workdir, "terminal")
     os.makedirs(folder, exist_ok=True)
     text = os.path.join(folder, "lines.txt")
@@ -324,48 +480,10 @@ def measure_terminal(zopl_demo, workdir, rounds):
                 # Standard input from /dev/null: the closing key wait returns at once.
                 command = ("%s < /dev/null" % zopl_demo) if name == "zopl" else "cat lines.txt"
                 results[name].append(session.run(command, folder))
+        note("terminal: %d rounds done" % rounds)
     finally:
         session.close()
-    return results, None
-
-
-def measure_idle(zopl_demo, workdir):
-    """The share of a core zopl uses in a sleep and in its closing key wait."""
-    if shutil.which("tmux") is None:
-        return None
-    folder = os.path.join(workdir, "idle")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "someScript5.zopl"), "w") as script:
-        script.write("sleep 3000\nend\n")
-    session = Tmux(workdir)
-    shares = {}
-    try:
-        session.tmux(["send-keys", "-t", "0", "cd %s && %s" % (folder, zopl_demo), "Enter"])
-        pid = None
-        for _ in range(100):
-            found = subprocess.run(["pgrep", "-n", "-P", str(session.server), "sh"],
-                                   capture_output=True, text=True).stdout.split()
-            if found:
-                kids = subprocess.run(["pgrep", "-P", found[0]], capture_output=True,
-                                      text=True).stdout.split()
-                if kids:
-                    pid = int(kids[0])
-                    break
-            time.sleep(0.05)
-        if pid is None:
-            return None
-        for name, seconds in (("sleep 3000", 2.0), ("key wait", 2.0)):
-            time.sleep(0.3)
-            before, start = cpu_seconds(pid), time.perf_counter()
-            time.sleep(seconds)
-            used = cpu_seconds(pid) - before
-            shares[name] = used / (time.perf_counter() - start)
-            if name == "sleep 3000":
-                time.sleep(1.2)  # the sleep ends, the key wait begins
-        session.tmux(["send-keys", "-t", "0", "x"])
-    finally:
-        session.close()
-    return shares
+    return results
 
 
 def number_text_leads(bindir):
@@ -392,7 +510,7 @@ def profile_workloads(zopl, workdir, lines=100000):
     if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
         return None
     profiles = {}
-    for workload, _ in WORKLOADS:
+    for workload, _, _, _, _ in WORKLOADS:
         script = generate(workdir, workload, lines)
         with open(script, "rb") as f:
             script_lines = f.read().count(b"\n")
@@ -435,188 +553,392 @@ def function_name(entry):
     return name.split("(", 1)[0].split(" ")[-1]
 
 
-# --- the report --------------------------------------------------------------
+def commit_of_tree():
+    """The commit measured, and whether the tree had changes beside it."""
+    try:
+        commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], cwd=HERE,
+                                capture_output=True, text=True, check=True).stdout.strip()
+        # The report itself is what a run changes: it does not count.
+        changed = subprocess.run(["git", "status", "--porcelain", "--untracked-files=no", "--",
+                                  ":(top)", ":(top,exclude)docs/performance.md"],
+                                 cwd=HERE, capture_output=True, text=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        return "an unknown commit"
+    return commit + (" with uncommitted changes" if changed else "")
+
+
+# --- the report -----------------------------------------------------------------
+
+PEERS_WRITTEN = (
+    "The peers are interpreters of the statements these scripts use (`dim`, `print` and `end`; "
+    "not `input`, `sleep`, `cls`, `rnd` or `timer`), one in each language "
+    "(`bench/suite/peers/`), written as a programmer of that language writes one for these "
+    "scripts. Each recognises the common line shapes - `print \"text\"`, `print v`, "
+    "`print \"text\"; v`, `dim v = number`, comments and blank lines - with the language's "
+    "own means (an awk pattern per shape; anchored Lua patterns picked by the line's first "
+    "byte; Python bytes methods) and reads them straight from the line; every other line goes "
+    "through a general tokenizer that follows zopl's rules for blanks, quotes and comments. "
+    "Each keeps its variables in the language's own hash table (an awk array, a Lua table, a "
+    "Python dict), shows a number when it prints it as zopl shows numbers (16 significant "
+    "digits with the language's printf, and zopl's exponent form below 0.1 and from 10^16 up), "
+    "and writes through the language's buffered output. The awk one runs under mawk and under "
+    "gawk; all of them run with `LC_ALL=C`, on bytes. Before anything is timed, each peer runs "
+    "the very scripts it is timed on and must give zopl's output byte for byte; one that "
+    "differs is left out, with the first difference in the notes below.")
+
 
 def verdict(ok):
     return "met" if ok else "**missed**"
 
 
-def write_report(path, facts):
-    lines = []
-    add = lines.append
-    add("# Performance")
-    add("")
-    add("Written by `make bench` (`bench/suite/run_suite.py`) from its own measurements; do not edit "
-        "by hand.")
-    add("")
-    add("Measured %s on a machine with %d cores (shared with other work: figures move from run to "
-        "run), release build, %d rounds of zopl and the floor, %d with the peers; scripts of %d "
-        "lines. Each ratio is taken within a round, then the median and the range over rounds." %
-        (facts["date"], facts["cores"], facts["rounds"], facts["peer_rounds"], facts["lines"]))
-    add("")
-    add("zopl is `%s`. The floor is `line_copy`: read a line, write a line, with 64 KiB "
-        "buffered streams. The peers are data-driven interpreters of the same statements written "
-        "for this suite (`bench/suite/peers/`), each checked to give zopl's bytes (up to number "
-        "format and line ends) before it is timed." % facts["zopl"])
-    add("")
-    for message in facts["notes"]:
-        add("- " + message)
-    if facts["notes"]:
-        add("")
-    add("## Whole scripts")
-    add("")
-    peers = facts["peers"]
+class Report:
+    def __init__(self):
+        self.lines = []
+        self.goals = []
+
+    def add(self, line=""):
+        self.lines.append(line)
+
+    def table(self, header, rows):
+        self.add("| " + " | ".join(header) + " |")
+        self.add("|" + "---|" * len(header))
+        for row in rows:
+            self.add("| " + " | ".join(row) + " |")
+        self.add()
+
+    def goal(self, what, measured, ok):
+        self.goals.append((what, measured, verdict(ok)))
+
+
+def report_workloads(rep, facts):
     results = facts["results"]
-    add("| workload | output | zopl s | floor s | zopl / floor |")
-    add("|---|---|---|---|---|")
-    for workload, title in WORKLOADS:
+    rep.add("## Whole scripts against the floor")
+    rep.add()
+    rep.add("Scripts of %d lines (the declaration workloads: %d declarations, then as many "
+            "prints). Seconds, and zopl / floor within each round." % (facts["lines"],
+                                                                       facts["lines"]))
+    rep.add()
+    rows = []
+    for workload, short, title, goal, _ in WORKLOADS:
         for sink in ("null", "file"):
-            runs = results[workload].get(sink)
+            runs = results.get((workload, sink))
             if not runs:
                 continue
-            add("| %s | %s | %s | %s | %s |" % (
-                title, "/dev/null" if sink == "null" else "a file",
-                fmt_range([r[0] for r in runs["zopl"]], 3),
-                fmt_range([r[0] for r in runs["floor"]], 3),
-                fmt_range(ratios(runs, "zopl", "floor"))))
-    add("")
-    add("Peak resident memory, MB (median over the runs to /dev/null): zopl, the floor.")
-    add("")
-    add("| workload | zopl | floor |")
-    add("|---|---|---|")
-    for workload, title in WORKLOADS:
-        runs = results[workload]["null"]
-        add("| %s | %.1f | %.1f |" % (title, statistics.median(r[1] for r in runs["zopl"]) / 1024,
-                                      statistics.median(r[1] for r in runs["floor"]) / 1024))
-    add("")
-    if peers:
-        add("## Against the peers")
-        add("")
-        add("Scripts of %d lines of the same workloads, zopl and each peer on the same script in "
-            "the same round, to /dev/null. Time ratio zopl / peer, and peak resident memory in MB."
-            % facts["peer_lines"])
-        add("")
-        add("| workload | " + " | ".join("zopl / %s" % p for p in peers) + " | zopl MB | " +
-            " | ".join("%s MB" % p for p in peers) + " |")
-        add("|---|" + "---|" * (2 * len(peers) + 1))
-        for workload, title in WORKLOADS:
-            runs = results[workload]["peers"]
-            cells = [fmt_range(ratios(runs, "zopl", p)) for p in peers]
-            cells.append("%.1f" % (statistics.median(r[1] for r in runs["zopl"]) / 1024))
-            cells += ["%.1f" % (statistics.median(r[1] for r in runs[p]) / 1024) for p in peers]
-            add("| %s | %s |" % (title, " | ".join(cells)))
-        add("")
+            rows.append([title, "/dev/null" if sink == "null" else "a file",
+                         fmt_range([r.wall for r in runs["zopl"]], 3),
+                         fmt_range([r.wall for r in runs["floor"]], 3),
+                         fmt_range(ratios(runs, "zopl", "floor")),
+                         "%.1f" % median_mb(runs["zopl"]), "%.1f" % median_mb(runs["floor"])])
+            if sink == "null" and goal is not None:
+                r = ratios(runs, "zopl", "floor")
+                rep.goal("%s: zopl / floor <= %.1f" % (short, goal), fmt_range(r),
+                         statistics.median(r) <= goal)
+    rep.table(["workload", "output", "zopl s", "floor s", "zopl / floor", "zopl MB", "floor MB"],
+              rows)
 
-    add("## Growth with the number of declarations")
-    add("")
-    add("The declaration workload at four sizes (N declarations, then N prints: 2N lines), to "
-        "/dev/null.")
-    add("")
-    add("| N | zopl s | zopl / floor | time / time at N/2 | peak MB |")
-    add("|---|---|---|---|---|")
-    sizes, runs, floors = facts["growth"]
-    doublings = []
-    for i, n in enumerate(sizes):
-        times = [r[0] for r in runs[n]]
-        per_round = [a[0] / b for a, b in zip(runs[n], floors[n])]
-        step = ""
-        if i > 0:
-            steps = [a[0] / b[0] for a, b in zip(runs[n], runs[sizes[i - 1]])]
-            doublings.append(statistics.median(steps))
-            step = fmt_range(steps)
-        peak = statistics.median(r[1] for r in runs[n]) / 1024
-        add("| %d | %s | %s | %s | %.1f |" % (n, fmt_range(times, 3), fmt_range(per_round), step,
-                                              peak))
-    small, large = sizes[0], sizes[-1]
-    bytes_per_entry = ((statistics.median(r[1] for r in runs[large]) -
-                        statistics.median(r[1] for r in runs[small])) * 1024 / (large - small))
-    add("")
-    add("Peak memory grows by %.0f bytes per declared entry (from %d to %d entries)." %
-        (bytes_per_entry, small, large))
-    add("")
 
-    add("## Terminal")
-    add("")
-    terminal = facts["terminal"]
-    if terminal is None:
-        add(facts["terminal_note"])
-    else:
-        add("100,000 lines of 60 characters into a tmux pane of 80x25, zopl against `cat` of the "
-            "same text, alternating; the tmux server's CPU is counted while each runs and until it "
-            "has drawn everything.")
-        add("")
-        add("| | zopl | cat | zopl / cat |")
-        add("|---|---|---|---|")
-        z, c = terminal["zopl"], terminal["cat"]
-        add("| wall s | %s | %s | %s |" % (fmt_range([r[0] for r in z], 3),
-                                            fmt_range([r[0] for r in c], 3),
-                                            fmt_range([a[0] / b[0] for a, b in zip(z, c)])))
-        add("| tmux server CPU s | %s | %s | %s |" % (
-            fmt_range([r[1] for r in z], 3), fmt_range([r[1] for r in c], 3),
-            fmt_range([a[1] / max(b[1], 0.01) for a, b in zip(z, c)])))
-    add("")
+def report_peers(rep, facts):
+    peers = facts["peers"]
+    results = facts["results"]
+    rep.add("## Against the peers")
+    rep.add()
+    rep.add(PEERS_WRITTEN)
+    rep.add()
+    if not peers:
+        rep.add("No peer was timed.")
+        rep.add()
+        return
+    rep.add("Scripts of %d lines of the same workloads (the declaration workloads: %d "
+            "declarations, then as many prints), zopl and each peer on the same script in the "
+            "same round, to /dev/null. zopl / peer is the time ratio within each round: below 1 "
+            "zopl is faster, 0.125 is 8 times as fast." % (facts["peer_lines"],
+                                                          facts["peer_lines"]))
+    rep.add()
+    rows = []
+    for workload, _, title, _, _ in WORKLOADS:
+        runs = results[(workload, "peers")]
+        rows.append([title, fmt_range([r.wall for r in runs["zopl"]], 3)] +
+                    [fmt_range(ratios(runs, "zopl", p)) for p in peers])
+    rep.table(["workload", "zopl s"] + ["zopl / %s" % p for p in peers], rows)
+    rep.add("The peers' seconds, and the peak resident memory in MB (medians).")
+    rep.add()
+    rows = []
+    for workload, _, title, _, _ in WORKLOADS:
+        runs = results[(workload, "peers")]
+        rows.append([title] + ["%.3f" % statistics.median(r.wall for r in runs[p])
+                               for p in peers] +
+                    ["%.1f" % median_mb(runs[p]) for p in ["zopl"] + peers])
+    rep.table(["workload"] + ["%s s" % p for p in peers] +
+              ["%s MB" % p for p in ["zopl"] + peers], rows)
+    for peer in peers:
+        worst = max((statistics.median(ratios(results[(w, "peers")], "zopl", peer)), w)
+                    for w, _, _, _, _ in WORKLOADS)
+        limit, words = (0.125, "at least 8 times as fast as") if peer == "mawk" else (
+            1.0, "faster than")
+        rep.goal("%s the %s peer on every workload (zopl / %s <= %g)" % (words, peer, peer,
+                                                                        limit),
+                 "worst %.2f (%s)" % (worst[0], SHORT[worst[1]]), worst[0] <= limit)
+
+
+def report_growth(rep, facts):
+    growth = facts["growth"]
+    rep.add("## Growth with the number of declarations")
+    rep.add()
+    rep.add("Each workload at four sizes (N declarations, then N prints: 2N lines), to "
+            "/dev/null; the time at N against the time at N/2 within each round.")
+    rep.add()
+    for workload in ("declare", "shuffled"):
+        sizes = growth_sizes(facts["lines"])
+        rows = []
+        steps_all = []
+        for i, n in enumerate(sizes):
+            runs = growth[(workload, n)]
+            step = ""
+            if i > 0:
+                steps = [a.wall / b.wall for a, b in
+                         zip(runs["zopl"], growth[(workload, sizes[i - 1])]["zopl"])]
+                steps_all.append(steps)
+                step = fmt_range(steps)
+            rows.append([str(n), fmt_range([r.wall for r in runs["zopl"]], 3),
+                         fmt_range(ratios(runs, "zopl", "floor")), step,
+                         "%.1f" % median_mb(runs["zopl"])])
+        rep.add("%s:" % TITLES[workload].capitalize())
+        rep.add()
+        rep.table(["N", "zopl s", "zopl / floor", "time / time at N/2", "zopl MB"], rows)
+        small, large = sizes[0], sizes[-1]
+        per_entry = ((median_mb(growth[(workload, large)]["zopl"]) -
+                      median_mb(growth[(workload, small)]["zopl"])) * 1024 * 1024 /
+                     (large - small))
+        rep.add("Peak memory grows by %.0f bytes per declared entry (from %d to %d entries)." %
+                (per_entry, small, large))
+        rep.add()
+        medians = [statistics.median(s) for s in steps_all]
+        rep.goal("%s: each doubling of N <= 2.1x the time" % SHORT[workload],
+                 ", ".join(fmt_range(s) for s in steps_all), max(medians) <= 2.1)
+
+
+def report_modes(rep, facts):
+    modes = facts["modes"]
+    rep.add("## The runner's other modes")
+    rep.add()
+    if modes is None:
+        rep.add(facts["modes_note"])
+        rep.add()
+        return
+    rep.add("The same scripts of %d lines: a plain `zopl FILE` against `zopl --trace FILE` "
+            "with the traced lines going to /dev/null, and against `zopl --check FILE` (its "
+            "findings to /dev/null), within each round; output to /dev/null." % facts["lines"])
+    rep.add()
+    rows = []
+    runs = modes[("trace", "mixed")]
+    r = ratios(runs, "trace", "run")
+    rows.append(["`--trace 2>/dev/null`", TITLES["mixed"], "",
+                 fmt_range([x.wall for x in runs["run"]], 3),
+                 fmt_range([x.wall for x in runs["trace"]], 3), fmt_range(r)])
+    rep.goal("`zopl --trace FILE 2>/dev/null` <= 1.5x a plain run (%s)" % SHORT["mixed"],
+             fmt_range(r), statistics.median(r) <= 1.5)
+    for workload in ("small_mixed", "mixed"):
+        runs = modes[("check", workload)]
+        r = ratios(runs, "check", "run")
+        findings = facts["findings"][workload]
+        rows.append(["`--check`", TITLES[workload], str(findings),
+                     fmt_range([x.wall for x in runs["run"]], 3),
+                     fmt_range([x.wall for x in runs["check"]], 3), fmt_range(r)])
+        rep.goal("`zopl --check FILE` <= 0.7x a run (%s; %d findings)" % (SHORT[workload],
+                                                                         findings),
+                 fmt_range(r), statistics.median(r) <= 0.7)
+    rep.table(["mode", "script", "findings", "run s", "mode s", "mode / run"], rows)
+
+
+def report_sources(rep, facts):
+    sources = facts["sources"]
+    rep.add("## A script from text against a script from a file")
+    rep.add()
+    rep.add("`bench/suite/source_run.cpp`, on `<zopl/zopl.h>` alone, reads the script's bytes "
+            "into a string, then runs it in the standard context (output to /dev/null) made "
+            "with `ScriptRun::fromFile` from the file or with `ScriptRun::fromText` from the "
+            "string; its own clock times the making, the run and the flush. The added memory is "
+            "the peak resident size less that of the same program run with nothing made "
+            "(which holds the same string and the same context), against the script's size.")
+    rep.add()
+    rows = []
+    for workload in ("text", "number", "mixed"):
+        runs = sources[workload]
+        size = facts["sizes"][workload]
+        base = median_mb(runs["none"])
+        time_ratio = [float(t.said[-1]) / float(f.said[-1])
+                      for t, f in zip(runs["text"], runs["file"])]
+        added_text = [(t.kilobytes - b.kilobytes) * 1024 / size
+                      for t, b in zip(runs["text"], runs["none"])]
+        added_file = [(f.kilobytes - b.kilobytes) * 1024 / size
+                      for f, b in zip(runs["file"], runs["none"])]
+        rows.append([TITLES[workload], "%.1f" % (size / 1048576.0),
+                     fmt_range([float(f.said[-1]) for f in runs["file"]], 3),
+                     fmt_range([float(t.said[-1]) for t in runs["text"]], 3),
+                     fmt_range(time_ratio), "%.1f" % base,
+                     "%.1f" % (median_mb(runs["file"]) - base),
+                     "%.1f" % (median_mb(runs["text"]) - base),
+                     fmt_range(added_file), fmt_range(added_text)])
+        rep.goal("`fromText` <= 1.1x `fromFile` in time (%s)" % SHORT[workload],
+                 fmt_range(time_ratio), statistics.median(time_ratio) <= 1.1)
+        rep.goal("`fromText` adds <= 1.5x the script's size in memory (%s)" % SHORT[workload],
+                 fmt_range(added_text), statistics.median(added_text) <= 1.5)
+    rep.table(["script", "size MB", "fromFile s", "fromText s", "fromText / fromFile",
+               "baseline MB", "fromFile adds MB", "fromText adds MB", "fromFile adds / size",
+               "fromText adds / size"], rows)
+    rep.add("A declaring script's added memory holds its variables too, with either source.")
+    rep.add()
+
+
+def report_idle(rep, facts):
     idle = facts["idle"]
-    if idle:
-        add("Idle waits on a terminal, share of one core: " + ", ".join(
-            "%s %.2f%%" % (k, v * 100) for k, v in idle.items()) + ".")
-        add("")
+    rep.add("## Waiting")
+    rep.add()
+    if idle is None:
+        rep.add("Left out: no `zopl` runner, or it did not wait on its pseudo-terminal.")
+        rep.add()
+        return
+    rep.add("`zopl` runs `sleep` (a wait for a key), then `sleep 600000`, on a pseudo-terminal "
+            "of its own that nothing types on; over %d windows of one second each the suite "
+            "counts the voluntary context switches of all its threads (each one a sleep that "
+            "ended: a wake-up) and their processor time, from /proc." % facts["rounds"])
+    rep.add()
+    rows = []
+    for name in ("key wait", "timed wait"):
+        samples = idle[name]
+        rows.append([name, fmt_range([s[0] for s in samples], 1),
+                     fmt_range([s[1] * 100 for s in samples], 3)])
+    rep.table(["wait", "wake-ups a second", "% of a core"], rows)
+    key = [s[0] for s in idle["key wait"]]
+    rep.goal("a key wait: no wake-ups while nothing happens", fmt_range(key, 1) + " a second",
+             statistics.median(key) == 0)
+
+
+def report_startup(rep, facts):
+    if facts["startup"] is None:
+        return
+    runs, missing = facts["startup"]
+    rep.add("## Start-up")
+    rep.add()
+    rep.add("The mean time of a run over 20 runs one after the other (the output to "
+            "/dev/null): `zopl` on a one-line script (`print \"hello\"`), `mawk 'BEGIN{}'`, "
+            "`lua5.4 -e ''`; a round runs each of them. Wall time, and the processor time "
+            "(user and system) that a loaded machine moves less.")
+    rep.add()
+    others = [p for p in runs if p != "zopl"]
+    rows = []
+    for p in runs:
+        rows.append([p, fmt_range([r.wall * 1000 for r in runs[p]]),
+                     fmt_range([r.cpu * 1000 for r in runs[p]])] +
+                    (["", ""] if p == "zopl" else [
+                        fmt_range(ratios(runs, "zopl", p)),
+                        fmt_range(ratios(runs, "zopl", p, lambda r: r.cpu))]))
+    rep.table(["program", "wall ms", "processor ms", "zopl / it, wall",
+               "zopl / it, processor"], rows)
+    for p in missing:
+        rep.add("%s: not installed; left out." % p)
+        rep.add()
+    if "mawk" in runs:
+        r = ratios(runs, "zopl", "mawk")
+        rep.goal("start-up of a one-line script <= `mawk 'BEGIN{}'`", fmt_range(r),
+                 statistics.median(r) <= 1.0)
+
+
+def report_terminal(rep, facts):
+    terminal = facts["terminal"]
+    rep.add("## Terminal")
+    rep.add()
+    if terminal is None:
+        rep.add("tmux not installed; the terminal pair is left out.")
+        rep.add()
+        return
+    rep.add("100,000 lines of 60 characters into a tmux pane of 80x25, zopl (the demo host) "
+            "against `cat` of the same text, alternating; the tmux server's CPU is counted "
+            "while each runs and until it has drawn everything.")
+    rep.add()
+    z, c = terminal["zopl"], terminal["cat"]
+    wall = [a[0] / b[0] for a, b in zip(z, c)]
+    cpu = [a[1] / max(b[1], 0.01) for a, b in zip(z, c)]
+    rep.table(["", "zopl", "cat", "zopl / cat"], [
+        ["wall s", fmt_range([r[0] for r in z], 3), fmt_range([r[0] for r in c], 3),
+         fmt_range(wall)],
+        ["tmux server CPU s", fmt_range([r[1] for r in z], 3), fmt_range([r[1] for r in c], 3),
+         fmt_range(cpu)]])
+    rep.goal("terminal: <= 1.5x `cat`'s time", fmt_range(wall), statistics.median(wall) <= 1.5)
+    rep.goal("terminal: <= 1.5x the tmux server's CPU for `cat`", fmt_range(cpu),
+             statistics.median(cpu) <= 1.5)
+
+
+def report_profiles(rep, facts):
     leads = facts["leads"]
     if leads:
-        add("Conversions (`bench_number_text`): `numberToText` %.1f times as fast as `snprintf`, "
-            "`textToNumber` %.1f times as fast as `strtod`." % leads)
-        add("")
-
+        rep.add("Conversions (`bench_number_text`): `numberToText` %.1f times as fast as "
+                "`snprintf`, `textToNumber` %.1f times as fast as `strtod`." % leads)
+        rep.add()
     profiles = facts.get("profiles")
-    if profiles:
-        add("## Where a line's instructions go")
-        add("")
-        add("callgrind over scripts of each workload made for 100,000 lines (the declaration "
-            "workload has twice as many: 100,000 declarations, then 100,000 prints; instructions are counted, "
-            "so these figures repeat from run to run, unlike the times): instructions per script "
-            "line in all, and the eight functions that take most.")
-        add("")
-        for workload, title in WORKLOADS:
-            if workload not in profiles:
-                continue
-            total, rows = profiles[workload]
-            add("- %s: %.0f per line; %s" % (title, total, ", ".join(
-                "`%s` %.0f" % (name.replace("zopl::", ""), count) for count, name in rows)))
-        add("")
+    if not profiles:
+        return
+    rep.add("## Where a line's instructions go")
+    rep.add()
+    rep.add("callgrind over scripts of each workload made for 100,000 lines (the declaration "
+            "workloads have twice as many: 100,000 declarations, then 100,000 prints; "
+            "instructions are counted, so these figures repeat from run to run, unlike the "
+            "times): instructions per script line in all, and the eight functions that take "
+            "most.")
+    rep.add()
+    for workload, _, title, _, _ in WORKLOADS:
+        if workload not in profiles:
+            continue
+        total, rows = profiles[workload]
+        rep.add("- %s: %.0f per line; %s" % (title, total, ", ".join(
+            "`%s` %.0f" % (name.replace("zopl::", ""), count) for count, name in rows)))
+    rep.add()
+
+
+def write_report(path, facts):
+    body = Report()
+    report_workloads(body, facts)
+    report_peers(body, facts)
+    report_growth(body, facts)
+    report_modes(body, facts)
+    report_sources(body, facts)
+    report_idle(body, facts)
+    report_startup(body, facts)
+    report_terminal(body, facts)
+    report_profiles(body, facts)
     notes = os.path.join(HERE, "notes.md")
     if os.path.exists(notes):
         with open(notes) as f:
-            add(f.read().rstrip())
-        add("")
-    add("## Goals")
-    add("")
-    add("| goal | measured | |")
-    add("|---|---|---|")
-    for workload in ("text", "number", "mixed"):
-        for sink in ("null", "file"):
-            r = statistics.median(ratios(results[workload][sink], "zopl", "floor"))
-            add("| %s to %s: at most 2x the floor | %.2f | %s |" % (
-                workload, "/dev/null" if sink == "null" else "a file", r, verdict(r <= 2)))
-    r = statistics.median(ratios(results["declare"]["null"], "zopl", "floor"))
-    add("| declarations: at most 4x the floor | %.2f | %s |" % (r, verdict(r <= 4)))
-    worst = max(doublings)
-    add("| declarations: each doubling at most 2.1x the time | worst %.2f | %s |" %
-        (worst, verdict(worst <= 2.1)))
-    if terminal is not None:
-        t = statistics.median(a[0] / b[0] for a, b in zip(terminal["zopl"], terminal["cat"]))
-        cpu = statistics.median(a[1] / max(b[1], 0.01)
-                                for a, b in zip(terminal["zopl"], terminal["cat"]))
-        add("| terminal: at most 1.5x cat's time | %.2f | %s |" % (t, verdict(t <= 1.5)))
-        add("| terminal: at most 2x the tmux server's CPU for cat | %.2f | %s |" %
-            (cpu, verdict(cpu <= 2)))
-    if idle:
-        most = max(idle.values()) * 100
-        add("| idle waits under 0.5%% of a core | %.2f%% | %s |" % (most, verdict(most < 0.5)))
-    if leads:
-        add("| numberToText ahead of snprintf, textToNumber of strtod | %.1fx, %.1fx | %s |" %
-            (leads[0], leads[1], verdict(leads[0] > 1 and leads[1] > 1)))
-    add("")
+            body.add(f.read().rstrip())
+        body.add()
+
+    head = Report()
+    head.add("# Performance")
+    head.add()
+    head.add("Written by `make bench` (`bench/suite/run_suite.py`) from its own measurements; "
+             "do not edit by hand.")
+    head.add()
+    head.add("Measured %s on %s, release build, on a machine with %d cores (`nproc`) shared "
+             "with other work (load average %.1f when the suite began, %.1f when it ended), so "
+             "figures move from run to run. %d round%s of every measurement; the programs "
+             "compared run one after the other in each round, in an order that moves on from "
+             "round to round. Each ratio is taken within a round, then summed up as the median "
+             "and the range over the rounds: median [lowest-highest]." % (
+                 facts["date"], facts["commit"], facts["cores"], facts["load"][0],
+                 facts["load"][1], facts["rounds"], "" if facts["rounds"] == 1 else "s"))
+    head.add()
+    head.add("zopl is `%s`. The floor is `line_copy`: read a line, write a line, with 64 KiB "
+             "buffered streams." % facts["zopl"])
+    head.add()
+    for message in facts["notes"]:
+        head.add("- " + message)
+    if facts["notes"]:
+        head.add()
+    head.add("## Goals")
+    head.add()
+    head.table(["goal", "measured", ""], [list(g) for g in body.goals])
     with open(path, "w") as out:
-        out.write("\n".join(lines))
+        out.write("\n".join(head.lines + body.lines))
 
 
 def main():
@@ -627,44 +949,56 @@ def main():
     args.bin = os.path.abspath(args.bin)
     global MEASURED_RUN
     MEASURED_RUN = os.path.join(args.bin, "measured_run")
-    rounds = env_int("ZOPL_BENCH_ROUNDS", 3)
-    peer_rounds = min(rounds, env_int("ZOPL_BENCH_PEER_ROUNDS", 1))
+    rounds = env_int("ZOPL_BENCH_ROUNDS", 5)
     lines = env_int("ZOPL_BENCH_LINES", 1000000)
     peer_lines = env_int("ZOPL_BENCH_PEER_LINES", 200000)
-    check_lines = env_int("ZOPL_BENCH_CHECK_LINES", 20000)
+    load_before = os.getloadavg()[0]
+    started = time.perf_counter()
     workdir = tempfile.mkdtemp(prefix="zopl-suite-")
     try:
         install_peers()
         zopl = zopl_program(args.bin, workdir)
+        runner = os.path.join(args.bin, "zopl")
         floor = Program("floor", lambda script: [os.path.join(args.bin, "line_copy"), script])
-        scripts = {w: generate(workdir, w, lines) for w, _ in WORKLOADS}
-        peer_scripts = {w: generate(workdir, w, peer_lines) for w, _ in WORKLOADS}
-        check_scripts = {w: generate(workdir, w, check_lines) for w, _ in WORKLOADS}
+        note("making the scripts")
+        scripts = {w: generate(workdir, w, lines) for w, _, _, _, _ in WORKLOADS}
+        peer_scripts = {w: generate(workdir, w, peer_lines) for w, _, _, _, _ in WORKLOADS}
         peers, notes = peer_programs()
         note("checking the peers' output")
-        peers, differ = check_peers(zopl, peers, check_scripts, workdir)
+        peers, differ = check_peers(zopl, peers, peer_scripts, workdir)
         notes += differ
-        results = measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, peer_rounds,
-                                    workdir)
-        note("growth series")
-        growth = measure_growth(zopl, floor, workdir, rounds)
-        note("terminal pair")
-        demo = os.path.join(args.bin, "zopl-demo")
-        terminal, terminal_note = measure_terminal(demo, workdir, rounds)
-        idle = measure_idle(demo, workdir)
+        results = measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, workdir)
+        growth = measure_growth(zopl, floor, workdir, rounds, lines)
+        modes, modes_note, findings, idle, startup = None, None, {}, None, None
+        if os.access(runner, os.X_OK):
+            modes = measure_modes(runner, scripts, rounds)
+            findings = {w: count_findings(runner, scripts[w]) for w in ("small_mixed", "mixed")}
+            idle = measure_idle(runner, workdir, rounds)
+            startup = measure_startup(runner, workdir, rounds)
+        else:
+            modes_note = "No `zopl` runner in %s; its modes, waits and start-up are left out." % (
+                args.bin)
+        sources = measure_sources(os.path.join(args.bin, "source_run"), scripts, rounds)
+        terminal = None
+        if shutil.which("tmux") is None:
+            note("tmux not installed; the terminal pair is left out")
+        else:
+            terminal = measure_terminal(os.path.join(args.bin, "zopl-demo"), workdir, rounds)
         leads = number_text_leads(args.bin)
         note("profiles")
         profiles = profile_workloads(zopl, workdir)
         facts = dict(date=datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC"),
-                     cores=os.cpu_count(), rounds=rounds, peer_rounds=peer_rounds, lines=lines,
+                     commit=commit_of_tree(), cores=len(os.sched_getaffinity(0)),
+                     load=(load_before, os.getloadavg()[0]), rounds=rounds, lines=lines,
                      peer_lines=peer_lines,
                      zopl=" ".join(os.path.basename(a) for a in zopl.argv_for("FILE")),
-                     notes=notes,
-                     peers=[p.name for p in peers], results=results, growth=growth,
-                     terminal=terminal, terminal_note=terminal_note, idle=idle, leads=leads,
+                     notes=notes, peers=[p.name for p in peers], results=results,
+                     growth=growth, modes=modes, modes_note=modes_note, findings=findings,
+                     sources=sources, sizes={w: os.path.getsize(s) for w, s in scripts.items()},
+                     idle=idle, startup=startup, terminal=terminal, leads=leads,
                      profiles=profiles)
         write_report(args.report, facts)
-        note("wrote " + args.report)
+        note("wrote %s in %.0f s" % (args.report, time.perf_counter() - started))
     finally:
         shutil.rmtree(workdir, ignore_errors=True)
 
