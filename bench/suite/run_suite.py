@@ -294,6 +294,33 @@ def measure_modes(runner, scripts, rounds):
     return in_rounds(rounds, groups, "modes")
 
 
+def count_syscalls(runner, workdir, lines=20000):
+    """The system calls of a plain run, --trace and --check on the suite's
+    mixed script made for `lines` lines, from `strace -c`, or None without
+    strace: {mode: (all calls, [(calls, name)] most first)}."""
+    if shutil.which("strace") is None:
+        return None
+    script = generate(workdir, "mixed", lines)
+    counts = {}
+    for mode, options in (("run", []), ("trace", ["--trace"]), ("check", ["--check"])):
+        table = os.path.join(workdir, "strace-%s.txt" % mode)
+        subprocess.run(["strace", "-f", "-c", "-o", table, runner] + options + [script],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       stdin=subprocess.DEVNULL, check=False)
+        rows = []
+        try:
+            with open(table) as f:
+                for line in f:
+                    words = line.split()
+                    if len(words) in (5, 6) and words[3].isdigit() and words[-1] != "total":
+                        rows.append((int(words[3]), words[-1]))
+        except OSError:
+            return None
+        rows.sort(reverse=True)
+        counts[mode] = (sum(c for c, _ in rows), rows[:4])
+    return counts
+
+
 def count_findings(runner, script):
     child = subprocess.run([runner, "--check", script], stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
@@ -748,6 +775,15 @@ def report_modes(rep, facts):
                                                                          findings),
                  fmt_range(r), statistics.median(r) <= 0.7)
     rep.table(["mode", "script", "findings", "run s", "mode s", "mode / run"], rows)
+    syscalls = facts["syscalls"]
+    if syscalls:
+        rep.add("System calls of each on the suite's mixed script made for 20,000 lines "
+                "(`strace -f -c`; the mode's own output to /dev/null):")
+        rep.add()
+        rep.table(["", "system calls", "the most made"], [
+            [mode, str(syscalls[mode][0]),
+             ", ".join("%s %d" % (name, calls) for calls, name in syscalls[mode][1])]
+            for mode in ("run", "trace", "check")])
 
 
 def report_sources(rep, facts):
@@ -969,10 +1005,11 @@ def main():
         notes += differ
         results = measure_workloads(zopl, floor, peers, scripts, peer_scripts, rounds, workdir)
         growth = measure_growth(zopl, floor, workdir, rounds, lines)
-        modes, modes_note, findings, idle, startup = None, None, {}, None, None
+        modes, modes_note, findings, syscalls, idle, startup = None, None, {}, None, None, None
         if os.access(runner, os.X_OK):
             modes = measure_modes(runner, scripts, rounds)
             findings = {w: count_findings(runner, scripts[w]) for w in ("small_mixed", "mixed")}
+            syscalls = count_syscalls(runner, workdir)
             idle = measure_idle(runner, workdir, rounds)
             startup = measure_startup(runner, workdir, rounds)
         else:
@@ -994,6 +1031,7 @@ def main():
                      zopl=" ".join(os.path.basename(a) for a in zopl.argv_for("FILE")),
                      notes=notes, peers=[p.name for p in peers], results=results,
                      growth=growth, modes=modes, modes_note=modes_note, findings=findings,
+                     syscalls=syscalls,
                      sources=sources, sizes={w: os.path.getsize(s) for w, s in scripts.items()},
                      idle=idle, startup=startup, terminal=terminal, leads=leads,
                      profiles=profiles)
