@@ -513,12 +513,12 @@ def measure_terminal(zopl_demo, workdir, rounds):
     return results
 
 
-def number_text_leads(bindir):
+def number_text_leads(bindir, rounds):
     """numberToText against snprintf, textToNumber against strtod, from bench_number_text."""
     program = os.path.join(bindir, "bench_number_text")
     if not os.access(program, os.X_OK):
         return None
-    out = subprocess.run([program, "--benchmark_repetitions=3",
+    out = subprocess.run([program, "--benchmark_repetitions=%d" % max(2, rounds),
                           "--benchmark_report_aggregates_only=true"],
                          capture_output=True, text=True, check=True).stdout
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -1021,7 +1021,7 @@ def main():
             note("tmux not installed; the terminal pair is left out")
         else:
             terminal = measure_terminal(os.path.join(args.bin, "zopl-demo"), workdir, rounds)
-        leads = number_text_leads(args.bin)
+        leads = number_text_leads(args.bin, rounds)
         note("profiles")
         profiles = profile_workloads(zopl, workdir)
         facts = dict(date=datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC"),
