@@ -405,7 +405,10 @@ def measure_idle(runner, workdir, rounds, seconds=1.0):
                 results[name].append(((after - switches) / elapsed, (cpu_after - cpu) / elapsed))
             os.write(master, b"x")  # ends this wait; the next begins
             time.sleep(0.5)
-        child.wait(timeout=10)
+        try:
+            child.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            note("zopl did not end its timed wait at a key; it is stopped")
     finally:
         if child.poll() is None:
             child.kill()
