@@ -14,6 +14,7 @@ growth series, default 1000000), ZOPL_BENCH_PEER_LINES (lines of the scripts
 zopl and the peers are timed on, default 200000).
 """
 import argparse
+import concurrent.futures
 import datetime
 import fcntl
 import glob
@@ -192,13 +193,38 @@ def install_peers():
                    stderr=subprocess.DEVNULL, check=False)
 
 
+def script_path(workdir, workload, lines):
+    return os.path.join(workdir, "%s-%d.zopl" % (workload, lines))
+
+
 def generate(workdir, workload, lines):
-    path = os.path.join(workdir, "%s-%d.zopl" % (workload, lines))
+    path = script_path(workdir, workload, lines)
     if not os.path.exists(path):
-        with open(path, "wb") as out:
-            subprocess.run([sys.executable, os.path.join(HERE, "gen_script.py"), workload,
-                            str(lines)], stdout=out, check=True)
+        generate_all(workdir, [(workload, lines)])
     return path
+
+
+# Scripts are made and peers checked this many at a time, before any timing.
+AT_ONCE = 4
+
+
+def generate_all(workdir, wanted):
+    """Makes the scripts that are not there yet, AT_ONCE at a time."""
+    waiting = [(w, n) for w, n in wanted if not os.path.exists(script_path(workdir, w, n))]
+    running = []
+    while waiting or running:
+        while waiting and len(running) < AT_ONCE:
+            workload, lines = waiting.pop()
+            path = script_path(workdir, workload, lines)
+            out = open(path + ".part", "wb")
+            child = subprocess.Popen([sys.executable, os.path.join(HERE, "gen_script.py"),
+                                      workload, str(lines)], stdout=out)
+            running.append((child, out, path))
+        child, out, path = running.pop(0)
+        if child.wait() != 0:
+            raise RuntimeError("gen_script.py failed for " + path)
+        out.close()
+        os.rename(path + ".part", path)
 
 
 # --- a peer gives zopl's bytes --------------------------------------------------
@@ -221,21 +247,24 @@ def first_difference(expected, got):
 
 
 def check_peers(zopl, peers, scripts, workdir):
-    """The peers that give zopl's bytes on every workload's timed script."""
-    zopl_out = os.path.join(workdir, "zopl.out")
-    peer_out = os.path.join(workdir, "peer.out")
-    failed = {}
-    for workload, script in scripts.items():
-        run_timed(zopl, script, zopl_out)
-        with open(zopl_out, "rb") as f:
-            expected = script_output(f.read())
-        for peer in peers:
-            if peer.name in failed:
-                continue
-            run_timed(peer, script, peer_out)
-            with open(peer_out, "rb") as f:
-                problem = first_difference(expected, f.read())
-            if problem:
+    """The peers that give zopl's bytes on every workload's timed script,
+    and a line for each one that does not."""
+
+    def output(program, workload):
+        path = os.path.join(workdir, "check-%s-%s.out" % (program.name, workload))
+        run_timed(program, scripts[workload], path)
+        with open(path, "rb") as f:
+            raw = f.read()
+        os.remove(path)
+        return script_output(raw)
+
+    with concurrent.futures.ThreadPoolExecutor(AT_ONCE) as pool:
+        expected = dict(zip(scripts, pool.map(lambda w: output(zopl, w), scripts)))
+        jobs = [(peer, w) for peer in peers for w in scripts]
+        problems = pool.map(lambda job: first_difference(expected[job[1]], output(*job)), jobs)
+        failed = {}
+        for (peer, workload), problem in zip(jobs, problems):
+            if problem and peer.name not in failed:
                 failed[peer.name] = "%s differs from zopl on %s (%s); left out" % (
                     peer.name, workload, problem)
     return [p for p in peers if p.name not in failed], list(failed.values())
@@ -640,13 +669,22 @@ class Report:
         self.goals.append((what, measured, verdict(ok)))
 
 
+def cpu(run):
+    return run.cpu
+
+
+def goal_figures(by_cpu, by_wall):
+    """A goal's measured cell: the processor-time ratio it is judged on, then the wall one."""
+    return "%s (wall %s)" % (fmt_range(by_cpu), fmt_range(by_wall))
+
+
 def report_workloads(rep, facts):
     results = facts["results"]
     rep.add("## Whole scripts against the floor")
     rep.add()
     rep.add("Scripts of %d lines (the declaration workloads: %d declarations, then as many "
-            "prints). Seconds, and zopl / floor within each round." % (facts["lines"],
-                                                                       facts["lines"]))
+            "prints). zopl's and the floor's processor seconds, and zopl / floor within each "
+            "round in processor time and in wall time." % (facts["lines"], facts["lines"]))
     rep.add()
     rows = []
     for workload, short, title, goal, _ in WORKLOADS:
@@ -654,17 +692,18 @@ def report_workloads(rep, facts):
             runs = results.get((workload, sink))
             if not runs:
                 continue
+            by_cpu = ratios(runs, "zopl", "floor", cpu)
+            by_wall = ratios(runs, "zopl", "floor")
             rows.append([title, "/dev/null" if sink == "null" else "a file",
-                         fmt_range([r.wall for r in runs["zopl"]], 3),
-                         fmt_range([r.wall for r in runs["floor"]], 3),
-                         fmt_range(ratios(runs, "zopl", "floor")),
-                         "%.1f" % median_mb(runs["zopl"]), "%.1f" % median_mb(runs["floor"])])
+                         fmt_range([r.cpu for r in runs["zopl"]], 3),
+                         fmt_range([r.cpu for r in runs["floor"]], 3), fmt_range(by_cpu),
+                         fmt_range(by_wall), "%.1f" % median_mb(runs["zopl"]),
+                         "%.1f" % median_mb(runs["floor"])])
             if sink == "null" and goal is not None:
-                r = ratios(runs, "zopl", "floor")
-                rep.goal("%s: zopl / floor <= %.1f" % (short, goal), fmt_range(r),
-                         statistics.median(r) <= goal)
-    rep.table(["workload", "output", "zopl s", "floor s", "zopl / floor", "zopl MB", "floor MB"],
-              rows)
+                rep.goal("%s: zopl / floor <= %.1f" % (short, goal),
+                         goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= goal)
+    rep.table(["workload", "output", "zopl s", "floor s", "zopl / floor", "wall: zopl / floor",
+               "zopl MB", "floor MB"], rows)
 
 
 def report_peers(rep, facts):
@@ -680,34 +719,40 @@ def report_peers(rep, facts):
         return
     rep.add("Scripts of %d lines of the same workloads (the declaration workloads: %d "
             "declarations, then as many prints), zopl and each peer on the same script in the "
-            "same round, to /dev/null. zopl / peer is the time ratio within each round: below 1 "
-            "zopl is faster, 0.125 is 8 times as fast." % (facts["peer_lines"],
-                                                          facts["peer_lines"]))
+            "same round, to /dev/null. zopl / peer is the ratio of their processor times within "
+            "each round: below 1 zopl is faster, 0.125 is 8 times as fast." % (
+                facts["peer_lines"], facts["peer_lines"]))
+    rep.add()
+    for clock, value in (("processor", cpu), ("wall", lambda r: r.wall)):
+        rows = []
+        for workload, _, title, _, _ in WORKLOADS:
+            runs = results[(workload, "peers")]
+            rows.append([title, fmt_range([value(r) for r in runs["zopl"]], 3)] +
+                        [fmt_range(ratios(runs, "zopl", p, value)) for p in peers])
+        if clock == "wall":
+            rep.add("The same runs in wall time:")
+            rep.add()
+        rep.table(["workload", "zopl s"] + ["zopl / %s" % p for p in peers], rows)
+    rep.add("The peers' processor seconds, and the peak resident memory in MB (medians).")
     rep.add()
     rows = []
     for workload, _, title, _, _ in WORKLOADS:
         runs = results[(workload, "peers")]
-        rows.append([title, fmt_range([r.wall for r in runs["zopl"]], 3)] +
-                    [fmt_range(ratios(runs, "zopl", p)) for p in peers])
-    rep.table(["workload", "zopl s"] + ["zopl / %s" % p for p in peers], rows)
-    rep.add("The peers' seconds, and the peak resident memory in MB (medians).")
-    rep.add()
-    rows = []
-    for workload, _, title, _, _ in WORKLOADS:
-        runs = results[(workload, "peers")]
-        rows.append([title] + ["%.3f" % statistics.median(r.wall for r in runs[p])
+        rows.append([title] + ["%.3f" % statistics.median(r.cpu for r in runs[p])
                                for p in peers] +
                     ["%.1f" % median_mb(runs[p]) for p in ["zopl"] + peers])
     rep.table(["workload"] + ["%s s" % p for p in peers] +
               ["%s MB" % p for p in ["zopl"] + peers], rows)
     for peer in peers:
-        worst = max((statistics.median(ratios(results[(w, "peers")], "zopl", peer)), w)
+        worst = max((statistics.median(ratios(results[(w, "peers")], "zopl", peer, cpu)), w)
                     for w, _, _, _, _ in WORKLOADS)
+        by_wall = statistics.median(ratios(results[(worst[1], "peers")], "zopl", peer))
         limit, words = (0.125, "at least 8 times as fast as") if peer == "mawk" else (
             1.0, "faster than")
         rep.goal("%s the %s peer on every workload (zopl / %s <= %g)" % (words, peer, peer,
                                                                         limit),
-                 "worst %.2f (%s)" % (worst[0], SHORT[worst[1]]), worst[0] <= limit)
+                 "worst %.2f (%s; wall %.2f)" % (worst[0], SHORT[worst[1]], by_wall),
+                 worst[0] <= limit)
 
 
 def report_growth(rep, facts):
@@ -715,26 +760,28 @@ def report_growth(rep, facts):
     rep.add("## Growth with the number of declarations")
     rep.add()
     rep.add("Each workload at four sizes (N declarations, then N prints: 2N lines), to "
-            "/dev/null; the time at N against the time at N/2 within each round.")
+            "/dev/null; zopl's processor seconds, and its time at N against its time at N/2 "
+            "within each round, in processor time and in wall time.")
     rep.add()
     for workload in ("declare", "shuffled"):
         sizes = growth_sizes(facts["lines"])
         rows = []
-        steps_all = []
+        steps_cpu, steps_wall = [], []
         for i, n in enumerate(sizes):
             runs = growth[(workload, n)]
-            step = ""
+            step, wall_step = "", ""
             if i > 0:
-                steps = [a.wall / b.wall for a, b in
-                         zip(runs["zopl"], growth[(workload, sizes[i - 1])]["zopl"])]
-                steps_all.append(steps)
-                step = fmt_range(steps)
-            rows.append([str(n), fmt_range([r.wall for r in runs["zopl"]], 3),
-                         fmt_range(ratios(runs, "zopl", "floor")), step,
+                before = growth[(workload, sizes[i - 1])]["zopl"]
+                steps_cpu.append([a.cpu / b.cpu for a, b in zip(runs["zopl"], before)])
+                steps_wall.append([a.wall / b.wall for a, b in zip(runs["zopl"], before)])
+                step, wall_step = fmt_range(steps_cpu[-1]), fmt_range(steps_wall[-1])
+            rows.append([str(n), fmt_range([r.cpu for r in runs["zopl"]], 3),
+                         fmt_range(ratios(runs, "zopl", "floor", cpu)), step, wall_step,
                          "%.1f" % median_mb(runs["zopl"])])
         rep.add("%s:" % TITLES[workload].capitalize())
         rep.add()
-        rep.table(["N", "zopl s", "zopl / floor", "time / time at N/2", "zopl MB"], rows)
+        rep.table(["N", "zopl s", "zopl / floor", "time / time at N/2",
+                   "wall: time / time at N/2", "zopl MB"], rows)
         small, large = sizes[0], sizes[-1]
         per_entry = ((median_mb(growth[(workload, large)]["zopl"]) -
                       median_mb(growth[(workload, small)]["zopl"])) * 1024 * 1024 /
@@ -742,9 +789,11 @@ def report_growth(rep, facts):
         rep.add("Peak memory grows by %.0f bytes per declared entry (from %d to %d entries)." %
                 (per_entry, small, large))
         rep.add()
-        medians = [statistics.median(s) for s in steps_all]
         rep.goal("%s: each doubling of N <= 2.1x the time" % SHORT[workload],
-                 ", ".join(fmt_range(s) for s in steps_all), max(medians) <= 2.1)
+                 "%s (wall %s)" % (", ".join(fmt_range(s) for s in steps_cpu),
+                                   ", ".join("%.2f" % statistics.median(s)
+                                             for s in steps_wall)),
+                 max(statistics.median(s) for s in steps_cpu) <= 2.1)
 
 
 def report_modes(rep, facts):
@@ -757,27 +806,30 @@ def report_modes(rep, facts):
         return
     rep.add("The same scripts of %d lines: a plain `zopl FILE` against `zopl --trace FILE` "
             "with the traced lines going to /dev/null, and against `zopl --check FILE` (its "
-            "findings to /dev/null), within each round; output to /dev/null." % facts["lines"])
+            "findings to /dev/null), within each round; output to /dev/null. Processor "
+            "seconds, and mode / run in processor time and in wall time." % facts["lines"])
     rep.add()
     rows = []
-    runs = modes[("trace", "mixed")]
-    r = ratios(runs, "trace", "run")
-    rows.append(["`--trace 2>/dev/null`", TITLES["mixed"], "",
-                 fmt_range([x.wall for x in runs["run"]], 3),
-                 fmt_range([x.wall for x in runs["trace"]], 3), fmt_range(r)])
-    rep.goal("`zopl --trace FILE 2>/dev/null` <= 1.5x a plain run (%s)" % SHORT["mixed"],
-             fmt_range(r), statistics.median(r) <= 1.5)
-    for workload in ("small_mixed", "mixed"):
-        runs = modes[("check", workload)]
-        r = ratios(runs, "check", "run")
-        findings = facts["findings"][workload]
-        rows.append(["`--check`", TITLES[workload], str(findings),
-                     fmt_range([x.wall for x in runs["run"]], 3),
-                     fmt_range([x.wall for x in runs["check"]], 3), fmt_range(r)])
-        rep.goal("`zopl --check FILE` <= 0.7x a run (%s; %d findings)" % (SHORT[workload],
-                                                                         findings),
-                 fmt_range(r), statistics.median(r) <= 0.7)
-    rep.table(["mode", "script", "findings", "run s", "mode s", "mode / run"], rows)
+    checks = [("trace", "mixed", "`--trace 2>/dev/null`", None)]
+    checks += [("check", w, "`--check`", facts["findings"][w]) for w in ("small_mixed", "mixed")]
+    for mode, workload, shown, findings in checks:
+        runs = modes[(mode, workload)]
+        by_cpu = ratios(runs, mode, "run", cpu)
+        by_wall = ratios(runs, mode, "run")
+        rows.append([shown, TITLES[workload], "" if findings is None else str(findings),
+                     fmt_range([x.cpu for x in runs["run"]], 3),
+                     fmt_range([x.cpu for x in runs[mode]], 3), fmt_range(by_cpu),
+                     fmt_range(by_wall)])
+        if mode == "trace":
+            rep.goal("`zopl --trace FILE 2>/dev/null` <= 1.5x a plain run (%s)" %
+                     SHORT[workload], goal_figures(by_cpu, by_wall),
+                     statistics.median(by_cpu) <= 1.5)
+        else:
+            rep.goal("`zopl --check FILE` <= 0.7x a run (%s; %d findings)" % (SHORT[workload],
+                                                                             findings),
+                     goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= 0.7)
+    rep.table(["mode", "script", "findings", "run s", "mode s", "mode / run",
+               "wall: mode / run"], rows)
     syscalls = facts["syscalls"]
     if syscalls:
         rep.add("System calls of each on the suite's mixed script made for 20,000 lines "
@@ -796,17 +848,22 @@ def report_sources(rep, facts):
     rep.add("`bench/suite/source_run.cpp`, on `<zopl/zopl.h>` alone, reads the script's bytes "
             "into a string, then runs it in the standard context (output to /dev/null) made "
             "with `ScriptRun::fromFile` from the file or with `ScriptRun::fromText` from the "
-            "string; its own clock times the making, the run and the flush. The added memory is "
-            "the peak resident size less that of the same program run with nothing made "
-            "(which holds the same string and the same context), against the script's size.")
+            "string, and times the making, the run and the flush itself: processor seconds, "
+            "and fromText / fromFile within each round in processor time and in wall time. The "
+            "added memory is the peak resident size less that of the same program run with "
+            "nothing made (which holds the same string and the same context), against the "
+            "script's size.")
     rep.add()
     rows = []
     for workload in ("text", "number", "mixed"):
         runs = sources[workload]
         size = facts["sizes"][workload]
         base = median_mb(runs["none"])
-        time_ratio = [float(t.said[-1]) / float(f.said[-1])
-                      for t, f in zip(runs["text"], runs["file"])]
+        # source_run says "WALL CPU" of what it timed.
+        by_cpu = [float(t.said[-1]) / float(f.said[-1]) for t, f in zip(runs["text"],
+                                                                         runs["file"])]
+        by_wall = [float(t.said[-2]) / float(f.said[-2]) for t, f in zip(runs["text"],
+                                                                          runs["file"])]
         added_text = [(t.kilobytes - b.kilobytes) * 1024 / size
                       for t, b in zip(runs["text"], runs["none"])]
         added_file = [(f.kilobytes - b.kilobytes) * 1024 / size
@@ -814,17 +871,17 @@ def report_sources(rep, facts):
         rows.append([TITLES[workload], "%.1f" % (size / 1048576.0),
                      fmt_range([float(f.said[-1]) for f in runs["file"]], 3),
                      fmt_range([float(t.said[-1]) for t in runs["text"]], 3),
-                     fmt_range(time_ratio), "%.1f" % base,
+                     fmt_range(by_cpu), fmt_range(by_wall), "%.1f" % base,
                      "%.1f" % (median_mb(runs["file"]) - base),
                      "%.1f" % (median_mb(runs["text"]) - base),
                      fmt_range(added_file), fmt_range(added_text)])
         rep.goal("`fromText` <= 1.1x `fromFile` in time (%s)" % SHORT[workload],
-                 fmt_range(time_ratio), statistics.median(time_ratio) <= 1.1)
+                 goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= 1.1)
         rep.goal("`fromText` adds <= 1.5x the script's size in memory (%s)" % SHORT[workload],
                  fmt_range(added_text), statistics.median(added_text) <= 1.5)
     rep.table(["script", "size MB", "fromFile s", "fromText s", "fromText / fromFile",
-               "baseline MB", "fromFile adds MB", "fromText adds MB", "fromFile adds / size",
-               "fromText adds / size"], rows)
+               "wall: fromText / fromFile", "baseline MB", "fromFile adds MB",
+               "fromText adds MB", "fromFile adds / size", "fromText adds / size"], rows)
     rep.add("A declaring script's added memory holds its variables too, with either source.")
     rep.add()
 
@@ -871,16 +928,17 @@ def report_startup(rep, facts):
                      fmt_range([r.cpu * 1000 for r in runs[p]])] +
                     (["", ""] if p == "zopl" else [
                         fmt_range(ratios(runs, "zopl", p)),
-                        fmt_range(ratios(runs, "zopl", p, lambda r: r.cpu))]))
+                        fmt_range(ratios(runs, "zopl", p, cpu))]))
     rep.table(["program", "wall ms", "processor ms", "zopl / it, wall",
                "zopl / it, processor"], rows)
     for p in missing:
         rep.add("%s: not installed; left out." % p)
         rep.add()
     if "mawk" in runs:
-        r = ratios(runs, "zopl", "mawk")
-        rep.goal("start-up of a one-line script <= `mawk 'BEGIN{}'`", fmt_range(r),
-                 statistics.median(r) <= 1.0)
+        by_cpu = ratios(runs, "zopl", "mawk", cpu)
+        rep.goal("start-up of a one-line script <= `mawk 'BEGIN{}'`",
+                 goal_figures(by_cpu, ratios(runs, "zopl", "mawk")),
+                 statistics.median(by_cpu) <= 1.0)
 
 
 def report_terminal(rep, facts):
@@ -962,7 +1020,10 @@ def write_report(path, facts):
              "figures move from run to run. %d round%s of every measurement; the programs "
              "compared run one after the other in each round, in an order that moves on from "
              "round to round. Each ratio is taken within a round, then summed up as the median "
-             "and the range over the rounds: median [lowest-highest]." % (
+             "and the range over the rounds: median [lowest-highest]. Times are processor "
+             "seconds (user and system, of the program and its threads), which other work on "
+             "the machine moves far less than wall time; the goals are judged on them, and the "
+             "wall-time figures stand beside them." % (
                  facts["date"], facts["commit"], facts["cores"], facts["load"][0],
                  facts["load"][1], facts["rounds"], "" if facts["rounds"] == 1 else "s"))
     head.add()
@@ -1000,8 +1061,11 @@ def main():
         runner = os.path.join(args.bin, "zopl")
         floor = Program("floor", lambda script: [os.path.join(args.bin, "line_copy"), script])
         note("making the scripts")
-        scripts = {w: generate(workdir, w, lines) for w, _, _, _, _ in WORKLOADS}
-        peer_scripts = {w: generate(workdir, w, peer_lines) for w, _, _, _, _ in WORKLOADS}
+        names = [w for w, _, _, _, _ in WORKLOADS]
+        generate_all(workdir, [(w, n) for n in (lines, peer_lines) for w in names] +
+                     [(w, n) for w in ("declare", "shuffled") for n in growth_sizes(lines)])
+        scripts = {w: generate(workdir, w, lines) for w in names}
+        peer_scripts = {w: generate(workdir, w, peer_lines) for w in names}
         peers, notes = peer_programs()
         note("checking the peers' output")
         peers, differ = check_peers(zopl, peers, peer_scripts, workdir)
