@@ -75,7 +75,8 @@ TEST(ConsoleRaw, EmptyTextWithoutFlagsTouchesNothing) {
   EmulatedRun run(false);
   run.device->resetCalls();
   run.console->printText("", 0);
-  EXPECT_EQ(run.device->calls().writeRaw, 0);
+  // Not even a query of the screen: the first print sets the writer up.
+  EXPECT_EQ(run.device->calls().total(), 0);
 }
 
 TEST(ConsoleRaw, BellIsAByteNotATone) {
