@@ -2,6 +2,7 @@
 // keyboard: the prompts, the "? " of each entry, entries edited with keys, a
 // key wait, and the screen afterwards.
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace {
 class ConsoleScriptTest : public testing::Test {
  protected:
   Script& run(const std::string& source) { return console_.run(source); }
-  double value(const char* name) { return console_.value(name); }
+  std::optional<double> value(const char* name) { return console_.value(name); }
   EmulatedConsole& device() { return console_.device(); }
 
  private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,11 @@ struct ContextRun {
         context(std::unique_ptr<EmulatedConsole>(device), std::make_unique<FixedClock>(seconds)),
         script(Text(folder.write(name, source).string()), context) {}
 
-  double value(const char* name) {
-    Variable* variable = script.lookupVariable(Text(name));
-    return variable ? variable->value : -999;
+  // None when the script has no variable of that name.
+  std::optional<double> value(const char* name) {
+    const Variable* variable = script.lookupVariable(Text(name));
+    if (variable == nullptr) return std::nullopt;
+    return variable->value;
   }
 
   TempDir folder{"zopl-context-"};

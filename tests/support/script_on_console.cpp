@@ -1,5 +1,7 @@
 #include "support/script_on_console.h"
 
+#include <gtest/gtest.h>
+
 namespace zopl {
 
 ScriptOnConsole::ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
@@ -14,13 +16,19 @@ ScriptOnConsole::ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
 
 Script& ScriptOnConsole::run(const std::string& source) {
   script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()), context_);
-  for (int steps = 0; script_->finished == 0 && steps < 1000; ++steps) script_->step();
+  constexpr int stepCap = 1000;
+  for (int steps = 0; script_->finished == 0 && steps < stepCap; ++steps) script_->step();
+  if (script_->finished == 0) {
+    ADD_FAILURE() << "the script still runs after " << stepCap << " steps, at line "
+                  << script_->lineNumber;
+  }
   return *script_;
 }
 
-double ScriptOnConsole::value(const char* name) {
-  Variable* variable = script_->lookupVariable(Text(name));
-  return variable ? variable->value : -999;
+std::optional<double> ScriptOnConsole::value(const char* name) {
+  const Variable* variable = script_->lookupVariable(Text(name));
+  if (variable == nullptr) return std::nullopt;
+  return variable->value;
 }
 
 }  // namespace zopl

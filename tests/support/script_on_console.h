@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/emulated_console.h"
@@ -23,11 +24,11 @@ class ScriptOnConsole {
   ScriptOnConsole(const ScriptOnConsole&) = delete;
   ScriptOnConsole& operator=(const ScriptOnConsole&) = delete;
 
-  // Steps the source to its end, at most 1000 steps: a script that waits for
-  // a key nobody pressed would otherwise wait for ever.
+  // Steps the source to its end. A script that waits for a key nobody pressed
+  // would wait for ever, so the run stops after 1000 steps and fails the test.
   Script& run(const std::string& source);
-  // The final value of a variable, or -999 when there is none.
-  double value(const char* name);
+  // The final value of a variable; none when the script has none of that name.
+  std::optional<double> value(const char* name);
 
   EmulatedConsole& device() { return *device_; }
   RunContext& context() { return context_; }
