@@ -70,7 +70,28 @@ bool splitExpectation(const std::string& line, std::string& word, std::string& t
   return true;
 }
 
-void addExpectation(ScriptCase& result, const std::string& line) {
+// The names of a programs line, split at blanks; each must be one of the built programs.
+bool readPrograms(const std::string& text, std::vector<std::string>& programs) {
+  std::vector<std::string> names;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string name = text.substr(at, end - at);
+    if (name == "zopl" || name == "zopl-demo") {
+      names.push_back(name);
+    } else if (!name.empty()) {
+      return false;
+    }
+    at = end + 1;
+  }
+  programs.insert(programs.end(), names.begin(), names.end());
+  return !names.empty();
+}
+
+// Which way a case gives its output: beside its lines (expect) or in a block (stdout).
+enum class OutputForm { unsaid, beside, block };
+
+void addExpectation(ScriptCase& result, OutputForm& form, const std::string& line) {
   std::string word, text, bytes;
   if (!splitExpectation(line, word, text)) return;
   if (!text.empty() && text.back() == '\r') text.pop_back();
@@ -78,31 +99,46 @@ void addExpectation(ScriptCase& result, const std::string& line) {
     result.problems.push_back("an escape it does not know: " + line);
     return;
   }
-  ++result.expectations;
+  const bool beside = word == "expect" || word == "expect-open";
+  if (beside || word == "stdout" || word == "stdout-open") {
+    const OutputForm wanted = beside ? OutputForm::beside : OutputForm::block;
+    if (form != OutputForm::unsaid && form != wanted) {
+      result.problems.push_back("output both beside the lines and in a block: " + line);
+      return;
+    }
+    form = wanted;
+  }
   if (word == "stdin") {
     result.standardInput += bytes + "\n";
-  } else if (word == "stdout") {
+  } else if (word == "stdout" || word == "expect") {
     result.expectedOutput += bytes + "\r\n";
-  } else if (word == "stdout-open") {
+  } else if (word == "stdout-open" || word == "expect-open") {
     result.expectedOutput += bytes;
   } else if (word == "someVar") {
     result.someVar = bytes;
+  } else if (word == "programs") {
+    if (!readPrograms(bytes, result.programs)) {
+      result.problems.push_back("a program it does not know: " + line);
+      return;
+    }
   } else {
-    --result.expectations;
     result.problems.push_back("an expectation it does not know: " + line);
+    return;
   }
+  ++result.expectations;
 }
 
 }  // namespace
 
 ScriptCase readScriptCase(const std::filesystem::path& file) {
   ScriptCase result;
+  OutputForm form = OutputForm::unsaid;
   result.source = readFileBytes(file);
   std::size_t start = 0;
   while (start < result.source.size()) {
     std::size_t end = result.source.find('\n', start);
     if (end == std::string::npos) end = result.source.size();
-    addExpectation(result, result.source.substr(start, end - start));
+    addExpectation(result, form, result.source.substr(start, end - start));
     start = end + 1;
   }
   return result;
