@@ -21,6 +21,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 #endif
 
@@ -453,6 +454,23 @@ TEST(StandardStreamDevice, FailedWriteDropsTheRest) {
   device->flush();
   EXPECT_FALSE(device->writeRaw("also lost"));
   device->flush();
+}
+
+// The clock that every wait of a real device reads: the system's monotonic
+// clock in whole milliseconds, so that "sleep 300" lasts 300 of them.
+TEST(StandardStreamDevice, WaitsReadTheMonotonicClockInMilliseconds) {
+  auto monotonicMilliseconds = [] {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  };
+  CapturedStandardOutput output;
+  std::unique_ptr<ConsoleDevice> device = openStandardConsole();
+  const int64_t before = monotonicMilliseconds();
+  const int64_t reading = device->milliseconds();
+  const int64_t after = monotonicMilliseconds();
+  EXPECT_LE(before, reading);
+  EXPECT_LE(reading, after);
 }
 
 TEST(StandardStreamDevice, SleepsAndIgnoresTheRest) {

@@ -79,12 +79,28 @@ TEST(Sleep, EnterThatEndsTheWaitEndsTheNextEntry) {
   EXPECT_EQ(console.value("a"), 0);
 }
 
-TEST(Sleep, NothingToWaitForOnStreamInput) {
+// With standard input that is no console no key can come: a key wait ends at
+// once, and a timed wait runs its whole time.
+class SleepOnStreamInput : public testing::TestWithParam<SleepCase> {};
+
+TEST_P(SleepOnStreamInput, WaitsTheWrittenTimeAndWritesNothing) {
   ScriptOnConsole console(20, 4, false);
-  console.run("sleep\nsleep 200\nsleep\n");
-  EXPECT_EQ(console.device().now(), 200);
+  console.run(std::string(GetParam().line) + "\n");
+  EXPECT_EQ(console.device().now(), GetParam().endsAt);
   EXPECT_EQ(console.device().rawOutput(), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, SleepOnStreamInput,
+    testing::Values(
+        SleepCase{"Time", "sleep 300", -1, 300}, SleepCase{"FlagZero", "sleep 300, 0", -1, 300},
+        SleepCase{"FlagOne", "sleep 300, 1", -1, 300},
+        SleepCase{"CommasTrimmed", "sleep 300,, 1", -1, 300},
+        SleepCase{"Short", "sleep 99", -1, 99}, SleepCase{"OtherFlag", "sleep 8000, 7", -1, 0},
+        SleepCase{"FourTokens", "sleep 8000 2 3", -1, 0}, SleepCase{"Negative", "sleep -5", -1, 0},
+        SleepCase{"NegativeFullSleep", "sleep -8000, 1", -1, 0},
+        SleepCase{"KeyWaitsReturn", "sleep\nsleep 200\nsleep", -1, 200}),
+    [](const testing::TestParamInfo<SleepCase>& info) { return info.param.name; });
 
 struct ClsCase {
   const char* name;

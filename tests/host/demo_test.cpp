@@ -1,7 +1,10 @@
-// End-to-end runs of the built zopl-demo, as processes: its report after a
-// script, its exit status, pipes and full disks, its waits. What scripts do
-// is checked in process by the cases of tests/host/cases
-// (script_cases_test.cpp).
+// End-to-end runs of the built zopl-demo, as processes: its report without
+// a script, its exit status, pipes and full disks. What scripts do is checked
+// in process by the cases of tests/host/cases (script_cases_test.cpp), and
+// the demo's report after them by the cases that name the demo
+// (runner_test.cpp). How long each form of "sleep" waits is counted on a
+// virtual clock (SleepForms, tests/engine/sleep_cls_test.cpp), and the real
+// clock of the devices in tests/console/console_ops_test.cpp.
 
 #include <algorithm>
 #include <cstdlib>
@@ -83,79 +86,29 @@ testing::AssertionResult sameBytes(const std::string& got, const std::string& wa
          << "\n  expected: " << visible(want.substr(from, 40));
 }
 
-// What the demo writes after a script: a line end, "SCRIPT ENDED." and the
-// final value of someVar, whatever its case, or that there is none.
+// Without a script to run the demo reports as after an empty one. Its report
+// after a script is checked with the script cases that name it
+// (runner_test.cpp, ProgramCase).
 struct DemoReportCase {
   const char* name;
   const char* script;  // nullptr: no script file at all
-  const char* input;
-  const char* output;
 };
 
 class DemoReport : public testing::TestWithParam<DemoReportCase> {};
 
-TEST_P(DemoReport, WritesExactlyTheExpectedBytes) {
-  const DemoReportCase& c = GetParam();
-  const std::string script = c.script ? c.script : "";
-  RunResult run = runScript(c.script ? &script : nullptr, c.input);
+TEST_P(DemoReport, SaysThatSomeVarDoesNotExist) {
+  const std::string script = GetParam().script ? GetParam().script : "";
+  RunResult run = runScript(GetParam().script ? &script : nullptr, "");
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_EQ(visible(run.output), visible(c.output));
+  EXPECT_EQ(visible(run.output), visible("\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DemoReport,
-    testing::Values(DemoReportCase{"MissingScript", nullptr, "",
-                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
-                    DemoReportCase{"EmptyScript", "", "",
-                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
-                    DemoReportCase{"LastLineOpen", "print \"done\";\n", "",
-                                   "done\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
-                    DemoReportCase{"AfterEnd", "end\ndim someVar = 1\n", "",
-                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"},
-                    DemoReportCase{"AnyCase", "dim SOMEVAR = 2.5\n", "",
-                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  2.5\r\n"},
-                    DemoReportCase{"Declared", "dim someVar = 7\n", "",
-                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  7\r\n"},
-                    DemoReportCase{"Input", "dim SomeVar\ninput SomeVar\n", "-12\n",
-                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  -12\r\n"},
-                    DemoReportCase{"NewestDeclaration", "dim someVar = 1\ndim somevar = 2\n", "",
-                                   "\r\nSCRIPT ENDED.\r\nFinal value of someVar:  2\r\n"},
-                    DemoReportCase{"Undeclared", "dim other = 1\n", "",
-                                   "\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n"}),
-    [](const testing::TestParamInfo<DemoReportCase>& info) { return info.param.name; });
-
-// Loose bounds: a wait must not be cut short, and the forms that do not
-// wait must end far sooner than the time they name.
-struct TimedCase {
-  const char* name;
-  const char* script;
-  double atLeastMs;
-  double belowMs;
-};
-
-class DemoTiming : public testing::TestWithParam<TimedCase> {};
-
-TEST_P(DemoTiming, TakesAboutTheWrittenTime) {
-  RunResult run = runScript(std::string(GetParam().script) + "\n");
-  EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_GE(run.milliseconds, GetParam().atLeastMs);
-  EXPECT_LT(run.milliseconds, GetParam().belowMs);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Sleep, DemoTiming,
-    testing::Values(TimedCase{"Plain", "sleep 300", 295, 5000},
-                    TimedCase{"FlagZero", "sleep 300, 0", 295, 5000},
-                    TimedCase{"FlagOne", "sleep 300, 1", 295, 5000},
-                    TimedCase{"CommasTrimmed", "sleep 300,, 1", 295, 5000},
-                    TimedCase{"Short", "sleep 99", 95, 5000},
-                    TimedCase{"OtherFlag", "sleep 300, 7", 0, 5000},
-                    TimedCase{"OtherFlagLong", "sleep 8000, 7", 0, 4000},
-                    TimedCase{"FourTokens", "sleep 8000 2 3", 0, 4000},
-                    TimedCase{"Negative", "sleep -5", 0, 4000},
-                    TimedCase{"NegativeFullSleep", "sleep -8000, 1", 0, 4000},
-                    TimedCase{"KeyWaitsOnStreamInput", "sleep\nsleep\nsleep", 0, 4000}),
-    [](const testing::TestParamInfo<TimedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(NoScript, DemoReport,
+                         testing::Values(DemoReportCase{"MissingFile", nullptr},
+                                         DemoReportCase{"EmptyFile", ""}),
+                         [](const testing::TestParamInfo<DemoReportCase>& info) {
+                           return info.param.name;
+                         });
 
 // A script whose output is far larger than a pipe holds.
 std::string longPrintingScript() {

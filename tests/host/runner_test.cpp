@@ -1,5 +1,6 @@
-// The built zopl runner, run as a user runs it: its statuses and messages,
-// the output of every end-to-end case against the demo host's, and the trace.
+// The built programs, run as a user runs them: zopl's statuses and messages,
+// the script cases that a program adds to (its report, its real standard
+// streams), the checker and the trace.
 
 #include <zopl/version.h>
 
@@ -7,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -264,34 +266,65 @@ std::vector<std::string> scriptCases() {
   return names;
 }
 
-// The demo host's output less its report: everything before the line end
-// that the report starts with.
-std::string withoutReport(const std::string& demoOutput) {
-  const std::string reportStart = "\r\nSCRIPT ENDED.\r\n";
-  std::size_t at = demoOutput.rfind(reportStart);
-  return at == std::string::npos ? "(no report)" : demoOutput.substr(0, at);
+// A case and one of the built programs its programs line names.
+struct ProgramRun {
+  std::string caseName;
+  std::string program;
+};
+
+void PrintTo(const ProgramRun& run, std::ostream* out) {
+  *out << run.caseName << " through " << run.program;
 }
 
-class RunnerCase : public testing::TestWithParam<std::string> {};
+std::vector<ProgramRun> programRuns() {
+  std::vector<ProgramRun> runs;
+  for (const std::string& name : scriptCases()) {
+    for (const std::string& program :
+         zopl::readScriptCase(casesFolder / (name + ".zopl")).programs) {
+      runs.push_back({name, program});
+    }
+  }
+  return runs;
+}
 
-TEST_P(RunnerCase, WritesTheDemoOutputLessTheReport) {
-  const zopl::ScriptCase script = zopl::readScriptCase(casesFolder / (GetParam() + ".zopl"));
+// What the demo writes after a script: a line end (which ends a line the
+// script left open), "SCRIPT ENDED." and the final value of someVar.
+std::string demoReport(const std::optional<std::string>& someVar) {
+  const std::string value = !someVar || *someVar == "none" ? "someVar does not exist!"
+                                                           : "Final value of someVar:  " + *someVar;
+  return "\r\nSCRIPT ENDED.\r\n" + value + "\r\n";
+}
+
+// A case run by a built program, as the program's user runs it: the script
+// as its file and the input on its standard input. zopl writes what the
+// script writes; the demo adds its report.
+class ProgramCase : public testing::TestWithParam<ProgramRun> {};
+
+TEST_P(ProgramCase, WritesWhatTheCaseSaysAndWhatTheProgramAdds) {
+  const zopl::ScriptCase script =
+      zopl::readScriptCase(casesFolder / (GetParam().caseName + ".zopl"));
+  ASSERT_EQ(script.problems, std::vector<std::string>());
   RunnerFolder folder;
   folder.folder().write("someScript5.zopl", script.source);
-  RunResult demo = folder.run({}, script.standardInput, ZOPL_DEMO_PATH);
-  RunResult zopl = folder.run({"someScript5.zopl"}, script.standardInput);
-  EXPECT_EQ(zopl.output, script.expectedOutput);
-  ASSERT_TRUE(demo.exitedWith(0)) << demo.status;
-  EXPECT_TRUE(zopl.exitedWith(0)) << zopl.status;
-  EXPECT_EQ(zopl.errors, "");
-  EXPECT_TRUE(zopl.output == withoutReport(demo.output)) << "zopl wrote:\n"
-                                                         << zopl.output << "\nthe demo:\n"
-                                                         << demo.output;
+  RunResult run;
+  std::string expected = script.expectedOutput;
+  if (GetParam().program == "zopl") {
+    run = folder.run({"someScript5.zopl"}, script.standardInput);
+  } else {
+    ASSERT_TRUE(script.someVar) << "the demo reports someVar: the case says what it holds";
+    run = folder.run({}, script.standardInput, ZOPL_DEMO_PATH);
+    expected += demoReport(script.someVar);
+  }
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_EQ(run.output, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RunnerCase, testing::ValuesIn(scriptCases()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramCase, testing::ValuesIn(programRuns()),
+                         [](const testing::TestParamInfo<ProgramRun>& info) {
+                           std::string name = info.param.caseName + "_" + info.param.program;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 // The cases whose point is a line the language reads its own way, with the
@@ -299,12 +332,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, RunnerCase, testing::ValuesIn(scriptCases()),
 const std::map<std::string, std::size_t> casesWithFindings = {
     {"cls_writes_nothing", 1},
     {"input_final_prompt_reads_nothing", 1},
+    {"input_rnd_before_declaration_does_not_reseed", 1},
     {"input_undeclared_variable", 2},
     {"print_doubled_quotes", 1},
     {"print_final_item_ends_statement", 2},
     {"print_rnd_before_and_after_declaration", 1},
-    {"print_unclosed_quote", 3},
-    {"print_variables", 3},
+    {"print_unclosed_quote", 5},
+    {"print_variables", 4},
     {"report_after_end", 1},
     {"report_newest_declaration", 1},
     {"sleep_forms_write_nothing", 3},

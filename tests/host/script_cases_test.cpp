@@ -73,6 +73,7 @@ TEST(ScriptCases, ExpectationsInABlockReadAsTheirBytes) {
                                      "print \"x\"\n"
                                      "' stdin: 1.5\\r\n"
                                      "' stdin:\n"
+                                     "' stdin-open: 7\n"
                                      "' a plain comment: not an expectation, it has two words\n"
                                      "' stdout: a\\tb\\\\\\x41\n"
                                      "' stdout-open: end\r\n"
@@ -80,11 +81,11 @@ TEST(ScriptCases, ExpectationsInABlockReadAsTheirBytes) {
                                      "' programs: zopl-demo  zopl\n");
   const ScriptCase c = readScriptCase(file);
   EXPECT_EQ(c.problems, std::vector<std::string>());
-  EXPECT_EQ(c.standardInput, "1.5\r\n\n");
+  EXPECT_EQ(c.standardInput, "1.5\r\n\n7");
   EXPECT_EQ(c.expectedOutput, "a\tb\\A\r\nend");
   EXPECT_EQ(c.someVar, std::optional<std::string>("none"));
   EXPECT_EQ(c.programs, (std::vector<std::string>{"zopl-demo", "zopl"}));
-  EXPECT_EQ(c.expectations, 6);
+  EXPECT_EQ(c.expectations, 7);
 }
 
 // Output beside the lines that write it joins in the order of the file.

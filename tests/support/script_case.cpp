@@ -110,6 +110,8 @@ void addExpectation(ScriptCase& result, OutputForm& form, const std::string& lin
   }
   if (word == "stdin") {
     result.standardInput += bytes + "\n";
+  } else if (word == "stdin-open") {
+    result.standardInput += bytes;
   } else if (word == "stdout" || word == "expect") {
     result.expectedOutput += bytes + "\r\n";
   } else if (word == "stdout-open" || word == "expect-open") {

@@ -11,6 +11,7 @@ namespace zopl {
 // the form "' WORD: TEXT", what it reads and what it must do (see
 // tests/host/cases/README.md):
 //   ' stdin: TEXT          a line of standard input: TEXT, then LF
+//   ' stdin-open: TEXT     the last input, with no line end after it
 //   ' expect: TEXT         what the line above writes: TEXT, then CR LF
 //   ' expect-open: TEXT    what the line above writes, with no line end
 //   ' stdout: TEXT         a line of output, in a block at the end: TEXT, then CR LF
