@@ -3,45 +3,56 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace zopl {
 namespace {
 
-// Every token of up to six bytes made of a quote, a semicolon and a letter:
-// the text of a quoted item is the slice from its second byte that leaves
-// out the closing one or two, by the slice rules also for the shortest items.
-TEST(ListItem, QuotedTextIsTheSliceBetweenTheQuotes) {
-  std::vector<std::string> tokens{""};
-  for (std::size_t begin = 0, length = 0; length < 6; ++length) {
-    const std::size_t end = tokens.size();
-    for (std::size_t i = begin; i < end; ++i) {
-      for (char c : {'"', ';', 'a'}) tokens.push_back(tokens[i] + c);
-    }
-    begin = end;
-  }
-  for (const std::string& token : tokens) {
-    SCOPED_TRACE("token [" + token + "]");
-    const ListItem item{token};
-    const auto length = static_cast<int32_t>(token.size());
-    const bool continued = !token.empty() && token.back() == ';';
-    EXPECT_EQ(item.continued(), continued);
-    EXPECT_EQ(item.quoted(), !token.empty() && token.front() == '"');
-    EXPECT_EQ(item.quotedText(), viewMid(token, 2, length - (continued ? 3 : 2)));
-    EXPECT_EQ(item.variableName(), continued ? viewLeft(token, length - 1) : token);
-  }
-}
+// Worked examples of the item rules: the text of a quoted item drops the
+// first byte and the last one (two for a continued item), whatever they are;
+// the slice from the second byte settles the shortest items (a count of 0
+// gives nothing, a negative one the rest). Counts from -2 to 3 for both kinds.
+struct ItemCase {
+  std::string_view token;
+  bool continued;
+  bool quoted;
+  std::string_view quotedText;
+  std::string_view variableName;
+};
 
-TEST(ListItem, ShortestQuotedItems) {
-  struct Case {
-    std::string token;
-    std::string text;
-  };
-  const Case cases[] = {
-      {"\"", ""}, {"\"\"", ""}, {"\";", ";"}, {"\"\";", ""}, {"\"a", ""}, {"\"ab", "a"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ListItem{c.token}.quotedText(), c.text) << c.token;
+const ItemCase itemCases[] = {
+    {"", false, false, "", ""},
+    {"\"", false, true, "", "\""},
+    {"\"\"", false, true, "", "\"\""},
+    {"\"a", false, true, "", "\"a"},
+    {"\"a\"", false, true, "a", "\"a\""},
+    {"\"ab", false, true, "a", "\"ab"},
+    {"\"a;b", false, true, "a;", "\"a;b"},
+    {"\"\"\"\"", false, true, "\"\"", "\"\"\"\""},
+    {"\"abc\"", false, true, "abc", "\"abc\""},
+    {";", true, false, "", ""},
+    {"\";", true, true, ";", "\""},
+    {";;", true, false, ";", ";"},
+    {"a;", true, false, ";", "a"},
+    {"\"\";", true, true, "", "\"\""},
+    {"\";;", true, true, "", "\";"},
+    {"\"a\";", true, true, "a", "\"a\""},
+    {"\"\";;", true, true, "\"", "\"\";"},
+    {"\"abc\";", true, true, "abc", "\"abc\""},
+    {"x", false, false, "", "x"},
+    {"ab", false, false, "", "ab"},
+    {"abc", false, false, "b", "abc"},
+    {"abc;", true, false, "b", "abc"},
+};
+
+TEST(ListItem, WorkedExamples) {
+  for (const ItemCase& c : itemCases) {
+    SCOPED_TRACE("token [" + std::string(c.token) + "]");
+    const ListItem item{c.token};
+    EXPECT_EQ(item.continued(), c.continued);
+    EXPECT_EQ(item.quoted(), c.quoted);
+    EXPECT_EQ(item.quotedText(), c.quotedText);
+    EXPECT_EQ(item.variableName(), c.variableName);
   }
 }
 

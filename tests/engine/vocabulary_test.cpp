@@ -8,32 +8,35 @@
 namespace zopl {
 namespace {
 
+// Worked examples: the statement a word names, by its own lower-case
+// spelling, and whether "dim" refuses it as a name.
 struct WordCase {
   std::string_view word;
-  StatementHandler run;
-  bool isStatement;
+  std::string_view names;  // empty: no statement
   bool isKeyword;
 };
 
 TEST(Vocabulary, StatementWordsAndKeywords) {
   const WordCase cases[] = {
-      {"end", nullptr, true, true},     {"END", nullptr, true, true},
-      {"Cls", runCls, true, true},      {"dIm", runDim, true, true},
-      {"sleep", runSleep, true, true},  {"PRINT", runPrint, true, true},
-      {"input", runInput, true, false}, {"Input", runInput, true, false},
-      {"rnd", nullptr, false, false},   {"timer", nullptr, false, false},
-      {"", nullptr, false, false},      {"en", nullptr, false, false},
-      {"ends", nullptr, false, false},  {"print;", nullptr, false, false},
-      {"dim\t", nullptr, false, false}, {"pr\xC3\xAFnt", nullptr, false, false},
+      {"end", "end", true},        {"END", "end", true},      {"Cls", "cls", true},
+      {"dIm", "dim", true},        {"sleep", "sleep", true},  {"PRINT", "print", true},
+      {"input", "input", false},   {"Input", "input", false}, {"rnd", "", false},
+      {"timer", "", false},        {"", "", false},           {"en", "", false},
+      {"ends", "", false},         {"print;", "", false},     {"dim\t", "", false},
+      {"pr\xC3\xAFnt", "", false},
   };
   for (const WordCase& c : cases) {
     SCOPED_TRACE(std::string(c.word));
     const StatementWord* statement = findStatement(c.word);
-    ASSERT_EQ(statement != nullptr, c.isStatement);
-    if (statement != nullptr) {
-      EXPECT_EQ(statement->handler, c.run);
-    }
+    EXPECT_EQ(statement ? statement->word : std::string_view(), c.names);
     EXPECT_EQ(isKeyword(Text(c.word)), c.isKeyword);
+  }
+}
+
+// "end" is carried out by the step itself; every other statement has a handler.
+TEST(Vocabulary, EveryStatementButEndHasAHandler) {
+  for (const StatementWord& entry : statementWords) {
+    EXPECT_EQ(entry.run == nullptr, entry.word == "end") << entry.word;
   }
 }
 

@@ -3,8 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <thread>
+#include <memory>
 
 namespace zopl {
 namespace {
@@ -17,47 +16,33 @@ class CountingClock final : public ClockSource {
   int readings_ = 0;
 };
 
-class ClockTest : public ::testing::Test {
- protected:
-  double timerSeconds() { return clock.timerSeconds(); }
+double steadySeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
+// The platform's clock counts seconds, with their fraction, from the same
+// start as the standard's steady clock (the system's start): a reading lies
+// between a steady reading taken just before it and one just after. A
+// millisecond of slack allows for the rounding of two clocks of one counter.
+TEST(Clock, ThePlatformsClockIsTheSteadyClockInSeconds) {
   Clock clock;
-};
-
-TEST_F(ClockTest, NeverGoesBackwards) {
-  double previous = timerSeconds();
-  for (int i = 0; i < 1000; ++i) {
-    double now = timerSeconds();
-    ASSERT_GE(now, previous);
-    previous = now;
+  for (int i = 0; i < 100; ++i) {
+    const double before = steadySeconds();
+    const double reading = clock.timerSeconds();
+    const double after = steadySeconds();
+    ASSERT_GE(reading, before - 0.001);
+    ASSERT_LE(reading, after + 0.001);
   }
 }
 
-// Only a lower bound: a sleep lasts at least its time, but may last longer.
-TEST_F(ClockTest, MovesOnWithAWait) {
-  double before = timerSeconds();
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_GE(timerSeconds() - before, 0.049);
-}
-
-// Counted from the system's start like the standard steady clock, not the
-// time of day (which would be far beyond 10^9 seconds).
-TEST_F(ClockTest, CountsFromTheSystemStart) {
-  double standard =
-      std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  double ours = timerSeconds();
-  EXPECT_GT(ours, 0.0);
-  EXPECT_LT(ours, 1e9);
-  EXPECT_NEAR(ours, standard, 1.0);
-  EXPECT_NE(ours, std::trunc(ours)) << "expected a fraction of a second";
-}
-
-TEST_F(ClockTest, AGivenSourceIsKeptUntilReset) {
+TEST(Clock, AGivenSourceIsKeptUntilReset) {
+  Clock clock;
   clock.useSource(std::make_unique<CountingClock>());
-  EXPECT_EQ(timerSeconds(), 0.5);
-  EXPECT_EQ(timerSeconds(), 1.0);
+  EXPECT_EQ(clock.timerSeconds(), 0.5);
+  EXPECT_EQ(clock.timerSeconds(), 1.0);
   clock.reset();
-  EXPECT_LT(timerSeconds(), 1e9);
+  const double before = steadySeconds();
+  EXPECT_GE(clock.timerSeconds(), before - 0.001);
 }
 
 }  // namespace
