@@ -197,11 +197,20 @@ TEST(HostConsole, ADefaultReadHasNoInput) {
   EXPECT_EQ(writeOnly.output, "0\r\n");
 }
 
+// Without a console the output goes nowhere and no input comes: the run goes
+// through every line to its end, as with a console that takes all and gives nothing.
 TEST(HostConsole, NoneGivenDropsTheOutput) {
   zopl::Context context(nullptr);
-  zopl::ScriptRun script = zopl::ScriptRun::fromText("dim a = 4\nprint a\ninput a", context);
+  zopl::ScriptRun script =
+      zopl::ScriptRun::fromText("dim a = 4\nprint a;\ninput a\ncls\nsleep\ndim b = 1", context);
   script.run();
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(script.lineNumber(), 6);
   EXPECT_EQ(script.variable("a"), 0);
+  EXPECT_EQ(script.variable("b"), 1);
+  EXPECT_TRUE(context.screenRows().empty());
+  EXPECT_FALSE(context.interactive());
+  EXPECT_EQ(context.outputError(), std::error_code());
 }
 
 // A host's console whose one callback throws, the first `times` times it is
