@@ -1,13 +1,13 @@
 // The built programs, run as a user runs them: zopl's statuses and messages,
 // the script cases that a program adds to (its report, its real standard
-// streams), the checker and the trace.
+// streams), the checker's messages and status, and the trace. What the
+// checker finds in each case is checked in process (script_cases_test.cpp).
 
 #include <zopl/version.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,46 +325,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProgramCase, testing::ValuesIn(programRuns()),
                            std::string name = info.param.caseName + "_" + info.param.program;
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
-                         });
-
-// The cases whose point is a line the language reads its own way, with the
-// number of findings that come of it; every other case gives none.
-const std::map<std::string, std::size_t> casesWithFindings = {
-    {"cls_writes_nothing", 1},
-    {"input_final_prompt_reads_nothing", 1},
-    {"input_rnd_before_declaration_does_not_reseed", 1},
-    {"input_undeclared_variable", 2},
-    {"print_doubled_quotes", 1},
-    {"print_final_item_ends_statement", 2},
-    {"print_rnd_before_and_after_declaration", 1},
-    {"print_unclosed_quote", 5},
-    {"print_variables", 4},
-    {"report_after_end", 1},
-    {"report_newest_declaration", 1},
-    {"sleep_forms_write_nothing", 3},
-};
-
-std::size_t lineCount(const std::string& text) {
-  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-}
-
-class CheckCase : public testing::TestWithParam<std::string> {};
-
-TEST_P(CheckCase, FindsNothingUnlessThatIsThePoint) {
-  RunnerFolder folder;
-  const std::string name = GetParam() + ".zopl";
-  folder.folder().write(name, readFileBytes(casesFolder / name));
-  RunResult run = folder.run({"--check", name});
-  auto expected = casesWithFindings.find(GetParam());
-  const std::size_t findings = expected == casesWithFindings.end() ? 0 : expected->second;
-  EXPECT_TRUE(run.exitedWith(findings == 0 ? 0 : 1)) << run.status;
-  EXPECT_EQ(lineCount(run.errors), findings) << run.errors;
-  EXPECT_EQ(run.output, "");
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, CheckCase, testing::ValuesIn(scriptCases()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                           return info.param;
                          });
 
 TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {

@@ -1,7 +1,7 @@
 // The script cases of tests/host/cases, one .zopl file each with what it
 // reads and writes in comment lines (tests/support/script_case.h), run in
-// this process on an emulated console that plays redirected streams, as
-// zopl-demo sees them from a file or a pipe.
+// this process on an emulated console that plays redirected streams, as the
+// programs see them from a file or a pipe, and read by the checker.
 
 #include <filesystem>
 #include <string>
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/line_source.h"
+#include "engine/script_check.h"
 #include "runtime/number_text.h"
 #include "support/script_case.h"
 #include "support/script_on_console.h"
@@ -38,6 +40,20 @@ TEST_P(ScriptCaseRun, ReadsAndWritesAsItsCommentsSay) {
     const Variable* someVar = script.lookupVariable(Text("someVar"));
     EXPECT_EQ(someVar ? numberToText(someVar->value).str() : std::string("none"), *c.someVar);
   }
+}
+
+// The checker reads each case without running it: it finds nothing unless
+// that is the case's point, a line the language reads its own way.
+TEST_P(ScriptCaseRun, TheCheckerFindsWhatItsCommentsSay) {
+  const ScriptCase c = readScriptCase(casesFolder / (GetParam() + ".zopl"));
+  LineQueue lines{Text(c.source)};
+  std::vector<int64_t> found;
+  std::string messages;
+  for (const CheckFinding& finding : checkScript(lines)) {
+    found.push_back(finding.line);
+    messages += std::to_string(finding.line) + ": " + finding.message + "\n";
+  }
+  EXPECT_EQ(found, c.findingLines) << messages;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScriptCaseRun, testing::ValuesIn(caseNames()),
@@ -78,14 +94,16 @@ TEST(ScriptCases, ExpectationsInABlockReadAsTheirBytes) {
                                      "' stdout: a\\tb\\\\\\x41\n"
                                      "' stdout-open: end\r\n"
                                      "' someVar: none\n"
-                                     "' programs: zopl-demo  zopl\n");
+                                     "' programs: zopl-demo  zopl\n"
+                                     "' findings: 1 12\n");
   const ScriptCase c = readScriptCase(file);
   EXPECT_EQ(c.problems, std::vector<std::string>());
   EXPECT_EQ(c.standardInput, "1.5\r\n\n7");
   EXPECT_EQ(c.expectedOutput, "a\tb\\A\r\nend");
   EXPECT_EQ(c.someVar, std::optional<std::string>("none"));
   EXPECT_EQ(c.programs, (std::vector<std::string>{"zopl-demo", "zopl"}));
-  EXPECT_EQ(c.expectations, 7);
+  EXPECT_EQ(c.findingLines, (std::vector<int64_t>{1, 12}));
+  EXPECT_EQ(c.expectations, 8);
 }
 
 // Output beside the lines that write it joins in the order of the file.
@@ -109,11 +127,13 @@ TEST(ScriptCases, ExpectationsBesideTheirLinesReadInOrder) {
   EXPECT_EQ(c.expectations, 4);
 }
 
-TEST(ScriptCases, UnknownWordsEscapesAndProgramsAreProblems) {
+TEST(ScriptCases, UnknownWordsEscapesProgramsAndLinesAreProblems) {
   TempDir folder("zopl-case-");
-  const ScriptCase c = readScriptCase(folder.write(
-      "c.zopl", "' stdot: 1\n' stdout: \\q\n' stdout: \\x4\n' programs: zopl demo\n' programs:\n"));
-  EXPECT_EQ(c.problems.size(), 5u);
+  const ScriptCase c = readScriptCase(
+      folder.write("c.zopl",
+                   "' stdot: 1\n' stdout: \\q\n' stdout: \\x4\n' programs: zopl demo\n' programs:\n"
+                   "' findings:\n' findings: 0\n' findings: 3 2\n' findings: 1x\n"));
+  EXPECT_EQ(c.problems.size(), 9u);
   EXPECT_EQ(c.expectations, 0);
 }
 

@@ -88,6 +88,28 @@ bool readPrograms(const std::string& text, std::vector<std::string>& programs) {
   return !names.empty();
 }
 
+// The line numbers of a findings line, split at blanks, each from 1 and after the one before.
+bool readLines(const std::string& text, std::vector<int64_t>& lines) {
+  std::vector<int64_t> numbers;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = std::min(text.find(' ', at), text.size());
+    const std::string number = text.substr(at, end - at);
+    if (!number.empty()) {
+      if (!std::all_of(number.begin(), number.end(),
+                       [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+        return false;
+      }
+      const int64_t line = std::strtoll(number.c_str(), nullptr, 10);
+      if (line < 1 || (!numbers.empty() && line <= numbers.back())) return false;
+      numbers.push_back(line);
+    }
+    at = end + 1;
+  }
+  lines.insert(lines.end(), numbers.begin(), numbers.end());
+  return !numbers.empty();
+}
+
 // Which way a case gives its output: beside its lines (expect) or in a block (stdout).
 enum class OutputForm { unsaid, beside, block };
 
@@ -121,6 +143,11 @@ void addExpectation(ScriptCase& result, OutputForm& form, const std::string& lin
   } else if (word == "programs") {
     if (!readPrograms(bytes, result.programs)) {
       result.problems.push_back("a program it does not know: " + line);
+      return;
+    }
+  } else if (word == "findings") {
+    if (!readLines(bytes, result.findingLines)) {
+      result.problems.push_back("line numbers it cannot read: " + line);
       return;
     }
   } else {

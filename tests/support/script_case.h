@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ namespace zopl {
 //                          it, or "none" when there is no such variable
 //   ' programs: NAMES      the built programs (zopl, zopl-demo) that run the
 //                          case too, because they add to it
+//   ' findings: LINES      the lines the checker finds something on (none
+//                          without such a line)
 // TEXT may hold \t \a \b \r \n \\ and \xHH for bytes that can't be typed.
 // The output is every expect and stdout line in the order of the file; a
 // case writes its output beside its lines or in a block, not both.
@@ -29,6 +32,7 @@ struct ScriptCase {
   std::string expectedOutput;  // the expect and stdout lines
   std::optional<std::string> someVar;
   std::vector<std::string> programs;  // the built programs that run it too
+  std::vector<int64_t> findingLines;  // the lines the checker finds something on
   int expectations = 0;               // how many expectation lines there are
   std::vector<std::string> problems;  // expectation lines that could not be read
 };
