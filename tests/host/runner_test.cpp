@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -289,9 +288,9 @@ std::vector<ProgramRun> programRuns() {
 
 // What the demo writes after a script: a line end (which ends a line the
 // script left open), "SCRIPT ENDED." and the final value of someVar.
-std::string demoReport(const std::optional<std::string>& someVar) {
-  const std::string value = !someVar || *someVar == "none" ? "someVar does not exist!"
-                                                           : "Final value of someVar:  " + *someVar;
+std::string demoReport(const std::string& someVar) {
+  const std::string value =
+      someVar == "none" ? "someVar does not exist!" : "Final value of someVar:  " + someVar;
   return "\r\nSCRIPT ENDED.\r\n" + value + "\r\n";
 }
 
@@ -313,7 +312,7 @@ TEST_P(ProgramCase, WritesWhatTheCaseSaysAndWhatTheProgramAdds) {
   } else {
     ASSERT_TRUE(script.someVar) << "the demo reports someVar: the case says what it holds";
     run = folder.run({}, script.standardInput, ZOPL_DEMO_PATH);
-    expected += demoReport(script.someVar);
+    expected += demoReport(*script.someVar);
   }
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.errors, "");
