@@ -36,7 +36,7 @@ TEST(Vocabulary, StatementWordsAndKeywords) {
 // "end" is carried out by the step itself; every other statement has a handler.
 TEST(Vocabulary, EveryStatementButEndHasAHandler) {
   for (const StatementWord& entry : statementWords) {
-    EXPECT_EQ(entry.run == nullptr, entry.word == "end") << entry.word;
+    EXPECT_EQ(entry.handler == nullptr, entry.word == "end") << entry.word;
   }
 }
 
