@@ -144,6 +144,12 @@ class ConsoleDevice {
   // Pushes out whatever the device holds back (buffered raw bytes, or the
   // screen model of a terminal). Called before every wait and keyboard entry.
   virtual void flush() {}
+  // A line of the host's own for the program's standard error (a trace),
+  // pushed out with the output and in order with it where they meet; false
+  // when the device has no such stream apart from its output, and the line
+  // is to be printed there. `lineOpen`: the output's last line has no line
+  // end yet. A failed write is an output error.
+  virtual bool writeAside(std::string_view, bool /*lineOpen*/) { return false; }
 
   // The system's error (errno) of the first write of output that failed; 0
   // while every write went out. Later output is dropped.

@@ -236,6 +236,15 @@ void Context::print(std::string_view text) {
   if (state_) state_->run->printText(text, printLineEnd);
 }
 
+void Context::printAside(std::string_view line) {
+  if (!state_) return;
+  RunContext& run = *state_->run;
+  const bool open = lineOpen();
+  if (run.console().device().writeAside(line, open)) return;
+  if (open) run.printText("", printLineEnd);
+  run.printText(line, printLineEnd);
+}
+
 void Context::waitForKey() {
   if (state_) state_->run->timedWait(-1);
 }

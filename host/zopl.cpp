@@ -7,9 +7,12 @@
 #include <zopl/version.h>
 #include <zopl/zopl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -112,69 +115,79 @@ int written(std::string_view text) {
   return failedWriting(error, zopl::Context::standard());
 }
 
-#if !defined(_WIN32)
-bool sameFile(int first, int second) {
-  struct stat a {};
-  struct stat b {};
-  return fstat(first, &a) == 0 && fstat(second, &b) == 0 && a.st_dev == b.st_dev &&
-         a.st_ino == b.st_ino;
+// Whether one of eight bytes is below 32, or is 127.
+bool holdsControl(std::uint64_t word) {
+  constexpr std::uint64_t ones = 0x0101010101010101;
+  constexpr std::uint64_t highBits = 0x8080808080808080;
+  const std::uint64_t del = word ^ (ones * 127);
+  return ((((word - ones * 32) & ~word) | ((del - ones) & ~del)) & highBits) != 0;
 }
-#endif
 
-// Where the trace goes beside the script's output.
-enum class TraceTo {
-  ownStream,         // standard error, apart from the output
-  sameStream,        // standard error, the same file or pipe as the output
-  theScriptsScreen,  // the terminal the script draws on: through its screen
-};
-
-TraceTo traceDestination() {
-#if !defined(_WIN32)
-  if (sameFile(STDOUT_FILENO, STDERR_FILENO)) {
-    return isatty(STDERR_FILENO) != 0 ? TraceTo::theScriptsScreen : TraceTo::sameStream;
+// Bytes that shownBytes would change: control bytes. Eight at a time, the
+// last eight overlapping the ones before.
+bool showsAsItIs(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  if (size < 8) {
+    for (char byte : bytes) {
+      const auto c = static_cast<unsigned char>(byte);
+      if (c < 32 || c == 127) return false;
+    }
+    return true;
   }
-#endif
-  return TraceTo::ownStream;
+  std::uint64_t word = 0;
+  for (std::size_t at = 0; at + 8 < size; at += 8) {
+    std::memcpy(&word, bytes.data() + at, 8);
+    if (holdsControl(word)) return false;
+  }
+  std::memcpy(&word, bytes.data() + size - 8, 8);
+  return !holdsControl(word);
 }
 
 // Each traced line is written as "FILE:LINE: text" just before its
 // statement runs, a wait included, on a line of its own; a line the
-// language ignores is marked. The script's output so far is pushed out
-// first, so that the two appear in order where they meet.
+// language ignores is marked. The console holds it back with the output
+// and keeps the two in order where they meet; a failed write of it is an
+// output error, which stops the run.
 class Tracer {
  public:
-  Tracer(zopl::ScriptRun& script, zopl::Context& console)
-      : script_(script), console_(console), to_(traceDestination()) {}
+  explicit Tracer(zopl::Context& console) : console_(console) {}
 
   void operator()(const zopl::LineInfo& line) {
-    std::string trace = shown(line.name) + ":" + std::to_string(line.line) + ":";
-    if (!line.runs) trace += " (ignored)";
-    if (line.runs || !line.text.empty()) {
-      trace += ' ';
-      trace += shown(line.text);
+    // The name is the run's own, the same bytes in the same place each line.
+    if (line.name.data() != name_.data() || line.name.size() != name_.size()) {
+      name_ = line.name;
+      prefix_ = shown(name_) + ":";
     }
-    if (to_ == TraceTo::theScriptsScreen) {
-      if (console_.lineOpen()) console_.print("");
-      console_.print(trace);
-      return;
-    }
-    const bool open = to_ == TraceTo::sameStream && console_.lineOpen();
-    console_.flush();
-    trace = (open ? "\n" : "") + trace + "\n";
-    std::fwrite(trace.data(), 1, trace.size(), stderr);
-    if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) {
-      if (!error_) error_ = std::error_code(errno != 0 ? errno : EIO, std::generic_category());
-      script_.stop();
+    if (showsAsItIs(line.text)) {
+      trace(line, line.text);
+    } else {
+      trace(line, shown(line.text));
     }
   }
 
-  const std::error_code& error() const { return error_; }
-
  private:
-  zopl::ScriptRun& script_;
+  void trace(const zopl::LineInfo& line, std::string_view shownText) {
+    constexpr std::string_view ignored = " (ignored)";
+    // Written in place, in room for the longest it can be.
+    const std::size_t room = prefix_.size() + 12 + ignored.size() + 1 + shownText.size();
+    if (trace_.size() < room) trace_.resize(room);
+    char* to = trace_.data();
+    to = std::copy(prefix_.begin(), prefix_.end(), to);
+    to = std::to_chars(to, to + 12, line.line).ptr;
+    *to++ = ':';
+    if (!line.runs) to = std::copy(ignored.begin(), ignored.end(), to);
+    if (line.runs || !line.text.empty()) {
+      *to++ = ' ';
+      to = std::copy(shownText.begin(), shownText.end(), to);
+    }
+    console_.printAside(
+        std::string_view(trace_.data(), static_cast<std::size_t>(to - trace_.data())));
+  }
+
   zopl::Context& console_;
-  const TraceTo to_;
-  std::error_code error_;
+  std::string_view name_;
+  std::string prefix_;  // the name as shown, and ':'
+  std::string trace_;   // kept from line to line, so that a line allocates nothing
 };
 
 // Where the script comes from.
@@ -222,12 +235,11 @@ int runScript(const Source& source, bool trace, bool lineFeeds) {
     outputError = error;
     script->stop();
   });
-  Tracer tracer(*script, console);
+  Tracer tracer(console);
   if (trace) script->setLineHook([&tracer](const zopl::LineInfo& line) { tracer(line); });
   script->run();
   console.flush();
   if (!outputError) outputError = console.outputError();
-  if (!outputError) outputError = tracer.error();
   if (outputError) return failedWriting(outputError, console);
   return statusRan;
 }

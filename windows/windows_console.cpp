@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -256,6 +258,16 @@ void WindowsConsole::flush() {
   std::lock_guard guard(pendingMutex_);
   if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
   pending_.clear();
+}
+
+// Standard error is a stream of its own here, written at once after the
+// output so far, as a program's messages are.
+bool WindowsConsole::writeAside(std::string_view line, bool) {
+  flush();
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  if (std::fflush(stderr) != 0 || std::ferror(stderr) != 0) noteOutputError(errno);
+  return true;
 }
 
 bool WindowsConsole::writeAll(std::string_view bytes) {

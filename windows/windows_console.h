@@ -36,6 +36,7 @@ class WindowsConsole final : public ConsoleDevice {
 
   bool writeRaw(std::string_view bytes) override;
   void flush() override;
+  bool writeAside(std::string_view line, bool lineOpen) override;
 
   void beep(int frequency, int milliseconds) override;
   void sleep(int milliseconds) override;

@@ -245,6 +245,14 @@ class ZOPL_API Context {
   void close();
   // Writes a line on this context's console as a script's print "text" does.
   void print(std::string_view text);
+  // A line of the host's own beside the script's output (a trace): on the
+  // process's own console to standard error, ended by "\n", held back with
+  // the output and pushed out with it, in order with it where both go to the
+  // same file or pipe (on a line of its own); written at once where standard
+  // error is a pipe or a terminal of its own. Where standard error is the
+  // terminal the script draws on, and on every other console, it is printed
+  // on a row of its own as print writes it. A failed write is an output error.
+  void printAside(std::string_view line);
   // Waits for a key as a bare "sleep" does: at once when the input is no console.
   void waitForKey();
   // One line typed at a prompt with the line editor, on a row of its own;

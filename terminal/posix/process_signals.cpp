@@ -37,7 +37,12 @@ volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t routeFd = -1;
 // Set by the watcher before it ends the program; lock-free, so a handler may read it.
 std::atomic<int> endingBy{0};
-std::atomic<HeldOutput*> heldOutput{nullptr};
+// Standard output's, then standard error's.
+std::atomic<HeldOutput*> heldOutput[2] = {nullptr, nullptr};
+
+std::atomic<HeldOutput*>& heldFor(int fd) {
+  return heldOutput[fd == STDERR_FILENO ? 1 : 0];
+}
 
 std::mutex holdMutex;
 int holders = 0;
@@ -50,8 +55,12 @@ char* alternateStack = nullptr;
 stack_t previousStack{};
 bool stackGiven = false;
 
+// Standard error first: a full pipe on standard output may keep the
+// handler waiting, and the trace then is out already.
 void pushOutHeld() {
-  if (HeldOutput* held = heldOutput.load()) held->pushOutNow();
+  for (int slot = 1; slot >= 0; --slot) {
+    if (HeldOutput* held = heldOutput[slot].load()) held->pushOutNow();
+  }
 }
 
 void restoreTerminal() {
@@ -265,19 +274,17 @@ void endProgram(int signalNumber) {
   endNow(signalNumber);
 }
 
-HeldOutput::HeldOutput(std::size_t capacity) : bytes_(new char[capacity]), capacity_(capacity) {
+HeldOutput::HeldOutput(std::size_t capacity, int fd)
+    : bytes_(new char[capacity]), capacity_(capacity), fd_(fd) {
   struct stat status {};
-  // A file, and a device that is no terminal (/dev/null), take a whole block
-  // at once without keeping a writer waiting.
-  takesWholeBlocks_ =
-      fstat(STDOUT_FILENO, &status) == 0 &&
-      (S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(STDOUT_FILENO) == 0));
-  heldOutput.store(this);
+  takesWholeBlocks_ = fstat(fd_, &status) == 0 &&
+                      (S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd_) == 0));
+  heldFor(fd_).store(this);
 }
 
 HeldOutput::~HeldOutput() {
   HeldOutput* self = this;
-  heldOutput.compare_exchange_strong(self, nullptr);
+  heldFor(fd_).compare_exchange_strong(self, nullptr);
 }
 
 // Bytes that do not fit in what is left of the block, or any after a failed write.
@@ -285,7 +292,7 @@ bool HeldOutput::holdInPieces(std::string_view bytes) {
   if (bytes.size() > capacity_ - static_cast<std::size_t>(end_) && pushOut() &&
       bytes.size() >= capacity_) {
     // A run as large as the whole block goes out as it is, uncopied.
-    failed_ = !writeAllToStandardOutput(bytes);
+    failed_ = !writeAllTo(fd_, bytes);
     if (failed_) error_ = errno != 0 ? errno : EIO;
     return !failed_;
   }
@@ -310,21 +317,23 @@ void HeldOutput::fail(int error) {
 }
 
 bool HeldOutput::pushOut() {
+  if (failed_ || start_ >= end_) {
+    start_ = 0;
+    end_ = 0;
+    return !failed_;
+  }
   sigset_t all;
   sigfillset(&all);
   while (!failed_ && start_ < end_) {
-    pollfd ready{STDOUT_FILENO, POLLOUT, 0};
-    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) fail(errno);
-    // A pipe whose reader has gone reports an error without a number.
-    if ((ready.revents & POLLERR) != 0) fail(EPIPE);
-    if ((ready.revents & POLLNVAL) != 0) fail(EBADF);
-    if (failed_ || (ready.revents & (POLLOUT | POLLHUP)) == 0) continue;
+    // A file takes the block without a wait; a pipe or a terminal is waited
+    // for first, with the signals open, so that the write after it cannot block.
+    if (!takesWholeBlocks_ && !readyForBytes()) continue;
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &all, &before);
     // What a ready pipe or terminal takes without blocking; a file takes all.
     const std::size_t step = takesWholeBlocks_ ? capacity_ : PIPE_BUF;
     const std::size_t count = std::min(step, static_cast<std::size_t>(end_ - start_));
-    const ssize_t written = ::write(STDOUT_FILENO, bytes_.get() + start_, count);
+    const ssize_t written = ::write(fd_, bytes_.get() + start_, count);
     if (written > 0) {
       start_ = static_cast<sig_atomic_t>(start_ + written);
     } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) {
@@ -337,6 +346,16 @@ bool HeldOutput::pushOut() {
   return !failed_;
 }
 
+// False when the stream is not ready yet, or failed.
+bool HeldOutput::readyForBytes() {
+  pollfd ready{fd_, POLLOUT, 0};
+  if (::poll(&ready, 1, -1) < 0 && errno != EINTR) fail(errno);
+  // A pipe whose reader has gone reports an error without a number.
+  if ((ready.revents & POLLERR) != 0) fail(EPIPE);
+  if ((ready.revents & POLLNVAL) != 0) fail(EBADF);
+  return !failed_ && (ready.revents & (POLLOUT | POLLHUP)) != 0;
+}
+
 std::size_t HeldOutput::size() const {
   return static_cast<std::size_t>(end_ - start_);
 }
@@ -346,7 +365,7 @@ void HeldOutput::pushOutNow() {
   const sig_atomic_t to = end_;
   start_ = to;
   if (!failed_ && to > from)
-    writeAllToStandardOutput({bytes_.get() + from, static_cast<std::size_t>(to - from)});
+    writeAllTo(fd_, {bytes_.get() + from, static_cast<std::size_t>(to - from)});
 }
 
 }  // namespace zopl

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstring>
@@ -54,12 +55,13 @@ void endFromWatcher(int signalNumber);
 // ignores ends it with status 128 + the number instead.
 [[noreturn]] void endProgram(int signalNumber);
 
-// Output held back for standard output in one block that a signal handler
-// can push out too, so that nothing printed is lost when a signal ends the
-// program. One at a time is seen by the handlers: the newest.
+// Output held back for standard output (or standard error) in one block
+// that a signal handler can push out too, so that nothing printed is lost
+// when a signal ends the program. One for each stream at a time is seen by
+// the handlers: the newest.
 class HeldOutput {
  public:
-  explicit HeldOutput(std::size_t capacity);
+  explicit HeldOutput(std::size_t capacity, int fd = STDOUT_FILENO);
   ~HeldOutput();
   HeldOutput(const HeldOutput&) = delete;
   HeldOutput& operator=(const HeldOutput&) = delete;
@@ -96,6 +98,9 @@ class HeldOutput {
   std::size_t size() const;
   // The system's error of the write that failed; 0 while none has.
   int error() const { return error_; }
+  // Whether the stream is a file or a device that takes a whole block at
+  // once without keeping a writer waiting (/dev/null): no terminal, pipe or socket.
+  bool takesWholeBlocks() const { return takesWholeBlocks_; }
 
   // From a signal handler: writes what is held, without a lock or an
   // allocation.
@@ -103,10 +108,12 @@ class HeldOutput {
 
  private:
   bool holdInPieces(std::string_view bytes);
+  bool readyForBytes();
   void fail(int error);
 
   std::unique_ptr<char[]> bytes_;
   std::size_t capacity_;
+  int fd_;
   // Bytes [start_, end_) are held. A handler that interrupts hold() sees only
   // what was copied in whole; the ordinary push-out keeps the handlers off.
   volatile sig_atomic_t start_ = 0;

@@ -9,6 +9,7 @@
 
 #include "console/stream_device.h"
 #include "runtime/standard_streams.h"
+#include "terminal/posix/aside_output.h"
 #include "terminal/posix/process_signals.h"
 #include "terminal/posix/terminal_device.h"
 #include "terminal/posix/terminal_input.h"
@@ -54,6 +55,27 @@ class StandardStreamDevice final : public StreamDevice {
 
   void flush() override {
     if (!held_.pushOut()) failed();
+    if (!aside_.pushOut()) noteOutputError(aside_.error());
+  }
+
+  bool writeAside(std::string_view line, bool lineOpen) override {
+    switch (aside_.route()) {
+      case AsideRoute::screen:
+        return false;
+      case AsideRoute::output:
+        // On a line of its own, whatever the output's line end.
+        if (!((!lineOpen || held_.hold("\n")) && held_.holdLine(line, true))) failed();
+        return true;
+      case AsideRoute::atOnce:
+        // Output to a pipe or a terminal may meet the line where it is read:
+        // what came before it goes first. A file's waits for its push.
+        if (!held_.takesWholeBlocks()) flush();
+        break;
+      case AsideRoute::held:
+        break;
+    }
+    if (!aside_.add(line)) noteOutputError(aside_.error());
+    return true;
   }
 
   void beep(int, int) override {}
@@ -97,6 +119,7 @@ class StandardStreamDevice final : public StreamDevice {
   bool lineFeedOnly_ = false;
   const TerminalCharset charset_;
   HeldOutput held_;
+  AsideOutput aside_;
   TerminalInput input_;
 };
 

@@ -7,9 +7,9 @@
 
 namespace zopl {
 
-bool writeAllToStandardOutput(std::string_view bytes) {
+bool writeAllTo(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written > 0) {
       bytes.remove_prefix(static_cast<std::size_t>(written));
     } else if (written < 0 && errno == EINTR) {
@@ -17,7 +17,7 @@ bool writeAllToStandardOutput(std::string_view bytes) {
     } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       // An output descriptor inherited in non-blocking mode: wait until it
       // takes bytes again rather than losing them.
-      pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+      pollfd ready{fd, POLLOUT, 0};
       if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return false;
     } else {
       return false;

@@ -274,6 +274,7 @@ bool PosixTerminal::writeRaw(std::string_view bytes) {
 
 void PosixTerminal::flush() {
   lastFlush_ = Clock::now();
+  if (!aside_.pushOut()) noteOutputError(aside_.error());
   if (!dirty_ && !bell_ && scrolledOff_.empty()) return;
   std::string out;
   if (!started_ && !dirty_ && scrolledOff_.empty()) {
@@ -296,6 +297,14 @@ void PosixTerminal::flush() {
   if (bell_) out += '\a';
   bell_ = false;
   writeAll(out);
+}
+
+bool PosixTerminal::writeAside(std::string_view line, bool) {
+  const AsideRoute route = aside_.route();
+  if (route == AsideRoute::screen || route == AsideRoute::output) return false;
+  if (route == AsideRoute::atOnce) flush();
+  if (!aside_.add(line)) noteOutputError(aside_.error());
+  return true;
 }
 
 // A terminal that is gone takes nothing more.

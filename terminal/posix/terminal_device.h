@@ -11,6 +11,7 @@
 
 #include "console/console_device.h"
 #include "console/screen_buffer.h"
+#include "terminal/posix/aside_output.h"
 #include "terminal/posix/terminal_input.h"
 #include "terminal/vt_renderer.h"
 
@@ -51,6 +52,7 @@ class PosixTerminal final : public ConsoleDevice {
   void setWindow(CellRect window) override;
   bool writeRaw(std::string_view bytes) override;
   void flush() override;
+  bool writeAside(std::string_view line, bool lineOpen) override;
   void beep(int frequency, int milliseconds) override;
   void sleep(int milliseconds) override;
   bool nextInputEvent(InputEvent& event) override;
@@ -83,6 +85,7 @@ class PosixTerminal final : public ConsoleDevice {
   bool bell_ = false;
   bool writeFailed_ = false;
   ScrolledRows scrolledOff_;
+  AsideOutput aside_;
   Clock::time_point lastFlush_{};
 };
 

@@ -394,6 +394,67 @@ TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
             textLines("asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n"));
 }
 
+#ifndef _WIN32
+// The trace and the output in one stream, as a shell sends them with 2>&1:
+// each traced line comes just before what its line writes, on a line of its
+// own even after output that left its line open, whether the stream is a
+// pipe or a file, and whatever the output's line ends.
+struct OneStreamCase {
+  const char* name;
+  const char* command;  // for sh -c, with $0 the runner
+  const char* lineEnd;  // of the script's output lines
+};
+
+void PrintTo(const OneStreamCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RunnerTraceInOneStream : public testing::TestWithParam<OneStreamCase> {};
+
+TEST_P(RunnerTraceInOneStream, KeepsTheOrderOfTraceAndOutput) {
+  RunnerFolder folder;
+  folder.folder().write("t.zopl",
+                        "print \"a\";\nprint \"b\"\n\ndim x\nprin x\nprint x; \"\x01\"\nend\n");
+  ProcessRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", GetParam().command, ZOPL_PATH};
+  run.directory = folder.folder().path();
+  RunResult result = runProcess(run);
+  ASSERT_TRUE(result.exitedWith(0)) << result.status;
+  const std::string end = GetParam().lineEnd;
+  const std::string expected = "t.zopl:1: print \"a\";\na\nt.zopl:2: print \"b\"\nb" + end +
+                               "t.zopl:3: (ignored)\nt.zopl:4: dim x\nt.zopl:5: (ignored) prin x\n"
+                               "t.zopl:6: print x; \"\\x01\"\n0\x01" +
+                               end + "t.zopl:7: end\n";
+  const std::string got = std::string(GetParam().command).find("out.txt") != std::string::npos
+                              ? readFileBytes(folder.folder().file("out.txt"))
+                              : result.output;
+  EXPECT_EQ(got, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerTraceInOneStream,
+    testing::Values(
+        OneStreamCase{"Pipe", "\"$0\" --trace t.zopl 2>&1 | cat", "\r\n"},
+        OneStreamCase{"PipeWithLineFeeds", "\"$0\" --trace --lf t.zopl 2>&1 | cat", "\n"},
+        OneStreamCase{"File", "\"$0\" --trace t.zopl >out.txt 2>&1", "\r\n"},
+        OneStreamCase{"FileAppendedTo", "\"$0\" --trace t.zopl >>out.txt 2>&1", "\r\n"}),
+    [](const testing::TestParamInfo<OneStreamCase>& info) { return std::string(info.param.name); });
+
+// A trace held back for a file of its own is pushed out with the output:
+// a stream that refuses it fails the run as the output would.
+TEST(RunnerTrace, AFullDiskForTheTraceIsAFailedWrite) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  RunnerFolder folder;
+  ProcessRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", "\"$0\" --trace good.zopl 2>/dev/full", ZOPL_PATH};
+  run.directory = folder.folder().path();
+  RunResult result = runProcess(run);
+  EXPECT_TRUE(result.exitedWith(1)) << result.status;
+}
+#endif
+
 TEST(RunnerTrace, MissingFileIsToldAsForARun) {
   RunnerFolder folder;
   RunResult run = folder.run({"--trace", "x.zopl"});

@@ -1,0 +1,67 @@
+#include "terminal/posix/aside_output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "console/console_device.h"
+#include "terminal/posix/standard_output.h"
+
+namespace zopl {
+
+namespace {
+
+AsideRoute routeOfStandardError() {
+  struct stat output {};
+  struct stat error {};
+  if (fstat(STDERR_FILENO, &error) != 0) return AsideRoute::atOnce;
+  if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == error.st_dev &&
+      output.st_ino == error.st_ino) {
+    return isatty(STDERR_FILENO) != 0 ? AsideRoute::screen : AsideRoute::output;
+  }
+  // Where no one reads the lines as they come, they can wait for the output's next push.
+  if (S_ISREG(error.st_mode) || (S_ISCHR(error.st_mode) && isatty(STDERR_FILENO) == 0)) {
+    return AsideRoute::held;
+  }
+  return AsideRoute::atOnce;
+}
+
+}  // namespace
+
+AsideRoute AsideOutput::route() {
+  if (!routeSettled_) {
+    routeSettled_ = true;
+    route_ = routeOfStandardError();
+    if (route_ == AsideRoute::held)
+      held_ = std::make_unique<HeldOutput>(rawOutputBlock, STDERR_FILENO);
+  }
+  return route_;
+}
+
+bool AsideOutput::add(std::string_view line) {
+  if (failed_) return false;
+  if (held_) {
+    if (held_->holdLine(line, true)) return true;
+    error_ = held_->error();
+  } else {
+    std::string ended;
+    ended.reserve(line.size() + 1);
+    ended.append(line);
+    ended += '\n';
+    if (writeAllTo(STDERR_FILENO, ended)) return true;
+    error_ = errno != 0 ? errno : EIO;
+  }
+  failed_ = true;
+  return false;
+}
+
+bool AsideOutput::pushOut() {
+  if (failed_ || !held_) return !failed_;
+  if (held_->pushOut()) return true;
+  failed_ = true;
+  error_ = held_->error();
+  return false;
+}
+
+}  // namespace zopl
