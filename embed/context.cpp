@@ -287,38 +287,70 @@ std::vector<Finding> publicFindings(std::vector<CheckFinding> found) {
 
 }  // namespace
 
-std::vector<Finding> checkText(std::string_view text) {
+namespace {
+
+// The lines stop at a byte 0x1A, so what it hides is found in the bytes,
+// before the table takes them.
+std::vector<Finding> checkBytes(std::string bytes) {
+  std::optional<CheckFinding> dataEnd = findDataEnd(bytes);
   // A table of its own: checking touches nothing a run would use.
   FileTable files;
-  files.openInputText(std::string(text), 1);
+  files.openInputText(std::move(bytes), 1);
   FileLines lines(files, 1);
   std::vector<CheckFinding> found = checkScript(lines);
-  // The lines stop at a byte 0x1A, so what it hides is found in the bytes.
-  if (std::optional<CheckFinding> dataEnd = findDataEnd(text)) found.push_back(*dataEnd);
+  if (dataEnd) found.push_back(*dataEnd);
   return publicFindings(std::move(found));
 }
 
-// The file is read whole, once, and checked as its bytes.
-std::vector<Finding> checkFile(const std::string& fileName) {
+}  // namespace
+
+std::vector<Finding> checkText(std::string_view text) {
+  return checkBytes(textForReading(text));
+}
+
+namespace {
+
+// The whole file, for what its lines do not show; throws FileError when it
+// cannot be read.
+std::string wholeFile(const std::string& fileName) {
   OpenFailure failure;
   int64_t length = 0;
-  // A zero byte would cut the name short and open some other file.
-  std::FILE* file = fileName.find('\0') == std::string::npos
-                        ? openRegularFile(fileName, length, failure)
-                        : nullptr;
-  if (file == nullptr && failure.error == 0) failure = {ENOENT, std::strerror(ENOENT)};
+  std::FILE* file = openRegularFile(fileName, length, failure);
   std::string bytes;
   if (file != nullptr) {
+    // The length measured, in one piece, and what a file still growing adds after it.
+    const auto size = static_cast<std::size_t>(std::max<int64_t>(length, 0));
+    bytes.reserve(size + FileTable::textRoom);
+    bytes.resize(size);
+    bytes.resize(std::fread(bytes.data(), 1, size, file));
     char block[1 << 16];
     std::size_t got = 0;
     while ((got = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, got);
     if (std::ferror(file) != 0) failure = {EIO, std::strerror(EIO), true};
     std::fclose(file);
   }
-  if (file == nullptr || failure.error != 0) {
-    throw fileErrorOf(fileName, failure);
+  if (file == nullptr || failure.error != 0) throw fileErrorOf(fileName, failure);
+  return bytes;
+}
+
+}  // namespace
+
+// The file is read line by line, as a run reads it; only a file whose lines
+// end before its bytes do (at a byte 0x1A) is read again whole, for what
+// the byte hides.
+std::vector<Finding> checkFile(const std::string& fileName) {
+  // A zero byte would cut the name short and open some other file.
+  if (fileName.find('\0') != std::string::npos) {
+    throw fileErrorOf(fileName, {ENOENT, std::strerror(ENOENT)});
   }
-  return checkText(bytes);
+  FileTable files;
+  OpenFailure failure;
+  if (files.openExactly(Text(fileName), 1, failure) != 0) throw fileErrorOf(fileName, failure);
+  FileLines lines(files, 1);
+  std::vector<CheckFinding> found = checkScript(lines);
+  if (!files.endedEarly(1)) return publicFindings(std::move(found));
+  files.closeFile(1);
+  return checkBytes(wholeFile(fileName));
 }
 
 }  // namespace zopl

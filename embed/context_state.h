@@ -19,6 +19,15 @@ inline FileError fileErrorOf(std::string fileName, const OpenFailure& failure) {
                    failure.message, failure.opened);
 }
 
+// A copy of text for a FileTable to read in place: with the room its
+// reader wants past the end, so that it is the only copy.
+inline std::string textForReading(std::string_view text) {
+  std::string bytes;
+  bytes.reserve(text.size() + FileTable::textRoom);
+  bytes.append(text);
+  return bytes;
+}
+
 struct Context::State {
   // Declared first, so that it outlives the run context whose console writes to it.
   std::unique_ptr<HostConsole> hostConsole;

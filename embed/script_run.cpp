@@ -82,7 +82,7 @@ ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::stri
   RunContext& run = *shared.run;
   FileTable& files = run.files();
   const int number = files.freeFileNumber();
-  if (files.openInputText(std::string(text), number) != 0) {
+  if (files.openInputText(textForReading(text), number) != 0) {
     throw FileError(name, std::error_code(EMFILE, std::generic_category()), "no free file number",
                     false);
   }

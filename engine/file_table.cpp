@@ -25,7 +25,7 @@ namespace {
 
 // Bytes past the end of the data that a search may read, and disregard: the
 // buffer is that much longer than it is ever filled.
-constexpr std::size_t searchOverhang = 16;
+constexpr std::size_t searchOverhang = FileTable::textRoom;
 
 // The count of bytes before the first the text mode acts on or a line ends
 // at (LF, CR and 0x1A), at most `room`; 16 bytes a test where the processor
@@ -63,11 +63,15 @@ class TextFileReader {
   static constexpr std::size_t bufferSize = 8192;
 
   explicit TextFileReader(std::FILE* file)
-      : file_(file), buffer_(new char[bufferSize + searchOverhang]()) {}
-  // The bytes of a file held in memory, read as the file would be.
-  explicit TextFileReader(std::string bytes)
-      : file_(nullptr), bytes_(std::move(bytes)), buffer_(new char[bufferSize + searchOverhang]()) {
+      : file_(file), buffer_(new char[bufferSize + searchOverhang]()), data_(buffer_.get()) {}
+  // The bytes of a file held in memory, read as the file would be: they are
+  // the buffer itself, taken whole at the first read, with no copy.
+  explicit TextFileReader(std::string bytes) : file_(nullptr), bytes_(std::move(bytes)) {
     length_ = static_cast<int64_t>(bytes_.size());
+    // The room a search may read past the end (no copy where the bytes came
+    // with room for it).
+    bytes_.append(searchOverhang, '\0');
+    data_ = bytes_.data();
   }
   ~TextFileReader() {
     if (file_ != nullptr) std::fclose(file_);
@@ -83,6 +87,9 @@ class TextFileReader {
   }
 
   void setLength(int64_t length) { length_ = length; }
+  // Whether the data ended before the end of the file: at a byte 0x1A, or
+  // at a read that failed.
+  bool endedEarly() const { return endedAtByte_ || readFailed_; }
 
   // The end indicator, set by a read that ran into the end of the data, or
   // the position at or past the length measured at open.
@@ -102,17 +109,20 @@ class TextFileReader {
  private:
   bool refill();
   std::size_t readBlock(char* to, std::size_t room);
+  bool takeBytes();
 
   std::FILE* file_;
-  std::string bytes_;  // the data itself when there is no file
-  std::size_t bytesTaken_ = 0;
-  std::unique_ptr<char[]> buffer_;
+  std::string bytes_;  // the data itself when there is no file, and the overhang
+  bool bytesTaken_ = false;
+  std::unique_ptr<char[]> buffer_;  // a file's blocks
+  char* data_;                      // the bytes being delivered: the buffer, or bytes_
   std::size_t next_ = 0;
   std::size_t end_ = 0;
   int64_t length_ = 0;
   int64_t consumed_ = 0;  // file offset of the next byte to deliver
   bool dataEnded_ = false;
   bool readFailed_ = false;
+  bool endedAtByte_ = false;  // a byte 0x1A ended the data
   // Published copies of the reader's state: the end-of-file test runs
   // outside the Script's lock while another thread may be reading a line.
   std::atomic<int64_t> position_{0};
@@ -123,11 +133,12 @@ class TextFileReader {
 // partner is awaited). False when no byte came.
 bool TextFileReader::refill() {
   if (dataEnded_) return false;
+  if (file_ == nullptr) return takeBytes();
   std::size_t kept = end_ - next_;
-  if (kept > 0) std::memmove(buffer_.get(), buffer_.get() + next_, kept);
+  if (kept > 0) std::memmove(data_, data_ + next_, kept);
   next_ = 0;
   end_ = kept;
-  std::size_t got = readBlock(buffer_.get() + kept, bufferSize - kept);
+  std::size_t got = readBlock(data_ + kept, bufferSize - kept);
   end_ += got;
   if (got == 0) {
     // A failed read ends the data too, so a broken file cannot give empty lines for ever.
@@ -138,11 +149,19 @@ bool TextFileReader::refill() {
 }
 
 std::size_t TextFileReader::readBlock(char* to, std::size_t room) {
-  if (file_ != nullptr) return std::fread(to, 1, room, file_);
-  const std::size_t got = std::min(room, bytes_.size() - bytesTaken_);
-  std::memcpy(to, bytes_.data() + bytesTaken_, got);
-  bytesTaken_ += got;
-  return got;
+  return std::fread(to, 1, room, file_);
+}
+
+// Bytes in memory are one block, delivered whole at the first read.
+bool TextFileReader::takeBytes() {
+  if (!bytesTaken_ && length_ > 0) {
+    bytesTaken_ = true;
+    next_ = 0;
+    end_ = static_cast<std::size_t>(length_);
+    return true;
+  }
+  dataEnded_ = true;
+  return false;
 }
 
 std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
@@ -152,7 +171,7 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
       endIndicator_.store(true, std::memory_order_relaxed);
       break;
     }
-    const char* from = buffer_.get() + next_;
+    const char* from = data_ + next_;
     std::size_t room = std::min(limit - count, end_ - next_);
     std::size_t plain = plainRun(from, room);
     piece.append(from, plain);
@@ -164,12 +183,13 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
     char special = from[plain];
     if (special == '\x1a') {
       dataEnded_ = true;
+      endedAtByte_ = true;
       endIndicator_.store(true, std::memory_order_relaxed);
       break;
     }
     if (special == '\r') {
       if (next_ + 1 == end_) refill();
-      bool pair = next_ + 1 < end_ && buffer_[next_ + 1] == '\n';
+      bool pair = next_ + 1 < end_ && data_[next_ + 1] == '\n';
       piece.push_back(pair ? '\n' : '\r');
       ++count;
       next_ += pair ? 2 : 1;
@@ -188,7 +208,7 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
 }
 
 bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
-  const char* from = buffer_.get() + next_;
+  const char* from = data_ + next_;
   const std::size_t room = std::min(limit, end_ - next_);
   const std::size_t plain = plainRun(from, room);
   if (plain == room) return false;
@@ -286,6 +306,11 @@ int FileTable::place(std::unique_ptr<TextFileReader> opened, int number) {
   }
   slots_[number - 1] = std::move(opened);
   return 0;
+}
+
+bool FileTable::endedEarly(int number) const {
+  TextFileReader* open = reader(number);
+  return open != nullptr && open->endedEarly();
 }
 
 bool FileTable::atEndOfFile(int number) const {

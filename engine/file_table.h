@@ -57,10 +57,15 @@ class FileTable {
   int openInputFile(const Text& name, int number, OpenFailure& failure);
   // As openInputFile, with the name taken byte for byte as the path.
   int openExactly(const Text& name, int number, OpenFailure& failure);
-  // The bytes given, read line by line exactly as a file of those bytes.
+  // The bytes given, read line by line exactly as a file of those bytes,
+  // in place: bytes that come with room for 16 more are never copied.
+  static constexpr std::size_t textRoom = 16;
   int openInputText(std::string bytes, int number);
   // True when no more lines can be read; a number without an open file is at its end.
   bool atEndOfFile(int number) const;
+  // Whether the lines ended before the file did: at a byte 0x1A, or at a
+  // read that failed.
+  bool endedEarly(int number) const;
   // Replaces `line` with the next line, without its line end. A line too
   // long to hold (longer than the limit, or than memory allows) reads as an
   // empty line, and reading goes on after its end.

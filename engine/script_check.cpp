@@ -17,21 +17,22 @@ namespace {
 constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t longestShown = 40;
 
-bool isBuiltIn(std::string_view lowerName) {
-  for (std::string_view name : builtInNames) {
-    if (lowerName == name) return true;
+// Whether the name, in any case, is "rnd" or "timer".
+bool isBuiltIn(std::string_view name) {
+  for (std::string_view builtIn : builtInNames) {
+    if (equalsLowered(name, builtIn)) return true;
   }
   return false;
+}
+
+bool endsWithComma(std::string_view bytes) {
+  return !bytes.empty() && bytes.back() == ',';
 }
 
 // The statement word a first token names, lower case; empty for none.
 std::string_view statementWordOf(std::string_view token) {
   const StatementWord* statement = findStatement(token);
   return statement != nullptr ? statement->word : std::string_view();
-}
-
-std::string lowered(const Text& text) {
-  return textToLower(text).str();
 }
 
 // Built by appending: GCC 12 warns falsely (-Wrestrict) of "'" + text in an
@@ -52,8 +53,7 @@ bool isWordCharacter(char c) {
 // runs to the end of the line, so only the last token of a line can end in one.
 bool endsInsideQuote(std::string_view token) {
   bool inQuote = false;
-  for (std::size_t i = 0; i < token.size(); ++i) {
-    if (token[i] != '"') continue;
+  for (std::size_t i = token.find('"'); i != std::string_view::npos; i = token.find('"', i + 1)) {
     if (inQuote && i + 1 < token.size() && token[i + 1] == '"') {
       ++i;
     } else {
@@ -168,8 +168,8 @@ std::string sleepWaits(int32_t t, int32_t flag) {
 // Where the quoted stretch that opens a token closes, by the splitter's rule
 // (two quotes inside stand for one); npos when it stays open.
 std::size_t closingQuoteAt(std::string_view token) {
-  for (std::size_t i = 1; i < token.size(); ++i) {
-    if (token[i] != '"') continue;
+  for (std::size_t i = token.find('"', 1); i != std::string_view::npos;
+       i = token.find('"', i + 1)) {
     if (i + 1 < token.size() && token[i + 1] == '"') {
       ++i;
       continue;
@@ -213,17 +213,76 @@ std::string escapedText(std::string_view bytes) {
   return shown;
 }
 
+// FNV-1a over the bytes lower-cased.
+uint32_t DeclaredNames::hashOf(std::string_view name) {
+  uint32_t hash = 2166136261u;
+  for (char c : name) {
+    hash ^= static_cast<unsigned char>(lowerByte(c));
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+// The slot that holds the name, or the free one where it would go.
+std::size_t DeclaredNames::slotOf(std::string_view name, uint32_t hash) const {
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const Slot& at = slots_[slot];
+    if (at.entry == 0) return slot;
+    if (at.hash != hash) continue;
+    const Entry& entry = entries_[at.entry - 1];
+    if (equalsLowered(name, std::string_view(names_).substr(entry.start, entry.size))) return slot;
+  }
+}
+
+int64_t DeclaredNames::lineOf(std::string_view name) const {
+  if (entries_.empty()) return 0;
+  const Slot& slot = slots_[slotOf(name, hashOf(name))];
+  return slot.entry == 0 ? 0 : entries_[slot.entry - 1].line;
+}
+
+void DeclaredNames::add(std::string_view name, int64_t line) {
+  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  const uint32_t hash = hashOf(name);
+  Slot& slot = slots_[slotOf(name, hash)];
+  if (slot.entry != 0) return;
+  entries_.push_back({line, names_.size(), name.size()});
+  for (char c : name) names_.push_back(lowerByte(c));
+  slot = {hash, static_cast<uint32_t>(entries_.size())};
+}
+
+void DeclaredNames::grow() {
+  std::vector<Slot> old(std::max<std::size_t>(64, 2 * slots_.size()));
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& taken : old) {
+    if (taken.entry == 0) continue;
+    std::size_t slot = taken.hash & mask;
+    while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
+    slots_[slot] = taken;
+  }
+}
+
 void ScriptCheck::note(std::string message) {
   findings_.push_back({lineNumber_, std::move(message)});
 }
 
-bool ScriptCheck::isDeclared(const Text& name) const {
-  return declared_.count(lowered(name)) != 0;
+void ScriptCheck::addLine(const Text& line) {
+  tokens_.split(line);
+  checkSplitLine();
 }
 
-void ScriptCheck::addLine(const Text& line) {
+void ScriptCheck::readLine(LineSource& lines) {
+  tokens_.splitRead([&lines](Text& line) {
+    line.str().clear();
+    lines.readLine(line);
+  });
+  checkSplitLine();
+}
+
+void ScriptCheck::checkSplitLine() {
+  const Text& line = tokens_.text();
   ++lineNumber_;
-  tokens_.split(line);
   // Blank lines and comments hold no statement and need none.
   const bool hasStatement = tokens_.tokenLength(0) > 0;
   if (endLine_ != 0) {
@@ -234,10 +293,14 @@ void ScriptCheck::addLine(const Text& line) {
     return;
   }
   checkBytes(line);
-  if (!hasStatement || !checkStatementWord()) return;
+  if (!hasStatement) return;
+  const std::string_view word = statementWordOf(tokens_.tokenView(0));
+  if (word.empty()) {
+    checkStatementWord();
+    return;
+  }
   lineEndsInQuote_ = endsInsideQuote(tokens_.tokenView(tokens_.tokenCount() - 1));
   toldQuote_ = false;
-  const std::string_view word = statementWordOf(tokens_.tokenView(0));
   if (word == "end") {
     checkNothingAfter("end");
     endLine_ = lineNumber_;
@@ -266,11 +329,10 @@ void ScriptCheck::checkBytes(const Text& line) {
   }
 }
 
-// False when the first word names no statement: the line is ignored.
-bool ScriptCheck::checkStatementWord() {
+// A first word that names no statement: the line is ignored.
+void ScriptCheck::checkStatementWord() {
   const std::string_view token = tokens_.tokenView(0);
-  if (!statementWordOf(token).empty()) return true;
-  if (lineNumber_ == 1 && token.starts_with(byteOrderMark)) return false;
+  if (lineNumber_ == 1 && token.starts_with(byteOrderMark)) return;
   const std::string_view meant = meantStatement(token);
   const std::string what = quoted(token) + " is not a statement";
   if (meant.empty()) {
@@ -280,7 +342,6 @@ bool ScriptCheck::checkStatementWord() {
   } else {
     note(what + " ('" + std::string(meant) + "' needs a blank after it): the line is ignored");
   }
-  return false;
 }
 
 void ScriptCheck::checkNothingAfter(const char* word) {
@@ -306,7 +367,7 @@ void ScriptCheck::checkDim() {
       i += 2;
       checkDeclaredValue(name, i);
     }
-    declared_.emplace(lowered(name), lineNumber_);
+    declared_.add(name.view(), lineNumber_);
     ++i;
     if (!dimListGoesOn(tokens_, i)) break;
   }
@@ -316,38 +377,39 @@ void ScriptCheck::checkDim() {
 }
 
 void ScriptCheck::checkDeclaredName(const Text& name) {
-  const std::string shown = quoted(name.view());
-  const std::string lower = lowered(name);
+  const std::string_view bytes = name.view();
   if (name.empty()) {
     note("'dim' without a name declares a variable with an empty name");
   } else if (startsWithDigit(name)) {
-    note(shown + " starts with a digit: it is declared (the run records error code 1), " +
+    note(quoted(bytes) + " starts with a digit: it is declared (the run records error code 1), " +
          "but as a value it reads as the number " + numberToText(textToNumber(name)).str());
   } else if (isKeyword(name)) {
-    note(shown + " is a keyword: it is declared all the same (the run records error code 2)");
-  } else if (isBuiltIn(lower)) {
-    note(shown + " is a built-in name: it is declared, but reading it still gives " +
-         (lower == rndName ? "a random number" : "the clock's seconds"));
-  } else if (name.view().find('=') != std::string_view::npos) {
-    note(shown + " is declared as one name: '=' counts only as a word of its own, between blanks");
-  } else if (name.view().ends_with(',')) {
-    note(shown + " is declared with the comma in its name: a ',' after a name is part of it");
+    note(quoted(bytes) +
+         " is a keyword: it is declared all the same (the run records error code 2)");
+  } else if (isBuiltIn(bytes)) {
+    note(quoted(bytes) + " is a built-in name: it is declared, but reading it still gives " +
+         (equalsLowered(bytes, rndName) ? "a random number" : "the clock's seconds"));
+  } else if (bytes.find('=') != std::string_view::npos) {
+    note(quoted(bytes) +
+         " is declared as one name: '=' counts only as a word of its own, between blanks");
+  } else if (endsWithComma(bytes)) {
+    note(quoted(bytes) +
+         " is declared with the comma in its name: a ',' after a name is part of it");
   }
-  const auto earlier = declared_.find(lower);
-  if (earlier != declared_.end() && !name.empty()) {
-    const std::string where = earlier->second == lineNumber_
-                                  ? " on this line"
-                                  : " (line " + std::to_string(earlier->second) + ")";
-    note(shown + " is already declared" + where +
+  const int64_t earlier = name.empty() ? 0 : declared_.lineOf(bytes);
+  if (earlier != 0) {
+    const std::string where =
+        earlier == lineNumber_ ? " on this line" : " (line " + std::to_string(earlier) + ")";
+    note(quoted(bytes) + " is already declared" + where +
          ": it is declared again all the same (the run records error code 3)");
   }
 }
 
 void ScriptCheck::checkDeclaredValue(const Text& name, int32_t index) {
   const Text value = tokens_.tokenText(index);
-  const std::string gets = quoted(name.view()) + " gets 0";
+  const auto gets = [&] { return quoted(name.view()) + " gets 0"; };
   if (value.empty()) {
-    note("nothing after '=': " + gets);
+    note("nothing after '=': " + gets());
     return;
   }
   if (startsWithDigit(value)) {
@@ -361,21 +423,22 @@ void ScriptCheck::checkDeclaredValue(const Text& name, int32_t index) {
     }
     return;
   }
-  const std::string lower = lowered(value);
-  if (isBuiltIn(lower)) {
+  const std::string_view bytes = value.view();
+  if (isBuiltIn(bytes)) {
     if (declared_.empty()) {
-      note(quoted(value.view()) + " reads 0 here: until something is declared, every name reads 0");
+      note(quoted(bytes) + " reads 0 here: until something is declared, every name reads 0");
     }
     return;
   }
-  if (isDeclared(value)) return;
-  const std::string shown = quoted(value.view());
+  if (isDeclared(bytes)) return;
   if (looksLikeNumber(value)) {
-    note(shown + " does not start with a digit, so it is read as a variable name: " + gets);
-  } else if (lower.ends_with(',') && isDeclared(textLeft(value, value.length() - 1))) {
-    note(shown + " is read as a name with the comma in it, which is not declared: " + gets);
+    note(quoted(bytes) +
+         " does not start with a digit, so it is read as a variable name: " + gets());
+  } else if (endsWithComma(bytes) && isDeclared(viewLeft(bytes, value.length() - 1))) {
+    note(quoted(bytes) +
+         " is read as a name with the comma in it, which is not declared: " + gets());
   } else {
-    note(shown + " is neither a number nor a declared name: " + gets);
+    note(quoted(bytes) + " is neither a number nor a declared name: " + gets());
   }
 }
 
@@ -388,7 +451,7 @@ void ScriptCheck::checkList(bool isInput) {
     if (item.quoted()) {
       checkQuotedItem(item, index == count - 1);
     } else {
-      checkVariableItem(Text(item.variableName()), isInput);
+      checkVariableItem(item.variableName(), isInput);
     }
     if (!item.continued()) break;
     ++index;
@@ -400,12 +463,12 @@ void ScriptCheck::checkList(bool isInput) {
 }
 
 void ScriptCheck::checkQuotedItem(const ListItem& item, bool isLast) {
-  const std::string writes = quoted(item.quotedText());
+  const auto writes = [&] { return quoted(item.quotedText()); };
   if (isLast && lineEndsInQuote_) {
     note(
         "unclosed quote: the rest of the line, blanks and apostrophes included, is one item: "
         "it writes " +
-        writes);
+        writes());
     toldQuote_ = true;
     return;
   }
@@ -413,26 +476,24 @@ void ScriptCheck::checkQuotedItem(const ListItem& item, bool isLast) {
   const std::size_t closesAt = closingQuoteAt(item.token);
   if (closing < 1 || item.token[static_cast<std::size_t>(closing)] != '"') {
     note(quoted(item.token) + " is one item, and its text ends without a quote: it writes " +
-         writes);
+         writes());
   } else if (closesAt < static_cast<std::size_t>(closing)) {
     note(quoted(item.token) + " is one item (" +
          (item.token[closesAt + 1] == ';' ? "a ';' needs a blank after it to end an item"
                                           : "its text goes on after its closing quote") +
-         "): it writes " + writes);
+         "): it writes " + writes());
   } else if (item.quotedText().find("\"\"") != std::string_view::npos) {
-    note("'\"\"' inside a text is written as two quotes: it writes " + writes);
+    note("'\"\"' inside a text is written as two quotes: it writes " + writes());
   }
 }
 
-void ScriptCheck::checkVariableItem(const Text& name, bool isInput) {
-  const std::string lower = lowered(name);
-  const std::string shown = quoted(name.view());
-  const std::string outcome = isInput ? "the number entered is dropped" : "it writes 0";
-  if (isBuiltIn(lower)) {
+void ScriptCheck::checkVariableItem(std::string_view name, bool isInput) {
+  const char* const outcome = isInput ? "the number entered is dropped" : "it writes 0";
+  if (isBuiltIn(name)) {
     if (declared_.empty()) {
-      note(shown + (isInput ? " takes no number" : " writes 0") +
+      note(quoted(name) + (isInput ? " takes no number" : " writes 0") +
            " here: until something is declared, every name reads 0");
-    } else if (isInput && lower == timerName) {
+    } else if (isInput && equalsLowered(name, timerName)) {
       note(isDeclared(name)
                ? "the number entered goes to the declared 'timer', but reading it gives the clock"
                : "'timer' cannot be set: the number entered is dropped");
@@ -441,14 +502,14 @@ void ScriptCheck::checkVariableItem(const Text& name, bool isInput) {
   }
   if (isDeclared(name)) return;
   if (name.empty()) {
-    note("';' alone names no variable: " + outcome);
-  } else if (lower.ends_with(',') && isDeclared(textLeft(name, name.length() - 1))) {
-    note(shown +
+    note(std::string("';' alone names no variable: ") + outcome);
+  } else if (endsWithComma(name) && isDeclared(name.substr(0, name.size() - 1))) {
+    note(quoted(name) +
          " is read as a name with the comma in it (items are separated by ';'): " + outcome);
-  } else if (numberLength(name.view()) == name.view().size()) {
-    note(shown + " is a number, not a variable name: " + outcome);
+  } else if (numberLength(name) == name.size()) {
+    note(quoted(name) + " is a number, not a variable name: " + outcome);
   } else {
-    note(shown + " is not declared before this line: " + outcome);
+    note(quoted(name) + " is not declared before this line: " + outcome);
   }
 }
 
@@ -462,7 +523,7 @@ void ScriptCheck::checkSleep() {
   const int32_t flag = roundToWhole(bytesToNumber(tokens_.tokenView(2)));
   if (count >= 2) checkSleepTime(flag);
   if (count == 3) {
-    checkSleepNumber(2, std::string());
+    checkSleepNumber(2, std::nullopt);
     if (flag != 0 && flag != 1) {
       note("a second number other than 0 or 1 makes 'sleep' wait not at all");
     }
@@ -480,30 +541,28 @@ void ScriptCheck::checkSleepTime(int32_t flag) {
     return;
   }
   // A flag that stops the wait has a finding of its own.
-  checkSleepNumber(1, waits ? ", and 'sleep' " + sleepWaits(t, flag) : std::string());
+  checkSleepNumber(1, waits ? std::optional(std::pair(t, flag)) : std::nullopt);
 }
 
 // A number of "sleep" that is none, or that has more after it; `waits` says
 // what the statement does when the number ends early for any reason but a comma.
-void ScriptCheck::checkSleepNumber(int32_t index, const std::string& waits) {
+void ScriptCheck::checkSleepNumber(int32_t index,
+                                   std::optional<std::pair<int32_t, int32_t>> waits) {
   const std::string_view token = tokens_.tokenView(index);
   const NumberToken number = readNumberToken(token);
-  const std::string shown = quoted(token);
   if (!number.isNumber) {
-    note(shown + " is not a number, and 'sleep' looks up no names: it reads 0");
+    note(quoted(token) + " is not a number, and 'sleep' looks up no names: it reads 0");
   } else if (!number.rest.empty()) {
-    note(shown + " reads as " + numberToText(number.value).str() + ": " +
-         whyTheNumberEnds(number.rest) + (number.rest.front() == ',' ? std::string() : waits));
+    const bool tellWait = waits && number.rest.front() != ',';
+    note(quoted(token) + " reads as " + numberToText(number.value).str() + ": " +
+         whyTheNumberEnds(number.rest) +
+         (tellWait ? ", and 'sleep' " + sleepWaits(waits->first, waits->second) : std::string()));
   }
 }
 
 std::vector<CheckFinding> checkScript(LineSource& lines) {
   ScriptCheck check;
-  Text line;
-  while (!lines.atEnd()) {
-    lines.readLine(line);
-    check.addLine(line);
-  }
+  while (!lines.atEnd()) check.readLine(lines);
   return check.findings();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/line_source.h"
@@ -22,6 +22,39 @@ struct CheckFinding {
   friend bool operator==(const CheckFinding&, const CheckFinding&) = default;
 };
 
+// The names a script declared so far, lower case and whole (a trailing
+// comma included), each with the line it was first declared on. Looked up
+// in any case, as names compare, without a lower-cased copy of the name.
+class DeclaredNames {
+ public:
+  // The line the name was first declared on; 0 for a name not declared.
+  int64_t lineOf(std::string_view name) const;
+  // Notes a declaration; a name declared before keeps its first line.
+  void add(std::string_view name, int64_t line);
+  bool empty() const { return entries_.empty(); }
+
+ private:
+  // A declared name: its first line and where its lower-case bytes lie in names_.
+  struct Entry {
+    int64_t line = 0;
+    std::size_t start = 0;
+    std::size_t size = 0;
+  };
+  // The index: the name's hash beside its entry, so that a probe reads
+  // only this array until a hash matches.
+  struct Slot {
+    uint32_t hash = 0;
+    uint32_t entry = 0;  // 1 + its index in entries_; 0: free
+  };
+  static uint32_t hashOf(std::string_view name);
+  std::size_t slotOf(std::string_view name, uint32_t hash) const;
+  void grow();
+
+  std::vector<Entry> entries_;
+  std::string names_;
+  std::vector<Slot> slots_;  // a power of two of them, at most half in use
+};
+
 // Reads a script line by line without running it, and notes every line the
 // engine will ignore or read differently from what it most likely means.
 // It splits lines with the step's TokenLine, names statements by the step's
@@ -32,24 +65,29 @@ class ScriptCheck {
  public:
   // The next line of the script, without its line end.
   void addLine(const Text& line);
+  // The same for the next line of `lines`, read into the splitter's own text.
+  void readLine(LineSource& lines);
   const std::vector<CheckFinding>& findings() const { return findings_; }
 
  private:
+  void checkSplitLine();
   void checkBytes(const Text& line);
-  bool checkStatementWord();
+  void checkStatementWord();
   void checkDim();
   void checkDeclaredName(const Text& name);
   void checkDeclaredValue(const Text& name, int32_t index);
   void checkList(bool isInput);
-  void checkVariableItem(const Text& name, bool isInput);
+  void checkVariableItem(std::string_view name, bool isInput);
   void checkQuotedItem(const ListItem& item, bool isLast);
   void checkSleep();
   void checkSleepTime(int32_t flag);
-  void checkSleepNumber(int32_t index, const std::string& waits);
+  // `waits`: what the statement waits for, said when the number ends early
+  // for any reason but a comma; none for the second number.
+  void checkSleepNumber(int32_t index, std::optional<std::pair<int32_t, int32_t>> waits);
   void checkNothingAfter(const char* word);
   void ignoredFrom(int32_t index, const std::string& reason);
 
-  bool isDeclared(const Text& name) const;
+  bool isDeclared(std::string_view name) const { return declared_.lineOf(name) != 0; }
   void note(std::string message);
 
   int64_t lineNumber_ = 0;
@@ -58,9 +96,7 @@ class ScriptCheck {
   bool lineEndsInQuote_ = false;
   bool toldQuote_ = false;
   TokenLine tokens_;
-  // The names declared so far, lower case and whole (a trailing comma
-  // included), each with the line it was first declared on.
-  std::map<std::string, int64_t> declared_;
+  DeclaredNames declared_;
   std::vector<CheckFinding> findings_;
 };
 

@@ -366,7 +366,12 @@ TEST_P(TextAndFile, ReadTheSameLines) {
   const auto read = outcome(zopl::ScriptRun::fromFile(file, fromFile), fromFile);
   EXPECT_EQ(text.first, read.first);
   EXPECT_EQ(text.second, read.second);
-  EXPECT_EQ(zopl::checkText(GetParam().bytes).size(), zopl::checkFile(file).size());
+  auto found = [](const std::vector<zopl::Finding>& findings) {
+    std::vector<std::pair<long long, std::string>> all;
+    for (const zopl::Finding& finding : findings) all.emplace_back(finding.line, finding.message);
+    return all;
+  };
+  EXPECT_EQ(found(zopl::checkText(GetParam().bytes)), found(zopl::checkFile(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
