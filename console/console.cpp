@@ -38,7 +38,13 @@ void Console::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool en
                                InputSource& source) {
   std::unique_ptr<PendingEntry> entry = beginEntry(prompt, addQuestionMark, endLine, source);
   if (!entry) return;
-  while (!entryEnded(*entry)) device_->sleep(keyPollMilliseconds);
+  while (!entryEnded(*entry)) {
+    if (waitsBlock()) {
+      device_->waitForInput(-1, true);
+    } else {
+      device_->sleep(keyPollMilliseconds);
+    }
+  }
 }
 
 std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQuestionMark,
@@ -85,6 +91,8 @@ std::optional<PendingWait> Console::beginWait(int32_t milliseconds, int32_t flag
   flush();
   PendingWait wait;
   wait.until = now + std::max(milliseconds, 0);
+  // The looks come every pollStep while more than a pollStep is left.
+  wait.keysUntil = now + pollStep * ((std::max(milliseconds, pollStep) - pollStep - 1) / pollStep);
   if (flag == 1) {
     // A negative time is no time: the wait returns at once.
     if (milliseconds <= 0) return std::nullopt;
@@ -124,8 +132,25 @@ int32_t Console::waitSlice(const PendingWait& wait, int64_t now) const {
   return static_cast<int32_t>(remaining);
 }
 
+// A key ends the slice only where a look of the wait would see it: up to the
+// last look of a timed wait.
+WaitSlice Console::blockingSlice(const PendingWait& wait, int64_t now) const {
+  if (!wait.timed) return {-1, true};
+  if (wait.keyEnds && now < wait.keysUntil) {
+    return {static_cast<int32_t>(wait.keysUntil - now), true};
+  }
+  return {static_cast<int32_t>(std::max<int64_t>(wait.until - now, 0)), false};
+}
+
 void Console::sleepOut(const PendingWait& wait) {
-  while (!waitEnded(wait, now())) device_->sleep(waitSlice(wait, now()));
+  while (!waitEnded(wait, now())) {
+    if (waitsBlock()) {
+      const WaitSlice slice = blockingSlice(wait, now());
+      device_->waitForInput(slice.milliseconds, slice.keysEnd);
+    } else {
+      device_->sleep(waitSlice(wait, now()));
+    }
+  }
 }
 
 bool Console::inputIsConsole() {

@@ -19,9 +19,16 @@ class InputSource;
 
 // A wait of "sleep" under way: what ends it.
 struct PendingWait {
-  bool keyEnds = false;  // a key pressed ends it
-  bool timed = false;    // the time `until` ends it
-  int64_t until = 0;     // on the console's clock, in milliseconds
+  bool keyEnds = false;   // a key pressed ends it
+  bool timed = false;     // the time `until` ends it
+  int64_t until = 0;      // on the console's clock, in milliseconds
+  int64_t keysUntil = 0;  // a timed wait's last look at the keys
+};
+
+// How long a blocking caller may sleep in one go, and whether a key ends the sleep.
+struct WaitSlice {
+  int32_t milliseconds = -1;  // -1: until something happens
+  bool keysEnd = false;
 };
 
 // A keyboard entry under way: the editor keeps its state from one key to the next.
@@ -73,6 +80,12 @@ class Console {
   bool waitEnded(const PendingWait& wait, int64_t now);
   // How long a blocking caller sleeps before it looks at the wait again.
   int32_t waitSlice(const PendingWait& wait, int64_t now) const;
+  // The same for a device that blocks for input (and no host's clock): the
+  // sleep lasts until the next moment the wait looks at, and a key ends it
+  // while the keys are looked at.
+  WaitSlice blockingSlice(const PendingWait& wait, int64_t now) const;
+  // Whether a caller may block on the device for its waits.
+  bool waitsBlock() const { return device_->blocksForInput() && !clock_; }
 
   // The clock the waits read; the device's own unless a host gives one.
   int64_t now() { return clock_ ? clock_() : device_->milliseconds(); }

@@ -161,6 +161,16 @@ class ConsoleDevice {
 
   virtual void beep(int frequency, int milliseconds) = 0;
   virtual void sleep(int milliseconds) = 0;
+  // Whether waitForInput blocks until something happens, so that a wait
+  // need not look again every few milliseconds; false: it is a sleep.
+  virtual bool blocksForInput() const { return false; }
+  // Sleeps until `milliseconds` pass (-1: without end), a key comes (when
+  // `keysEnd`), wake() is called or a signal comes; keys that come are read
+  // and kept either way.
+  virtual void waitForInput(int milliseconds, bool /*keysEnd*/) { sleep(milliseconds); }
+  // Ends the waitForInput under way at once, or else the next one; from any
+  // thread or a control handler.
+  virtual void wake() {}
   // The clock that sleep moves on, in milliseconds: the platform's steady
   // clock unless the device keeps a virtual one.
   virtual int64_t milliseconds();

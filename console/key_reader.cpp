@@ -182,8 +182,12 @@ bool KeyReader::handleControl(int event) {
       handler = interruptHandler_;
     }
     if (!handler || !handler()) return false;
-    std::lock_guard guard(mutex_);
-    interrupted_ = true;
+    {
+      std::lock_guard guard(mutex_);
+      interrupted_ = true;
+    }
+    // A prompt blocked for its keys looks at the interrupt at once.
+    device_.wake();
     return true;
   }
   if (event != controlEvent::close && event != controlEvent::logoff &&
@@ -191,6 +195,7 @@ bool KeyReader::handleControl(int event) {
     return false;
   }
   store(keyCode::altF4);
+  device_.wake();
   return true;
 }
 

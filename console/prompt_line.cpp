@@ -36,7 +36,11 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
       dropped = true;
       break;
     }
-    console.device().sleep(keyPollMilliseconds);
+    if (console.waitsBlock()) {
+      console.device().waitForInput(-1, true);
+    } else {
+      console.device().sleep(keyPollMilliseconds);
+    }
   }
   Text line = editor.takeLine();
   if (dropped) writer.printText("^C", printNoLineEnd);

@@ -80,12 +80,54 @@ StepState Script::advance() {
   return advanceHeld();
 }
 
-// A blocking step sleeps between looks at its wait, a slice at a time, so
-// that a stop is seen within one slice.
+// A blocking step sleeps between looks at its wait: on a device that blocks
+// for input until the next moment the wait looks at, a key or a wake; on
+// another a slice at a time, so that a stop is seen within one slice.
 void Script::waitOut() {
   do {
-    context_.console().device().sleep(waitSlice());
+    Console& console = context_.console();
+    if (console.waitsBlock()) {
+      blockForInput(console.device());
+    } else {
+      console.device().sleep(waitSlice());
+    }
   } while (waits(advanceHeld()));
+}
+
+// A stop or an interrupt that comes before the wait is seen here; one that
+// comes during it wakes the device.
+void Script::blockForInput(ConsoleDevice& device) {
+  WaitSlice slice{-1, true};
+  if (pending_ == Pending::wait) {
+    Console& console = context_.console();
+    slice = console.blockingSlice(wait_, console.now());
+  }
+  {
+    std::lock_guard hold(waitMutex_);
+    if (stopRequested_.load(std::memory_order_acquire) ||
+        interruptRequested_.load(std::memory_order_acquire)) {
+      return;
+    }
+    waitingOn_ = &device;
+  }
+  device.waitForInput(slice.milliseconds, slice.keysEnd);
+  std::lock_guard hold(waitMutex_);
+  waitingOn_ = nullptr;
+}
+
+void Script::stop() {
+  stopRequested_.store(true, std::memory_order_release);
+  wakeTheWait();
+}
+
+void Script::interrupt() {
+  interruptRequested_.store(true, std::memory_order_release);
+  wakeTheWait();
+}
+
+void Script::wakeTheWait() {
+  std::lock_guard hold(waitMutex_);
+  if (waitingOn_ != nullptr) waitingOn_->wake();
 }
 
 // The run is over, in the given state; a wait or entry under way is given up.

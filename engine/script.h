@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -74,11 +75,12 @@ class Script {
   StepState state() const { return state_.load(std::memory_order_acquire); }
   // The time on the context's clock at which a timed wait ends; none otherwise.
   std::optional<int64_t> wakeTime();
-  // Ends the run at the next look, also inside a wait or an entry; from any thread.
-  void stop() { stopRequested_.store(true, std::memory_order_release); }
+  // Ends the run at the next look, also inside a wait or an entry (a
+  // blocked one at once); from any thread.
+  void stop();
   // Ends the statement under way at the next look, its wait or entry with
   // it; the run goes on with the next line. From any thread.
-  void interrupt() { interruptRequested_.store(true, std::memory_order_release); }
+  void interrupt();
   // Called before each line runs (under the Script's lock: it must not step
   // this Script). An exception from it leaves the step; the line is not run.
   void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
@@ -120,6 +122,8 @@ class Script {
   StepState advanceHeld();
   StepState runNextLine();
   void waitOut();
+  void blockForInput(ConsoleDevice& device);
+  void wakeTheWait();
   StepState interruptNow();
   StepState endAt(StepState state);
   bool overText();
@@ -148,6 +152,9 @@ class Script {
   PendingWait wait_;
   RunLimits limits_;
   bool limited_ = false;
+  // The device a blocking step waits on, for a stop or an interrupt to wake.
+  std::mutex waitMutex_;
+  ConsoleDevice* waitingOn_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> interruptRequested_{false};
   std::atomic<StepState> state_{StepState::ranLine};

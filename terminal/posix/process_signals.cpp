@@ -35,6 +35,7 @@ volatile sig_atomic_t drawing = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t routeFd = -1;
+volatile sig_atomic_t wakeFd = -1;
 // Set by the watcher before it ends the program; lock-free, so a handler may read it.
 std::atomic<int> endingBy{0};
 // Standard output's, then standard error's.
@@ -110,9 +111,19 @@ void onEndingSignal(int signalNumber) {
   endNow(signalNumber);
 }
 
+void wakeTheWait() {
+  const int fd = wakeFd;
+  if (fd < 0) return;
+  const int savedErrno = errno;
+  const char byte = 's';
+  (void)!::write(fd, &byte, 1);
+  errno = savedErrno;
+}
+
 void enterRawModeAgain() {
   if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &rawMode);
   resumed = 1;
+  wakeTheWait();
 }
 
 void onStopSignal(int signalNumber) {
@@ -140,6 +151,7 @@ void onContinueSignal(int) {
 
 void onResizeSignal(int) {
   resized = 1;
+  wakeTheWait();
 }
 
 void (*handlerFor(int signalNumber))(int) {
@@ -256,6 +268,10 @@ bool takeResumed() {
 
 void routeControlSignals(int fd) {
   routeFd = fd;
+}
+
+void wakeOnSignals(int fd) {
+  wakeFd = fd;
 }
 
 void endFromWatcher(int signalNumber) {

@@ -38,6 +38,10 @@ void noteCookedMode();
 // handler writes the hand-back sequence.
 void noteDrawing(bool drawing);
 
+// A resize and a continue write a byte to `fd` (-1: none), so that a wait
+// blocked for input ends and draws it.
+void wakeOnSignals(int fd);
+
 // Whether the terminal changed size, or the program was continued after a
 // stop, since the last call; each is cleared by reading.
 bool takeResized();

@@ -88,6 +88,18 @@ class StandardStreamDevice final : public StreamDevice {
     } while (TerminalInput::Clock::now() < end);
   }
 
+  bool blocksForInput() const override { return true; }
+
+  void waitForInput(int milliseconds, bool keysEnd) override {
+    flush();
+    std::optional<TerminalInput::Clock::time_point> end;
+    if (milliseconds >= 0)
+      end = TerminalInput::Clock::now() + std::chrono::milliseconds(milliseconds);
+    input_.waitForInput(end, keysEnd);
+  }
+
+  void wake() override { input_.wake(); }
+
   bool nextInputEvent(InputEvent& event) override {
     flush();
     if (!input_.nextKey(event.key)) return false;

@@ -332,6 +332,17 @@ void PosixTerminal::sleep(int milliseconds) {
   } while (Clock::now() < end);
 }
 
+// What was drawn, and a resize or a continue that came, show before the wait.
+void PosixTerminal::waitForInput(int milliseconds, bool keysEnd) {
+  takeNewSize();
+  flush();
+  std::optional<Clock::time_point> end;
+  if (milliseconds >= 0) end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  input_.waitForInput(end, keysEnd);
+  takeNewSize();
+  flush();
+}
+
 bool PosixTerminal::nextInputEvent(InputEvent& event) {
   takeNewSize();
   // What the program drew is on the screen before it looks for keys.

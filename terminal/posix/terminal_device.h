@@ -55,6 +55,9 @@ class PosixTerminal final : public ConsoleDevice {
   bool writeAside(std::string_view line, bool lineOpen) override;
   void beep(int frequency, int milliseconds) override;
   void sleep(int milliseconds) override;
+  bool blocksForInput() const override { return true; }
+  void waitForInput(int milliseconds, bool keysEnd) override;
+  void wake() override { input_.wake(); }
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
   void drawFromCursor(bool on) override;

@@ -33,15 +33,26 @@ bool isInterrupt(const KeyEvent& key) {
 }  // namespace
 
 TerminalInput::TerminalInput(TerminalCharset charset) : decoder_(charset) {
+  if (pipe2(wakeFds_, O_CLOEXEC | O_NONBLOCK) != 0) wakeFds_[0] = wakeFds_[1] = -1;
   if (terminalTaken.exchange(true)) return;
   taken_ = true;
   holdProcessSignals();
+  // A resize or a continue ends a wait, so that it is drawn at once.
+  wakeOnSignals(wakeFds_[1]);
   enterRawMode();
   if (raw_) startWatcher();
 }
 
 TerminalInput::~TerminalInput() {
-  if (!taken_) return;
+  if (taken_) handBack();
+  for (int& fd : wakeFds_) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+}
+
+void TerminalInput::handBack() {
+  wakeOnSignals(-1);
   stopWatcher();
   if (raw_) {
     noteCookedMode();
@@ -147,6 +158,51 @@ void TerminalInput::waitUntil(Clock::time_point end) {
     read(true);
   } else if (ready > 0) {
     closed();  // hung up or in error: nothing more will come
+  }
+}
+
+void TerminalInput::wake() {
+  const char byte = 'w';
+  const int savedErrno = errno;
+  // A full pipe has a wake in it already.
+  if (wakeFds_[1] >= 0) (void)!::write(wakeFds_[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void TerminalInput::waitForInput(std::optional<Clock::time_point> end, bool keysEnd) {
+  for (;;) {
+    const Clock::time_point now = Clock::now();
+    int timeout = -1;
+    if (end) {
+      if (now >= *end) return;
+      timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(*end - now).count());
+    }
+    // Without room for keys the terminal keeps its bytes, and this is a sleep.
+    const bool reading = raw_ && keys_.size() < heldKeys;
+    // A lone ESC becomes the Esc key once nothing has followed it in time.
+    if (reading && decoder_.waiting()) {
+      const auto left = std::max<int64_t>(
+          std::chrono::ceil<std::chrono::milliseconds>(lastInput_ + escapeTimeout - now).count(),
+          0);
+      timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
+    }
+    pollfd ready[2] = {{wakeFds_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(ready, reading ? 2 : 1, timeout) < 0) return;  // a signal: the caller looks
+    if (ready[0].revents != 0) {
+      char bytes[64];
+      while (::read(wakeFds_[0], bytes, sizeof bytes) > 0) {
+      }
+      return;
+    }
+    const std::size_t before = keys_.size();
+    if ((ready[1].revents & POLLIN) != 0) {
+      read(true);
+    } else if (ready[1].revents != 0) {
+      closed();  // hung up or in error: nothing more will come
+    } else if (reading && decoder_.waiting()) {
+      read(false);
+    }
+    if (keysEnd && keys_.size() > before) return;
   }
 }
 

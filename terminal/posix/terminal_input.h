@@ -41,6 +41,13 @@ class TerminalInput {
   bool nextKey(KeyEvent& key);
   // Waits for input until `end` or a signal, reading what comes.
   void waitUntil(Clock::time_point end);
+  // Blocks until `end` (none: without end), a key is read (when
+  // `keysEnd`), wake() is called or a signal comes; what the terminal sends
+  // meanwhile is read and kept.
+  void waitForInput(std::optional<Clock::time_point> end, bool keysEnd);
+  // Ends the waitForInput under way, or else the next one; from any thread
+  // (async-signal-safe).
+  void wake();
   void setControlHandler(ConsoleDevice::ControlHandler handler);
   // Reads until the terminal answers the question where its cursor is (the
   // caller has sent ESC [ 6 n) or `end` passes; keys typed before the answer
@@ -50,6 +57,7 @@ class TerminalInput {
 
  private:
   void enterRawMode();
+  void handBack();
   void startWatcher();
   void stopWatcher();
   void watch();
@@ -65,6 +73,7 @@ class TerminalInput {
   std::deque<KeyEvent> keys_;
   Clock::time_point lastInput_{};
   int watchFds_[2] = {-1, -1};
+  int wakeFds_[2] = {-1, -1};  // a byte in it ends a waitForInput
   std::thread watcher_;
   ControlHandlerSlot handler_;  // the watcher calls the handler too
 };

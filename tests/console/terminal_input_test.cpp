@@ -6,7 +6,10 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -68,6 +71,50 @@ TEST(TerminalInput, KeysBeyondWhatItHoldsWaitInTheTerminal) {
   std::vector<std::string> wanted;
   for (const KeyEvent& key : expected) wanted.push_back(describe(key));
   EXPECT_EQ(taken, wanted);
+}
+
+// A wait blocked for input ends when a key comes (and keeps it), not before
+// its time when keys do not end it, and at once on a wake.
+TEST(TerminalInput, AWaitForInputEndsAtAKeyOrItsTime) {
+  PseudoTerminal terminal;
+  if (!terminal.isOpen()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  StandardStreamsOn streams(terminal.terminal(), terminal.terminal());
+  TerminalInput input(TerminalCharset::utf8);
+  ASSERT_TRUE(terminal.type("x"));
+  input.waitForInput(std::nullopt, true);
+  ASSERT_TRUE(terminal.type("y"));
+  const auto end = TerminalInput::Clock::now() + std::chrono::milliseconds(60);
+  input.waitForInput(end, false);
+  EXPECT_GE(TerminalInput::Clock::now(), end);
+  KeyEvent key;
+  std::string typed;
+  while (input.nextKey(key)) typed += static_cast<char>(key.character);
+  EXPECT_EQ(typed, "xy");
+  input.wake();
+  input.waitForInput(std::nullopt, true);
+}
+
+// A lone ESC becomes the Esc key while a wait blocks, with nothing after it.
+TEST(TerminalInput, ALoneEscapeEndsAWaitForInput) {
+  PseudoTerminal terminal;
+  if (!terminal.isOpen()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  StandardStreamsOn streams(terminal.terminal(), terminal.terminal());
+  TerminalInput input(TerminalCharset::utf8);
+  ASSERT_TRUE(terminal.type("\x1b"));
+  KeyEvent key;
+  while (!input.nextKey(key)) input.waitForInput(std::nullopt, true);
+  EXPECT_EQ(key.character, 27);
+}
+
+// A wake from another thread ends a wait without end.
+TEST(TerminalInputThreaded, AWakeFromAnotherThreadEndsAWaitWithoutEnd) {
+  PseudoTerminal terminal;
+  if (!terminal.isOpen()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  StandardStreamsOn streams(terminal.terminal(), terminal.terminal());
+  TerminalInput input(TerminalCharset::utf8);
+  std::thread waiter([&] { input.waitForInput(std::nullopt, true); });
+  input.wake();
+  waiter.join();
 }
 
 }  // namespace

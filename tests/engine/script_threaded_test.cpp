@@ -11,6 +11,14 @@
 #include "engine/script.h"
 #include "support/temp_dir.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+
+#include "console/standard_console.h"
+#include "engine/line_source.h"
+#include "support/pseudo_terminal.h"
+#endif
+
 namespace zopl {
 namespace {
 
@@ -67,6 +75,45 @@ TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
     EXPECT_EQ(script.lookupVariable("after"), nullptr);
   }
 }
+
+#ifndef _WIN32
+// On a terminal a blocking step sleeps until a key, its time or a wake comes:
+// a stop or an interrupt from another thread ends a key wait that no key
+// would end (without the wake the step would wait for ever), whether it
+// comes before the step blocks or during.
+TEST(ScriptThreaded, AStopOrAnInterruptEndsAKeyWaitBlockedOnTheTerminal) {
+  PseudoTerminal terminal;
+  if (!terminal.isOpen()) GTEST_SKIP() << "no pseudo-terminal to be had";
+  StandardStreamsOn streams(terminal.terminal(), terminal.terminal());
+  RunContext context{openStandardConsole()};
+  LineQueue lines{Text("sleep\nsleep 100000000\ndim after = 1\nsleep\n")};
+  Script script(lines, context);
+  // The step on `line` waits for a key. (A bound on the tries, not a time limit.)
+  auto waitsOn = [&](int32_t line) {
+    for (int tries = 0; tries < 20000; ++tries) {
+      if (script.state() == StepState::waitingForKey && script.lineNumber == line) return true;
+      ::usleep(1000);
+    }
+    return false;
+  };
+  std::thread stepper([&] {
+    script.step();
+    script.step();
+    script.step();
+    script.step();
+  });
+  const bool keyWait = waitsOn(1);
+  script.interrupt();
+  const bool timedWait = waitsOn(2);
+  script.interrupt();
+  const bool lastWait = waitsOn(4);
+  script.stop();
+  stepper.join();
+  EXPECT_TRUE(keyWait && timedWait && lastWait);
+  EXPECT_EQ(script.state(), StepState::stopped);
+  EXPECT_NE(script.lookupVariable(Text("after")), nullptr);
+}
+#endif
 
 }  // namespace
 }  // namespace zopl
