@@ -1,6 +1,7 @@
 #include "console/key_layout.h"
 
 #include <array>
+#include <mutex>
 
 namespace zopl {
 namespace {
@@ -128,7 +129,7 @@ uint8_t controlCharacter(uint16_t key) {
 
 class UsKeyLayout final : public KeyLayout {
  public:
-  UsKeyLayout() { findStrokes(); }
+  UsKeyLayout() = default;
 
   uint8_t unshiftedCharacter(uint16_t key) const override {
     if (isLetter(key)) return static_cast<uint8_t>(key);
@@ -140,7 +141,12 @@ class UsKeyLayout final : public KeyLayout {
     return 0;
   }
 
-  KeyStroke keyForCharacter(uint8_t character) const override { return strokes_[character]; }
+  // The table is made at the first need: a run that types nothing (most
+  // runs) does not pay for it at start-up.
+  KeyStroke keyForCharacter(uint8_t character) const override {
+    std::call_once(strokesFound_, [this] { findStrokes(); });
+    return strokes_[character];
+  }
 
   uint8_t characterFor(uint16_t key, uint32_t modifiers) const override {
     bool alt = keyState::altHeld(modifiers);
@@ -183,7 +189,7 @@ class UsKeyLayout final : public KeyLayout {
   // For each character the first key of the main block that types it,
   // trying no modifier, then Shift, then Ctrl, as VkKeyScanA prefers: one
   // pass in that order, where the first key found for a character keeps it.
-  void findStrokes() {
+  void findStrokes() const {
     constexpr struct {
       uint32_t modifiers;
       uint8_t state;
@@ -203,7 +209,8 @@ class UsKeyLayout final : public KeyLayout {
     }
   }
 
-  std::array<KeyStroke, 256> strokes_{};
+  mutable std::once_flag strokesFound_;
+  mutable std::array<KeyStroke, 256> strokes_{};
 };
 
 uint32_t modifiersOf(uint8_t state) {
