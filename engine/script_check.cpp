@@ -133,19 +133,30 @@ std::size_t numberLength(std::string_view bytes) {
   return at;
 }
 
-// A number token as textToNumber reads it: the value, and what stands after
-// the number, leaving out the commas at the end (a list's separators, which
-// change nothing).
+// A number token as textToNumber reads it: what stands after the number,
+// leaving out the commas at the end (a list's separators, which change
+// nothing), and the value, read when asked for.
 struct NumberToken {
-  double value = 0;
+  std::string_view token;
   std::string_view rest;
   bool isNumber = false;  // whether a number starts the token at all
+
+  double value() const { return bytesToNumber(token); }
+  // Whether the value can be beyond the largest number: not without an
+  // exponent and with at most 15 bytes.
+  bool mayBeInfinite() const {
+    if (token.size() > 15) return true;
+    for (char c : token) {
+      if (isExponentLetter(c)) return true;
+    }
+    return false;
+  }
 };
 
 NumberToken readNumberToken(std::string_view token) {
   while (!token.empty() && token.back() == ',') token.remove_suffix(1);
   const std::size_t length = numberLength(token);
-  return {bytesToNumber(token), token.substr(length), length > 0};
+  return {token, token.substr(length), length > 0};
 }
 
 // Why a number ends before `rest`, which is not empty.
@@ -241,14 +252,25 @@ int64_t DeclaredNames::lineOf(std::string_view name) const {
   return slot.entry == 0 ? 0 : entries_[slot.entry - 1].line;
 }
 
-void DeclaredNames::add(std::string_view name, int64_t line) {
+DeclaredNames::Place DeclaredNames::placeOf(std::string_view name) {
   if (2 * (entries_.size() + 1) > slots_.size()) grow();
   const uint32_t hash = hashOf(name);
-  Slot& slot = slots_[slotOf(name, hash)];
+  return {hash, slotOf(name, hash)};
+}
+
+int64_t DeclaredNames::lineAt(const Place& place) const {
+  const Slot& slot = slots_[place.slot];
+  return slot.entry == 0 ? 0 : entries_[slot.entry - 1].line;
+}
+
+void DeclaredNames::addAt(const Place& place, std::string_view name, int64_t line) {
+  Slot& slot = slots_[place.slot];
   if (slot.entry != 0) return;
   entries_.push_back({line, names_.size(), name.size()});
-  for (char c : name) names_.push_back(lowerByte(c));
-  slot = {hash, static_cast<uint32_t>(entries_.size())};
+  const std::size_t start = names_.size();
+  names_.append(name);
+  for (std::size_t at = start; at < names_.size(); ++at) names_[at] = lowerByte(names_[at]);
+  slot = {place.hash, static_cast<uint32_t>(entries_.size())};
 }
 
 void DeclaredNames::grow() {
@@ -301,17 +323,33 @@ void ScriptCheck::checkSplitLine() {
   }
   lineEndsInQuote_ = endsInsideQuote(tokens_.tokenView(tokens_.tokenCount() - 1));
   toldQuote_ = false;
-  if (word == "end") {
-    checkNothingAfter("end");
-    endLine_ = lineNumber_;
-  } else if (word == "cls") {
-    checkNothingAfter("cls");
-  } else if (word == "dim") {
-    checkDim();
-  } else if (word == "sleep") {
-    checkSleep();
-  } else {
-    checkList(word == "input");
+  static_assert(
+      [] {
+        for (std::size_t i = 0; i < statementWords.size(); ++i) {
+          for (std::size_t j = i + 1; j < statementWords.size(); ++j) {
+            if (statementWords[i].word.front() == statementWords[j].word.front()) return false;
+          }
+        }
+        return true;
+      }(),
+      "the statement words are told apart by their first letters");
+  switch (word.front()) {
+    case 'e':
+      checkNothingAfter("end");
+      endLine_ = lineNumber_;
+      break;
+    case 'c':
+      checkNothingAfter("cls");
+      break;
+    case 'd':
+      checkDim();
+      break;
+    case 's':
+      checkSleep();
+      break;
+    default:
+      checkList(word.front() == 'i');
+      break;
   }
   if (lineEndsInQuote_ && !toldQuote_) {
     note("unclosed quote: the rest of the line, blanks and apostrophes included, is one word");
@@ -362,12 +400,14 @@ void ScriptCheck::checkDim() {
   int32_t i = 1;
   for (;;) {
     Text name = tokens_.tokenText(i);
-    checkDeclaredName(name);
+    // The values read below look up other names only: the place stays.
+    const DeclaredNames::Place place = declared_.placeOf(name.view());
+    checkDeclaredName(name, declared_.lineAt(place));
     if (tokens_.tokenView(i + 1) == "=") {
       i += 2;
       checkDeclaredValue(name, i);
     }
-    declared_.add(name.view(), lineNumber_);
+    declared_.addAt(place, name.view(), lineNumber_);
     ++i;
     if (!dimListGoesOn(tokens_, i)) break;
   }
@@ -376,7 +416,7 @@ void ScriptCheck::checkDim() {
   }
 }
 
-void ScriptCheck::checkDeclaredName(const Text& name) {
+void ScriptCheck::checkDeclaredName(const Text& name, int64_t earlier) {
   const std::string_view bytes = name.view();
   if (name.empty()) {
     note("'dim' without a name declares a variable with an empty name");
@@ -396,8 +436,7 @@ void ScriptCheck::checkDeclaredName(const Text& name) {
     note(quoted(bytes) +
          " is declared with the comma in its name: a ',' after a name is part of it");
   }
-  const int64_t earlier = name.empty() ? 0 : declared_.lineOf(bytes);
-  if (earlier != 0) {
+  if (earlier != 0 && !name.empty()) {
     const std::string where =
         earlier == lineNumber_ ? " on this line" : " (line " + std::to_string(earlier) + ")";
     note(quoted(bytes) + " is already declared" + where +
@@ -415,11 +454,11 @@ void ScriptCheck::checkDeclaredValue(const Text& name, int32_t index) {
   if (startsWithDigit(value)) {
     const NumberToken number = readNumberToken(value.view());
     if (!number.rest.empty()) {
-      note(quoted(value.view()) + " reads as " + numberToText(number.value).str() + ": " +
+      note(quoted(value.view()) + " reads as " + numberToText(number.value()).str() + ": " +
            whyTheNumberEnds(number.rest));
-    } else if (std::isinf(number.value)) {
+    } else if (number.mayBeInfinite() && std::isinf(number.value())) {
       note(quoted(value.view()) + " is beyond the largest number: " + quoted(name.view()) +
-           " gets infinity, which prints as " + numberToText(number.value).str());
+           " gets infinity, which prints as " + numberToText(number.value()).str());
     }
     return;
   }
@@ -533,9 +572,9 @@ void ScriptCheck::checkSleep() {
 void ScriptCheck::checkSleepTime(int32_t flag) {
   const std::string_view token = tokens_.tokenView(1);
   const NumberToken number = readNumberToken(token);
-  const int32_t t = roundToWhole(number.value);
+  const int32_t t = roundToWhole(number.value());
   const bool waits = flag == 0 || flag == 1;
-  if (number.isNumber && number.rest.empty() && number.value > 0 && t == INT32_MIN) {
+  if (number.isNumber && number.rest.empty() && number.value() > 0 && t == INT32_MIN) {
     note(quoted(token) + " is more milliseconds than 'sleep' can count (" +
          std::to_string(INT32_MAX) + " at most): it does not wait");
     return;
@@ -554,7 +593,7 @@ void ScriptCheck::checkSleepNumber(int32_t index,
     note(quoted(token) + " is not a number, and 'sleep' looks up no names: it reads 0");
   } else if (!number.rest.empty()) {
     const bool tellWait = waits && number.rest.front() != ',';
-    note(quoted(token) + " reads as " + numberToText(number.value).str() + ": " +
+    note(quoted(token) + " reads as " + numberToText(number.value()).str() + ": " +
          whyTheNumberEnds(number.rest) +
          (tellWait ? ", and 'sleep' " + sleepWaits(waits->first, waits->second) : std::string()));
   }

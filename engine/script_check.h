@@ -27,10 +27,21 @@ struct CheckFinding {
 // in any case, as names compare, without a lower-cased copy of the name.
 class DeclaredNames {
  public:
+  // Where a name is in the index, or would go: one look for the test of
+  // a declaration and its add. Valid until the next add.
+  struct Place {
+    uint32_t hash = 0;
+    std::size_t slot = 0;
+  };
+
   // The line the name was first declared on; 0 for a name not declared.
   int64_t lineOf(std::string_view name) const;
+  // The place of a name about to be declared (the index grows first, if it must).
+  Place placeOf(std::string_view name);
+  int64_t lineAt(const Place& place) const;
   // Notes a declaration; a name declared before keeps its first line.
-  void add(std::string_view name, int64_t line);
+  void add(std::string_view name, int64_t line) { addAt(placeOf(name), name, line); }
+  void addAt(const Place& place, std::string_view name, int64_t line);
   bool empty() const { return entries_.empty(); }
 
  private:
@@ -74,7 +85,7 @@ class ScriptCheck {
   void checkBytes(const Text& line);
   void checkStatementWord();
   void checkDim();
-  void checkDeclaredName(const Text& name);
+  void checkDeclaredName(const Text& name, int64_t earlier);
   void checkDeclaredValue(const Text& name, int32_t index);
   void checkList(bool isInput);
   void checkVariableItem(std::string_view name, bool isInput);
