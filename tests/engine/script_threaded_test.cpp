@@ -88,10 +88,13 @@ TEST(ScriptThreaded, AStopOrAnInterruptEndsAKeyWaitBlockedOnTheTerminal) {
   RunContext context{openStandardConsole()};
   LineQueue lines{Text("sleep\nsleep 100000000\ndim after = 1\nsleep\n")};
   Script script(lines, context);
+  // The line a step took last, told by the hook, which the other thread may read.
+  std::atomic<int32_t> lastLine{0};
+  script.setLineHook([&lastLine](const LineEvent& line) { lastLine = line.number; });
   // The step on `line` waits for a key. (A bound on the tries, not a time limit.)
   auto waitsOn = [&](int32_t line) {
     for (int tries = 0; tries < 20000; ++tries) {
-      if (script.state() == StepState::waitingForKey && script.lineNumber == line) return true;
+      if (script.state() == StepState::waitingForKey && lastLine == line) return true;
       ::usleep(1000);
     }
     return false;
