@@ -156,7 +156,8 @@ class Tracer {
     // The name is the run's own, the same bytes in the same place each line.
     if (line.name.data() != name_.data() || line.name.size() != name_.size()) {
       name_ = line.name;
-      prefix_ = shown(name_) + ":";
+      trace_ = shown(name_) + ":";
+      prefix_ = trace_.size();
     }
     if (showsAsItIs(line.text)) {
       trace(line, line.text);
@@ -166,14 +167,15 @@ class Tracer {
   }
 
  private:
+  // The trace keeps the name at its start; the rest is written in place
+  // after it, in room for the longest it can be.
   void trace(const zopl::LineInfo& line, std::string_view shownText) {
     constexpr std::string_view ignored = " (ignored)";
-    // Written in place, in room for the longest it can be.
-    const std::size_t room = prefix_.size() + 12 + ignored.size() + 1 + shownText.size();
+    const std::size_t room = prefix_ + 12 + ignored.size() + 1 + shownText.size();
     if (trace_.size() < room) trace_.resize(room);
-    char* to = trace_.data();
-    to = std::copy(prefix_.begin(), prefix_.end(), to);
-    to = std::to_chars(to, to + 12, line.line).ptr;
+    char* to = trace_.data() + prefix_;
+    const char* const digits = number(line.line);
+    to = std::copy(digits, static_cast<const char*>(digits_ + sizeof digits_), to);
     *to++ = ':';
     if (!line.runs) to = std::copy(ignored.begin(), ignored.end(), to);
     if (line.runs || !line.text.empty()) {
@@ -184,10 +186,38 @@ class Tracer {
         std::string_view(trace_.data(), static_cast<std::size_t>(to - trace_.data())));
   }
 
+  // The digits of the line number, at the end of digits_: counted on from
+  // the last line's, as the lines come one after another.
+  const char* number(int value) {
+    if (value > 1 && value == static_cast<long long>(number_) + 1) {
+      number_ = value;
+      for (char* digit = digits_ + sizeof digits_;;) {
+        if (digit == first_) {
+          *--first_ = '1';  // all nines: a digit more
+          break;
+        }
+        if (*--digit != '9') {
+          ++*digit;
+          break;
+        }
+        *digit = '0';
+      }
+      return first_;
+    }
+    number_ = value;
+    char text[sizeof digits_];
+    const auto written = std::to_chars(text, text + sizeof text, value).ptr;
+    first_ = std::copy_backward(text, written, digits_ + sizeof digits_);
+    return first_;
+  }
+
   zopl::Context& console_;
   std::string_view name_;
-  std::string prefix_;  // the name as shown, and ':'
-  std::string trace_;   // kept from line to line, so that a line allocates nothing
+  std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
+  std::string trace_;       // kept from line to line, so that a line allocates nothing
+  int number_ = 0;
+  char digits_[12] = {};
+  char* first_ = digits_ + sizeof digits_;
 };
 
 // Where the script comes from.

@@ -29,29 +29,29 @@ AsideRoute routeOfStandardError() {
 
 }  // namespace
 
-AsideRoute AsideOutput::route() {
-  if (!routeSettled_) {
-    routeSettled_ = true;
-    route_ = routeOfStandardError();
-    if (route_ == AsideRoute::held)
-      held_ = std::make_unique<HeldOutput>(rawOutputBlock, STDERR_FILENO);
-  }
+AsideRoute AsideOutput::settleRoute() {
+  routeSettled_ = true;
+  route_ = routeOfStandardError();
+  if (route_ == AsideRoute::held)
+    held_ = std::make_unique<HeldOutput>(rawOutputBlock, STDERR_FILENO);
   return route_;
 }
 
-bool AsideOutput::add(std::string_view line) {
+bool AsideOutput::heldFailed() {
+  failed_ = true;
+  error_ = held_->error();
+  return false;
+}
+
+// A line written at once, or any after a failed write.
+bool AsideOutput::addSlowly(std::string_view line) {
   if (failed_) return false;
-  if (held_) {
-    if (held_->holdLine(line, true)) return true;
-    error_ = held_->error();
-  } else {
-    std::string ended;
-    ended.reserve(line.size() + 1);
-    ended.append(line);
-    ended += '\n';
-    if (writeAllTo(STDERR_FILENO, ended)) return true;
-    error_ = errno != 0 ? errno : EIO;
-  }
+  std::string ended;
+  ended.reserve(line.size() + 1);
+  ended.append(line);
+  ended += '\n';
+  if (writeAllTo(STDERR_FILENO, ended)) return true;
+  error_ = errno != 0 ? errno : EIO;
   failed_ = true;
   return false;
 }

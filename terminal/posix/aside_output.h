@@ -20,16 +20,24 @@ enum class AsideRoute {
 // write them there.
 class AsideOutput {
  public:
-  AsideRoute route();
+  AsideRoute route() { return routeSettled_ ? route_ : settleRoute(); }
   // Holds the line (route held) or writes it at once (route atOnce); false
-  // once a write failed, and later lines are dropped.
-  bool add(std::string_view line);
+  // once a write failed, and later lines are dropped. (Inline for a line
+  // that is held, as the lines of a long trace are.)
+  bool add(std::string_view line) {
+    if (held_ && !failed_) return held_->holdLine(line, true) || heldFailed();
+    return addSlowly(line);
+  }
   // What is held goes out; false once a write failed.
   bool pushOut();
   // The system's error of the write that failed.
   int error() const { return error_; }
 
  private:
+  AsideRoute settleRoute();
+  bool heldFailed();
+  bool addSlowly(std::string_view line);
+
   bool routeSettled_ = false;
   AsideRoute route_ = AsideRoute::atOnce;
   std::unique_ptr<HeldOutput> held_;

@@ -455,6 +455,23 @@ TEST(RunnerTrace, AFullDiskForTheTraceIsAFailedWrite) {
 }
 #endif
 
+// The trace counts its line numbers on from one line to the next: across
+// each added digit, and after a line the language ignores.
+TEST(RunnerTrace, NumbersEveryLineAcrossItsDigits) {
+  RunnerFolder folder;
+  std::string script;
+  std::string expected;
+  for (int line = 1; line <= 1001; ++line) {
+    script += line % 7 == 0 ? "\n" : "dim a\n";
+    expected +=
+        "long.zopl:" + std::to_string(line) + (line % 7 == 0 ? ": (ignored)\n" : ": dim a\n");
+  }
+  folder.folder().write("long.zopl", script);
+  RunResult run = folder.run({"--trace", "long.zopl"});
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.errors, textLines(expected));
+}
+
 TEST(RunnerTrace, MissingFileIsToldAsForARun) {
   RunnerFolder folder;
   RunResult run = folder.run({"--trace", "x.zopl"});
