@@ -81,11 +81,7 @@ class StandardStreamDevice final : public StreamDevice {
   void beep(int, int) override {}
 
   void sleep(int milliseconds) override {
-    const auto end =
-        TerminalInput::Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
-    do {
-      input_.waitUntil(end);
-    } while (TerminalInput::Clock::now() < end);
+    input_.sleepFor(milliseconds, [] {});
   }
 
   bool blocksForInput() const override { return true; }

@@ -321,15 +321,11 @@ void PosixTerminal::beep(int, int) {
 }
 
 void PosixTerminal::sleep(int milliseconds) {
-  const Clock::time_point end = Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
-  // Keys that arrive meanwhile are read at once and kept for the next poll;
-  // a resize or a continue after a stop is drawn at once. The sleep still
-  // lasts its time.
-  do {
+  // A resize or a continue after a stop is drawn at once.
+  input_.sleepFor(milliseconds, [this] {
     takeNewSize();
     flush();
-    input_.waitUntil(end);
-  } while (Clock::now() < end);
+  });
 }
 
 // What was drawn, and a resize or a continue that came, show before the wait.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <memory>
@@ -41,6 +42,18 @@ class TerminalInput {
   bool nextKey(KeyEvent& key);
   // Waits for input until `end` or a signal, reading what comes.
   void waitUntil(Clock::time_point end);
+  // Sleeps for `milliseconds` all the same: keys that arrive meanwhile are
+  // read at once and kept for the next poll, and `beforeEachWait` runs before
+  // each wait (a device draws a resize or a continue after a stop there).
+  template <typename BeforeEachWait>
+  void sleepFor(int milliseconds, BeforeEachWait beforeEachWait) {
+    const Clock::time_point end =
+        Clock::now() + std::chrono::milliseconds(std::max(milliseconds, 0));
+    do {
+      beforeEachWait();
+      waitUntil(end);
+    } while (Clock::now() < end);
+  }
   // Blocks until `end` (none: without end), a key is read (when
   // `keysEnd`), wake() is called or a signal comes; what the terminal sends
   // meanwhile is read and kept.
