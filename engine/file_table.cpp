@@ -105,6 +105,12 @@ class TextFileReader {
   // the text mode acts on. Its bytes without the line end replace `line`;
   // false, with nothing read, for any other line.
   bool takeWholeLine(std::string& line, std::size_t limit);
+  // The bytes read from the file but not yet delivered, and the file offset
+  // of the first of them.
+  std::string_view unreadBytes(int64_t& offset) const {
+    offset = consumed_;
+    return {buffer_.get() + next_, end_ - next_};
+  }
 
  private:
   bool refill();
@@ -316,6 +322,12 @@ bool FileTable::endedEarly(int number) const {
 bool FileTable::atEndOfFile(int number) const {
   TextFileReader* open = reader(number);
   return open == nullptr || open->atEnd();
+}
+
+std::string_view FileTable::bufferedBytes(int number, int64_t& offset) const {
+  TextFileReader* open = reader(number);
+  offset = 0;
+  return open != nullptr ? open->unreadBytes(offset) : std::string_view();
 }
 
 // A line is built from pieces of at most 511 bytes. A piece counts up to its

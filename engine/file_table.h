@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/text.h"
@@ -70,6 +71,10 @@ class FileTable {
   // long to hold (longer than the limit, or than memory allows) reads as an
   // empty line, and reading goes on after its end.
   int readLine(int number, Text& line);
+  // The bytes the next reads will deliver that are already buffered, as they
+  // lie in the file (line ends and all), with the file offset of the first;
+  // valid until the next read. A reader may look ahead in them.
+  std::string_view bufferedBytes(int number, int64_t& offset) const;
   // 0 closes every open file, but only once an open was attempted since the last time.
   int closeFile(int number);
 

@@ -95,6 +95,12 @@ ScopeName::ScopeName(std::string_view name) : data_(buffer_), size_(name.size())
   hash_ = static_cast<uint32_t>(finishHash(mixWord(size_, word)));
 }
 
+uint32_t scopeNameHash(std::string_view name) {
+  if (name.size() > 8) return ScopeName(name).hash();
+  const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data(), name.size()));
+  return static_cast<uint32_t>(finishHash(mixWord(name.size(), word)));
+}
+
 // Eight bytes at a time; the last, shorter word is read into zeros and
 // written out whole, which the buffer has room for.
 void ScopeName::takeLongName(std::string_view name) {
@@ -256,6 +262,28 @@ bool isFull(const uint64_t (&tags)[2]) {
 }
 
 }  // namespace
+
+std::size_t Scope::indexBytes() {
+  LockHold hold(lock);
+  return buckets_ == nullptr ? 0 : (bucketMask_ + 1) * sizeof(IndexBucket);
+}
+
+void Scope::prefetchNames(const uint32_t* bucketHashes, std::size_t bucketCount,
+                          const uint32_t* entryHashes, std::size_t entryCount) {
+  LockHold hold(lock);
+  if (buckets_ == nullptr) return;
+  for (std::size_t i = 0; i < bucketCount; ++i) prefetch(&buckets_[bucketHashes[i] & bucketMask_]);
+  // The entry of the slot whose tag matches, both of its cache lines, as an
+  // entry may straddle two; the name is compared when the lookup comes.
+  for (std::size_t i = 0; i < entryCount; ++i) {
+    const IndexBucket& bucket = buckets_[entryHashes[i] & bucketMask_];
+    const uint32_t hits = slotsWithTag(bucket.tags, tagOf(entryHashes[i]));
+    if (hits == 0) continue;
+    const Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
+    prefetch(&entry);
+    prefetch(reinterpret_cast<const char*>(&entry) + sizeof(Variable) - 1);
+  }
+}
 
 // The entry of the name among the slots of one bucket, or none.
 inline Variable* Scope::entryInBucket(const IndexBucket& bucket, const ScopeName& name) {

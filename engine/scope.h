@@ -55,6 +55,9 @@ class ScopeName {
   alignas(8) char buffer_[inlineBytes];
 };
 
+// ScopeName(name).hash() without the copy of the name.
+uint32_t scopeNameHash(std::string_view name);
+
 // Eight bytes lower-cased at once, each as lowerByte does it.
 uint64_t lowerBytesOfWord(uint64_t word);
 
@@ -156,6 +159,16 @@ class Scope {
   double getValue(const ScopeName& name);
   void setValue(const ScopeName& name, double value);
   Variable* findVariable(const ScopeName& name);
+
+  // Bytes of memory the index takes: past what the processor's caches hold,
+  // a lookup waits on memory unless its bucket was asked for beforehand.
+  std::size_t indexBytes();
+  // Hints for names that lines still to run will look up, by their hashes
+  // (ScopeName::hash): their index buckets are fetched, and the entries of
+  // names whose buckets came earlier. Nothing is read or written but the
+  // index; a wrong or stale hash costs a fetch and nothing else.
+  void prefetchNames(const uint32_t* bucketHashes, std::size_t bucketCount,
+                     const uint32_t* entryHashes, std::size_t entryCount);
 
   VariableList variables;
   uint32_t count = 0;

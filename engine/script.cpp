@@ -160,6 +160,11 @@ StepState Script::interruptNow() {
   if (linesEnded()) return endAt(StepState::finished);
   tokens_.splitRead([this](Text& line) { takeLine(line); });
   countLine();
+  if (lines_ == nullptr) {
+    prefetch_.lineTaken(*currentScope, [this](int64_t& offset) {
+      return context_.files().bufferedBytes(fileNumber, offset);
+    });
+  }
   if (limited_ && overText()) return endAt(StepState::textLimit);
   const StatementWord* statement = findStatement(tokens_.tokenView(0));
   if (lineHook_ && !callLineHook(statement != nullptr)) return endAt(StepState::stopped);

@@ -11,6 +11,7 @@
 #include "console/console.h"
 #include "engine/line_source.h"
 #include "engine/lock.h"
+#include "engine/name_prefetch.h"
 #include "engine/run_context.h"
 #include "engine/scope.h"
 #include "engine/token_line.h"
@@ -145,6 +146,7 @@ class Script {
   LineSource* lines_ = nullptr;  // none: the lines come from the file
   int32_t linesRead_ = 0;
   TokenLine tokens_;
+  NamePrefetch prefetch_;
   std::function<void(const LineEvent&)> lineHook_;
   Pending pending_ = Pending::nothing;
   int32_t pendingItem_ = 0;

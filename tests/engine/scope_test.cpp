@@ -485,7 +485,26 @@ TEST_F(ScopeTest, ScopeNamesOfEveryLength) {
     const ScopeName fromMixed(mixed), fromLower(lower);
     EXPECT_EQ(fromMixed.view(), lower) << length;
     EXPECT_EQ(fromMixed.hash(), fromLower.hash()) << length;
+    EXPECT_EQ(scopeNameHash(mixed), fromLower.hash()) << length;
   }
+}
+
+// Hints of any hashes, stale or made up, change no lookup: the index is
+// only read, within its bounds (which the sanitizer build checks).
+TEST_F(ScopeTest, PrefetchHintsChangeNoLookup) {
+  Scope scope(nullptr, context);
+  constexpr int names = 40000;
+  for (int i = 0; i < names; ++i) add(scope, ("n" + std::to_string(i)).c_str(), i);
+  std::mt19937 random(7);
+  std::vector<uint32_t> hashes;
+  for (int i = 0; i < 64; ++i) hashes.push_back(static_cast<uint32_t>(random()));
+  for (int i = 0; i < 64; ++i) hashes.push_back(ScopeName("n" + std::to_string(i * 601)).hash());
+  scope.prefetchNames(hashes.data(), hashes.size(), hashes.data(), hashes.size());
+  EXPECT_GE(scope.indexBytes(), std::size_t{names} * 4);
+  for (int i = 0; i < names; i += 7) {
+    EXPECT_EQ(get(scope, ("N" + std::to_string(i)).c_str()), i);
+  }
+  EXPECT_EQ(scope.variables.size(), std::size_t{names});
 }
 
 // An entry that a lookup handed out stays where it is, with its value,

@@ -1,0 +1,106 @@
+#include "engine/name_prefetch.h"
+
+#include <algorithm>
+
+#include "engine/scope.h"
+
+namespace zopl {
+namespace {
+
+// An index this large no longer stays in the nearer caches beside the rest
+// of a run.
+constexpr std::size_t largeIndexBytes = std::size_t{256} * 1024;
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A name as a lookup takes it: without the ";" or "," that may follow.
+uint32_t nameHash(const char* start, const char* end) {
+  std::string_view token(start, static_cast<std::size_t>(end - start));
+  if (!token.empty() && (token.back() == ';' || token.back() == ',')) token.remove_suffix(1);
+  return scopeNameHash(token);
+}
+
+bool startsName(char c) {
+  return c != '"' && c != '\'' && c != '=' && c != ' ' && !isDigit(c);
+}
+
+}  // namespace
+
+// The names a line is likely to look up, read the short way from its two
+// ends: the name of a "dim" and its value when that is no number, the last
+// item of a "print" when it is not quoted. Any other line gives none.
+inline uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]) {
+  const char* const start = line.data();
+  const char* end = start + line.size();
+  if (end != start && end[-1] == '\r') --end;
+  if (end - start < 5) return 0;
+  const char first = static_cast<char>(*start | 0x20);
+  const bool declares = first == 'd' && start[3] == ' ';
+  if (!declares && first != 'p') return 0;
+  uint32_t count = 0;
+  if (declares && startsName(start[4])) {
+    const char* nameEnd = start + 4;
+    while (nameEnd != end && *nameEnd != ' ') ++nameEnd;
+    hashes[count++] = nameHash(start + 4, nameEnd);
+    if (nameEnd == end) return count;
+  }
+  // A quoted last item is seen from its end.
+  if (end[-1] == '"') return count;
+  const char* last = end;
+  while (last != start && last[-1] != ' ') --last;
+  if (last != start && last != end && startsName(*last)) hashes[count++] = nameHash(last, end);
+  return count;
+}
+
+void NamePrefetch::checkIndex(Scope& scope) {
+  batchesToCheck_ = checkInterval;
+  active_ = scope.indexBytes() >= largeIndexBytes;
+}
+
+void NamePrefetch::lookAhead(Scope& scope, std::string_view unread, int64_t offset) {
+  // Behind the step (at the start, after a line read some other way):
+  // looking ahead starts again from the line the step takes next.
+  const bool inStep = scannedTo_ >= offset &&
+                      scannedTo_ - offset <= static_cast<int64_t>(unread.size()) &&
+                      scanned_ >= taken_ && scanned_ <= taken_ + bucketDistance + batchLines;
+  if (!inStep) {
+    scannedTo_ = offset;
+    scanned_ = taken_;
+  }
+  const uint64_t firstNew = scanned_;
+  std::size_t at = static_cast<std::size_t>(scannedTo_ - offset);
+  while (scanned_ < taken_ + bucketDistance + batchLines) {
+    const std::size_t lineEnd = unread.find('\n', at);
+    if (lineEnd == std::string_view::npos) break;
+    LineNames& names = ring_[scanned_ % ringSize];
+    names.count = namesOfLine(unread.substr(at, lineEnd - at), names.hashes);
+    at = lineEnd + 1;
+    ++scanned_;
+  }
+  scannedTo_ = offset + static_cast<int64_t>(at);
+  uint32_t buckets[(bucketDistance + batchLines) * namesPerLine];
+  std::size_t bucketCount = 0;
+  for (uint64_t line = firstNew; line < scanned_; ++line) {
+    const LineNames& names = ring_[line % ringSize];
+    // Both hashes whatever the count, which no copy of a run-time length needs.
+    buckets[bucketCount] = names.hashes[0];
+    buckets[bucketCount + 1] = names.hashes[1];
+    bucketCount += names.count;
+  }
+  // The lines whose buckets an earlier batch asked for: a bucket asked
+  // for just now would be waited on.
+  uint32_t entries[batchLines * namesPerLine];
+  std::size_t entryCount = 0;
+  const uint64_t entriesEnd = std::min(firstNew, taken_ + entryDistance + batchLines);
+  for (uint64_t line = taken_ + entryDistance; line < entriesEnd; ++line) {
+    const LineNames& names = ring_[line % ringSize];
+    entries[entryCount] = names.hashes[0];
+    entries[entryCount + 1] = names.hashes[1];
+    entryCount += names.count;
+  }
+  if (bucketCount + entryCount != 0) scope.prefetchNames(buckets, bucketCount, entries, entryCount);
+}
+
+}  // namespace zopl

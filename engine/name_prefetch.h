@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace zopl {
+
+class Scope;
+
+// Looks ahead of the step in the lines the file reader holds already and
+// asks the scope for the names they will look up, some lines before they
+// run: the waits on memory of a large index then overlap instead of coming
+// one after another. Every eighth line, the index buckets of the names of
+// the lines 16 to 23 ahead are asked for, and the entries of those 8 to 15
+// ahead, whose buckets came in by then to say where they lie. Only a hint:
+// what a line does is never read from here, and a line misread costs a
+// fetch. Small indexes, which the caches hold, are left alone, at the cost
+// of one count a line.
+class NamePrefetch {
+ public:
+  // After the step has taken a line from the file: `unread(offset)` gives
+  // what the reader holds past it and sets the file offset of its first byte.
+  template <typename Unread>
+  void lineTaken(Scope& scope, Unread unread) {
+    if (--linesToBatch_ != 0) return;
+    linesToBatch_ = batchLines;
+    taken_ += batchLines;
+    if (--batchesToCheck_ == 0) checkIndex(scope);
+    if (!active_) return;
+    int64_t offset = 0;
+    const std::string_view bytes = unread(offset);
+    lookAhead(scope, bytes, offset);
+  }
+
+ private:
+  static constexpr uint64_t batchLines = 8;
+  // Buckets are asked for from this many lines ahead, entries from half as many.
+  static constexpr uint64_t bucketDistance = 2 * batchLines;
+  static constexpr uint64_t entryDistance = batchLines;
+  static constexpr std::size_t ringSize = 32;
+  static constexpr std::size_t namesPerLine = 2;
+  // How often the size of the index is looked at, in batches.
+  static constexpr uint32_t checkInterval = 512;
+
+  struct LineNames {
+    uint32_t hashes[namesPerLine];
+    uint32_t count;
+  };
+
+  void checkIndex(Scope& scope);
+  void lookAhead(Scope& scope, std::string_view unread, int64_t offset);
+  static uint32_t namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]);
+
+  LineNames ring_[ringSize] = {};
+  // Lines taken by the step as of the last batch; the line after them, the
+  // first the reader holds then, is line `taken_`, counted from 0.
+  uint64_t taken_ = 0;
+  uint64_t scanned_ = 0;   // the lines before this one have been looked at
+  int64_t scannedTo_ = 0;  // the file offset past the last line looked at
+  uint64_t linesToBatch_ = batchLines;
+  uint32_t batchesToCheck_ = 1;
+  bool active_ = false;
+};
+
+}  // namespace zopl
