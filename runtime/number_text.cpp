@@ -646,6 +646,15 @@ std::size_t writeNumberText(double value, char* out) {
   return writeRounded(out, negative, roundTo16Digits(magnitude));
 }
 
+std::size_t writeRoundedNumberText(double value, char* out) {
+  const auto bits = bitCast<uint64_t>(value);
+  const auto magnitude = bitCast<double>(bits & ~(uint64_t{1} << 63));
+  if (!(magnitude > 0 && magnitude < std::numeric_limits<double>::infinity())) {
+    return writeNumberText(value, out);
+  }
+  return writeRounded(out, (bits >> 63) != 0, roundTo16Digits(magnitude));
+}
+
 Text numberToText(double value) {
   char text[numberTextCapacity];
   return Text(text, writeNumberText(value, text));

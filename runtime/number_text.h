@@ -18,6 +18,9 @@ Text numberToText(double value);
 // The same text written into out, which holds numberTextCapacity bytes; gives
 // the length written (no zero byte is added).
 std::size_t writeNumberText(double value, char* out);
+// writeNumberText by the general path alone, without the short one for
+// whole numbers; the same bytes for every value.
+std::size_t writeRoundedNumberText(double value, char* out);
 
 // The value of the number at the start of text: leading blanks, then either
 // "&H", "&O" or "&B" digits read as a wrapping 32-bit pattern, or the decimal

@@ -485,6 +485,91 @@ TEST(NumberTextProperty, AgreesWithTheLibraryOverTheWholeRange) {
   }
 }
 
+// The short path of whole numbers, and any other the formatter takes, gives
+// what the general path and the library give, most of all where a short
+// path must give way: a unit or a few off a short decimal or a whole
+// number, next to one half of the 16th digit, around powers of ten and at
+// the ends of the whole numbers' range (1e15 to 1e17).
+TEST(NumberTextProperty, ShortPathsAgreeWithTheGeneralPath) {
+  auto same = [](double value) -> ::testing::AssertionResult {
+    char shortText[numberTextCapacity];
+    char general[numberTextCapacity];
+    const std::size_t shortLength = writeNumberText(value, shortText);
+    const std::size_t generalLength = writeRoundedNumberText(value, general);
+    if (shortLength != generalLength || std::memcmp(shortText, general, shortLength) != 0) {
+      char exact[40];
+      std::snprintf(exact, sizeof exact, "%.17g", value);
+      return ::testing::AssertionFailure()
+             << exact << " shows as " << std::string(shortText, shortLength)
+             << ", the general path gives " << std::string(general, generalLength);
+    }
+    return showsAsTheLibrary(value);
+  };
+  // The value and its neighbours a few units of the last bit away, both signs.
+  auto around = [&](double value) -> ::testing::AssertionResult {
+    for (double sign : {1.0, -1.0}) {
+      double below = value * sign;
+      double above = value * sign;
+      for (int step = 0; step <= 12; ++step) {
+        if (auto result = same(below); !result) return result;
+        if (auto result = same(above); !result) return result;
+        below = std::nextafter(below, -std::numeric_limits<double>::infinity());
+        above = std::nextafter(above, std::numeric_limits<double>::infinity());
+      }
+    }
+    return ::testing::AssertionSuccess();
+  };
+  EXPECT_TRUE(same(-0.0));
+  EXPECT_TRUE(same(0.0));
+  for (int power = -20; power <= 20; ++power) {
+    ASSERT_TRUE(around(std::pow(10.0, power))) << power;
+    for (double lead : {1.5, 2.0, 4.5, 5.0, 9.3, 9.5, 9.999}) {
+      ASSERT_TRUE(around(lead * std::pow(10.0, power))) << lead << "e" << power;
+    }
+  }
+  for (const char* text : {"1e15",
+                           "1e16",
+                           "1e17",
+                           "9999999999999998",
+                           "9999999999999999",
+                           "10000000000000001",
+                           "99999999.99999999",
+                           "99999999.5",
+                           "0.1",
+                           "0.09999999999999999",
+                           "0.30000000000000004",
+                           "1.0000000000000005",
+                           "1.2345000000000005",
+                           "1.2345000000000015",
+                           "123456.78901234565",
+                           "0.12345678",
+                           "0.123456785",
+                           "8.5000000000000005",
+                           "2.9999999999999996",
+                           "4503599627370495.5",
+                           "9007199254740993"}) {
+    ASSERT_TRUE(around(std::strtod(text, nullptr))) << text;
+  }
+  std::mt19937_64 random(1221);
+  for (int i = 0; i < libraryComparisons / 50; ++i) {
+    // N / 10^k for N of 1 to 16 digits and 0 to 10 decimals, and the
+    // value half a unit of its 16th digit above, as a script writes them.
+    const int digits = 1 + static_cast<int>(random() % 16);
+    uint64_t limit = 1;
+    for (int d = 0; d < digits; ++d) limit *= 10;
+    const unsigned long long whole = random() % limit;
+    const int decimals = static_cast<int>(random() % 11);
+    char text[64];
+    std::snprintf(text, sizeof text, "%llue-%d", whole, decimals);
+    ASSERT_TRUE(around(std::strtod(text, nullptr))) << text;
+    const std::string shown = std::to_string(whole);
+    const int zeros = 16 - static_cast<int>(shown.size());
+    const std::string halfway = shown + std::string(static_cast<std::size_t>(zeros), '0') + "5e-" +
+                                std::to_string(decimals + zeros + 1);
+    ASSERT_TRUE(around(std::strtod(halfway.c_str(), nullptr))) << halfway;
+  }
+}
+
 // On the decimal form, the C library's strtod is the oracle; "d" exponents
 // are given to it as "e".
 TEST(TextToNumberProperty, RandomDecimalFormsAgreeWithStrtod) {
