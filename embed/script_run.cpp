@@ -119,7 +119,7 @@ void ScriptRun::run() {
   if (!state_) return;
   std::lock_guard turn(*state_->steps);
   Script& script = *state_->script;
-  while (script.finished == 0) script.step();
+  script.run();
 }
 
 RunState ScriptRun::advance() {

@@ -343,6 +343,13 @@ int FileTable::readLine(int number, Text& line) {
   return 0;
 }
 
+bool FileTable::readLineUnlessAtEnd(int number, Text& line) {
+  TextFileReader* open = reader(number);
+  if (open == nullptr || open->atEnd()) return false;
+  if (!open->takeWholeLine(line.str(), pieceLimit)) readLineInPieces(*open, line.str());
+  return true;
+}
+
 // Any line: one longer than a piece, one that ends at the end of the data
 // or at a byte 0x1A, one whose line end lies beyond the buffered bytes.
 void FileTable::readLineInPieces(TextFileReader& open, std::string& bytes) {

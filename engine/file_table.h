@@ -71,6 +71,9 @@ class FileTable {
   // long to hold (longer than the limit, or than memory allows) reads as an
   // empty line, and reading goes on after its end.
   int readLine(int number, Text& line);
+  // readLine of a file that is not at its end; false, with nothing read,
+  // when atEndOfFile is true.
+  bool readLineUnlessAtEnd(int number, Text& line);
   // The bytes the next reads will deliver that are already buffered, as they
   // lie in the file (line ends and all), with the file offset of the first;
   // valid until the next read. A reader may look ahead in them.

@@ -74,6 +74,18 @@ void Script::step() {
   if (waits(advanceHeld())) waitOut();
 }
 
+void Script::run() {
+  while (!isFinished()) {
+    LockHold hold(lock);
+    for (int lines = 0; lines < linesPerHold && !isFinished(); ++lines) {
+      if (waits(advanceHeld())) {
+        waitOut();
+        break;
+      }
+    }
+  }
+}
+
 StepState Script::advance() {
   if (isFinished()) return state();
   LockHold hold(lock);
@@ -157,8 +169,17 @@ StepState Script::interruptNow() {
 }
 
 [[gnu::always_inline]] inline StepState Script::runNextLine() {
-  if (linesEnded()) return endAt(StepState::finished);
-  tokens_.splitRead([this](Text& line) { takeLine(line); });
+  if (lines_ != nullptr) {
+    if (lines_->atEnd()) return endAt(StepState::finished);
+    tokens_.splitRead([this](Text& line) { takeLine(line); });
+  } else {
+    // The test for the end and the read in one look at the file.
+    bool ended = false;
+    tokens_.splitRead([this, &ended](Text& line) {
+      ended = !context_.files().readLineUnlessAtEnd(fileNumber, line);
+    });
+    if (ended) return endAt(StepState::finished);
+  }
   countLine();
   if (lines_ == nullptr) {
     prefetch_.lineTaken(*currentScope, [this](int64_t& offset) {
@@ -259,19 +280,11 @@ void Script::abandonPending() {
   pending_ = Pending::nothing;
 }
 
-bool Script::linesEnded() {
-  return lines_ != nullptr ? lines_->atEnd() : context_.files().atEndOfFile(fileNumber);
-}
-
 // `line` holds the previous line's bytes until the read replaces them; a
 // read that gives nothing leaves it empty.
 void Script::takeLine(Text& line) {
-  if (lines_ != nullptr) {
-    line.str().clear();
-    lines_->readLine(line);
-  } else if (context_.files().readLine(fileNumber, line) != 0) {
-    line.str().clear();
-  }
+  line.str().clear();
+  lines_->readLine(line);
 }
 
 Variable* Script::lookupVariable(const Text& name) {

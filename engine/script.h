@@ -69,6 +69,12 @@ class Script {
   // Reads and executes the next line, waits and entries included; sets
   // `finished` at "end" or at the end of the file.
   void step();
+  // Steps until the run is over, as step in a loop does. The lines run one
+  // after another under one hold of the lock, up to linesPerHold of them, so
+  // that the per-step costs are paid once per run of lines while another
+  // thread waits for the lock no longer than those lines (or a wait) take.
+  void run();
+  static constexpr int linesPerHold = 256;
   // As step, but a wait or an entry is handed back to the caller instead of
   // waited out: the state says what the run waits for, and the next call
   // carries on with it (feeding the keys that came meanwhile).
@@ -134,8 +140,7 @@ class Script {
   int32_t waitSlice();
   void abandonPending();
   bool isFinished();
-  bool linesEnded();
-  void takeLine(Text& line);
+  void takeLine(Text& line);  // from the line source
   void finish();
   void countLine();
   bool callLineHook(bool runs);
