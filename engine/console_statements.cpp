@@ -73,10 +73,15 @@ void inputFrom(Script& script, const TokenLine& tokens, int32_t index) {
 
 void runPrint(Script& script, const TokenLine& tokens) {
   const ListItem first = listItem(tokens, 1);
-  // Most prints are one text and its line end: such a line goes straight
-  // out, without the list's state.
+  // Most prints are one text or one variable and the line end: such a line
+  // goes straight out, without the list's state.
   if (first.quoted() && !first.continued()) {
     script.context().printText(first.quotedText(), printLineEnd);
+    return;
+  }
+  if (!first.token.empty() && !first.continued()) {
+    char number[numberTextCapacity];
+    script.context().printBytes(valueText(*script.currentScope, first, number), printLineEnd);
     return;
   }
   printList(script, tokens, first);
