@@ -52,6 +52,22 @@ bool sameName(std::string_view entry, const ScopeName& key) {
   return size == key.size() && std::memcmp(entry.data(), key.data(), size) == 0;
 }
 
+// The word of a ScopeName's first eight bytes for a name of up to eight.
+constexpr uint64_t firstWordOf(std::string_view name) {
+  uint64_t word = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const uint64_t byte = static_cast<uint8_t>(name[i]);
+    word |= std::endian::native == std::endian::little ? byte << (8 * i) : byte << (56 - 8 * i);
+  }
+  return word;
+}
+
+// The built-in names are short: a compare of one word each.
+bool isBuiltIn(const ScopeName& name, std::string_view builtIn) {
+  static_assert(rndName.size() <= 8 && timerName.size() <= 8);
+  return name.size() == builtIn.size() && name.firstWord() == firstWordOf(builtIn);
+}
+
 }  // namespace
 
 uint64_t lowerBytesOfWord(uint64_t word) {
@@ -194,16 +210,22 @@ double Scope::getValue(const ScopeName& name) {
   if (entryCount() == 0) return 0;
   // The built-ins come before the declared variables, so a variable named
   // "rnd" or "timer" is never read here.
-  if (name.view() == rndName) return context_.random().nextRandom(1.0f);
-  if (name.view() == timerName) return context_.clock().timerSeconds();
+  if (isBuiltIn(name, rndName)) return context_.random().nextRandom(1.0f);
+  if (isBuiltIn(name, timerName)) return context_.clock().timerSeconds();
+  // useNewestEntry, with the common case of a name of this scope written
+  // out: its lock is held while the parents are searched.
+  LockHold hold(lock);
+  if (const Variable* entry = newestEntry(name)) return entry->value;
   double result = 0;
-  useNewestEntry(name, [&](Variable& entry) { result = entry.value; });
+  if (parent != nullptr && parent->entryCount() != 0) {
+    parent->useNewestEntry(name, [&](Variable& entry) { result = entry.value; });
+  }
   return result;
 }
 
 void Scope::setValue(const ScopeName& name, double value) {
   if (entryCount() == 0) return;
-  if (name.view() == rndName) context_.random().reseedRandom(value, 0);
+  if (isBuiltIn(name, rndName)) context_.random().reseedRandom(value, 0);
   useNewestEntry(name, [&](Variable& entry) { entry.value = value; });
 }
 
