@@ -626,7 +626,8 @@ unsigned radixBase(std::string_view text) {
   }
 }
 
-std::size_t writeNumberText(double value, char* out) {
+// Flattened, as it was when it was the only caller of the general path.
+[[gnu::flatten]] std::size_t writeNumberText(double value, char* out) {
   const auto bits = bitCast<uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   const uint64_t magnitudeBits = bits & ~(uint64_t{1} << 63);
