@@ -63,7 +63,7 @@ Script::~Script() {
   if (pending_ != Pending::nothing && interruptRequested_.load(std::memory_order_acquire)) {
     return interruptNow();
   }
-  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine();
+  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine<false>();
   state_.store(now, std::memory_order_release);
   return now;
 }
@@ -77,13 +77,25 @@ void Script::step() {
 void Script::run() {
   while (!isFinished()) {
     LockHold hold(lock);
+    // A run of its own file that no hook or limit watches, with nothing
+    // under way: what that takes is tested once for the lines of this hold,
+    // which leave nothing under way unless they wait.
+    const bool plain = lines_ == nullptr && !lineHook_ && !limited_ && pending_ == Pending::nothing;
     for (int lines = 0; lines < linesPerHold && !isFinished(); ++lines) {
-      if (waits(advanceHeld())) {
+      if (waits(plain ? advancePlain() : advanceHeld())) {
         waitOut();
         break;
       }
     }
   }
+}
+
+// advanceHeld of a plain line: a stop, then the line.
+[[gnu::always_inline]] inline StepState Script::advancePlain() {
+  if (stopRequested_.load(std::memory_order_acquire)) return endAt(StepState::stopped);
+  const StepState now = runNextLine<true>();
+  state_.store(now, std::memory_order_release);
+  return now;
 }
 
 StepState Script::advance() {
@@ -168,8 +180,10 @@ StepState Script::interruptNow() {
   return StepState::ranLine;
 }
 
+// A plain line (see run) comes from the file, and no hook or limit is looked at.
+template <bool plain>
 [[gnu::always_inline]] inline StepState Script::runNextLine() {
-  if (lines_ != nullptr) {
+  if (!plain && lines_ != nullptr) {
     if (lines_->atEnd()) return endAt(StepState::finished);
     tokens_.splitRead([this](Text& line) { takeLine(line); });
   } else {
@@ -181,14 +195,16 @@ StepState Script::interruptNow() {
     if (ended) return endAt(StepState::finished);
   }
   countLine();
-  if (lines_ == nullptr) {
+  if (plain || lines_ == nullptr) {
     prefetch_.lineTaken(*currentScope, [this](int64_t& offset) {
       return context_.files().bufferedBytes(fileNumber, offset);
     });
   }
-  if (limited_ && overText()) return endAt(StepState::textLimit);
+  if (!plain && limited_ && overText()) return endAt(StepState::textLimit);
   const StatementWord* statement = findStatement(tokens_.tokenView(0));
-  if (lineHook_ && !callLineHook(statement != nullptr)) return endAt(StepState::stopped);
+  if (!plain && lineHook_ && !callLineHook(statement != nullptr)) {
+    return endAt(StepState::stopped);
+  }
   if (statement == nullptr) {
     lineDone();
     return StepState::ranLine;
@@ -196,7 +212,7 @@ StepState Script::interruptNow() {
   // "end": the rest of the line is ignored.
   if (statement->handler == nullptr) return endAt(StepState::finished);
   statement->handler(*this, tokens_);
-  if (limited_) {
+  if (!plain && limited_) {
     if (overVariables()) return endAt(StepState::variableLimit);
     if (overText()) return endAt(StepState::textLimit);
   }

@@ -127,6 +127,8 @@ class Script {
            state == StepState::sleeping;
   }
   StepState advanceHeld();
+  StepState advancePlain();
+  template <bool plain>
   StepState runNextLine();
   void waitOut();
   void blockForInput(ConsoleDevice& device);
