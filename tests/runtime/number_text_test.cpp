@@ -503,7 +503,8 @@ TEST(NumberTextProperty, ShortPathsAgreeWithTheGeneralPath) {
              << exact << " shows as " << std::string(shortText, shortLength)
              << ", the general path gives " << std::string(general, generalLength);
     }
-    return showsAsTheLibrary(value);
+    // The library's form has no zero for the oracle to lay out.
+    return value == 0 ? ::testing::AssertionSuccess() : showsAsTheLibrary(value);
   };
   // The value and its neighbours a few units of the last bit away, both signs.
   auto around = [&](double value) -> ::testing::AssertionResult {
