@@ -12,7 +12,7 @@ class Scope;
 // asks the scope for the names they will look up, some lines before they
 // run: the waits on memory of a large index then overlap instead of coming
 // one after another. Every eighth line, the index buckets of the names of
-// the lines 16 to 23 ahead are asked for, and the entries of those 8 to 15
+// the lines 24 to 31 ahead are asked for, and the entries of those 8 to 15
 // ahead, whose buckets came in by then to say where they lie. Only a hint:
 // what a line does is never read from here, and a line misread costs a
 // fetch. Small indexes, which the caches hold, are left alone, at the cost
@@ -35,10 +35,11 @@ class NamePrefetch {
 
  private:
   static constexpr uint64_t batchLines = 8;
-  // Buckets are asked for from this many lines ahead, entries from half as many.
-  static constexpr uint64_t bucketDistance = 2 * batchLines;
+  // Buckets are asked for from this many lines ahead, entries from a third
+  // as many: the bucket has to be there by then, or the request waits for it.
+  static constexpr uint64_t bucketDistance = 3 * batchLines;
   static constexpr uint64_t entryDistance = batchLines;
-  static constexpr std::size_t ringSize = 32;
+  static constexpr std::size_t ringSize = 64;
   static constexpr std::size_t namesPerLine = 2;
   // How often the size of the index is looked at, in batches.
   static constexpr uint32_t checkInterval = 512;

@@ -295,15 +295,21 @@ void Scope::prefetchNames(const uint32_t* bucketHashes, std::size_t bucketCount,
   LockHold hold(lock);
   if (buckets_ == nullptr) return;
   for (std::size_t i = 0; i < bucketCount; ++i) prefetch(&buckets_[bucketHashes[i] & bucketMask_]);
-  // The entry of the slot whose tag matches, both of its cache lines, as an
-  // entry may straddle two; the name is compared when the lookup comes.
+  // The entry of the slot whose tag matches, and its second cache line when
+  // it straddles two; the name is compared when the lookup comes.
   for (std::size_t i = 0; i < entryCount; ++i) {
     const IndexBucket& bucket = buckets_[entryHashes[i] & bucketMask_];
     const uint32_t hits = slotsWithTag(bucket.tags, tagOf(entryHashes[i]));
-    if (hits == 0) continue;
-    const Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
-    prefetch(&entry);
-    prefetch(reinterpret_cast<const char*>(&entry) + sizeof(Variable) - 1);
+    if (hits == 0) {
+      // A full bucket sends the lookup on to the next.
+      if (isFull(bucket.tags)) prefetch(&buckets_[(entryHashes[i] + 1) & bucketMask_]);
+      continue;
+    }
+    const auto entry =
+        reinterpret_cast<uintptr_t>(&variables[bucket.places[std::countr_zero(hits)]]);
+    const uintptr_t last = entry + sizeof(Variable) - 1;
+    prefetch(reinterpret_cast<const void*>(entry));
+    if ((entry ^ last) >= 64) prefetch(reinterpret_cast<const void*>(last));
   }
 }
 
