@@ -15,7 +15,10 @@
 #include <fstream>
 #include <map>
 #include <new>
+#include <numeric>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/run_context.h"
 #include "engine/script.h"
@@ -60,17 +63,37 @@ class ScriptFiles {
     if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
   }
 
-  const std::string& forLines(int64_t lines) {
-    auto found = paths_.find(lines);
+  const std::string& forLines(int64_t lines) { return file("lines", lines, write); }
+  const std::string& forShuffledNames(int64_t names) {
+    return file("shuffled", names, writeShuffled);
+  }
+
+  template <typename Write>
+  const std::string& file(const std::string& kind, int64_t count, Write write) {
+    auto found = paths_.find(kind + std::to_string(count));
     if (found != paths_.end()) return found->second;
     if (directory_.empty()) {
       std::string pattern = (std::filesystem::temp_directory_path() / "zopl-bench-XXXXXX").string();
       if (::mkdtemp(pattern.data()) == nullptr) std::abort();
       directory_ = pattern;
     }
-    std::string path = (directory_ / ("lines" + std::to_string(lines) + ".zopl")).string();
-    write(path, lines);
-    return paths_.emplace(lines, path).first->second;
+    std::string path = (directory_ / (kind + std::to_string(count) + ".zopl")).string();
+    write(path, count);
+    return paths_.emplace(kind + std::to_string(count), path).first->second;
+  }
+
+  // `names` declarations of distinct names in a random order, then as many
+  // copies of them by name in another: every lookup is one the caches hold
+  // only while the names are few.
+  static void writeShuffled(const std::string& path, int64_t names) {
+    std::vector<int64_t> order(static_cast<std::size_t>(names));
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937_64 random(27);
+    std::ofstream out(path, std::ios::binary);
+    std::shuffle(order.begin(), order.end(), random);
+    for (int64_t k : order) out << "dim v" << k << " = " << k << ".25\n";
+    std::shuffle(order.begin(), order.end(), random);
+    for (int64_t k : order) out << "dim w" << k << " = v" << k << "\n";
   }
 
   // Half the lines declare (one of 50 names, with a number or a name for a
@@ -97,7 +120,7 @@ class ScriptFiles {
 
  private:
   std::filesystem::path directory_;
-  std::map<int64_t, std::string> paths_;
+  std::map<std::string, std::string> paths_;
 };
 
 ScriptFiles scriptFiles;
@@ -205,6 +228,23 @@ void stepToTheEnd(benchmark::State& state) {
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// The blocking run a host's run() makes, over shuffled declarations and
+// copies: the time per line should grow little with the names, as the index
+// outgrows the caches and the run asks for its buckets ahead.
+void runShuffledNames(benchmark::State& state) {
+  const int64_t names = state.range(0);
+  const zopl::Text path(scriptFiles.forShuffledNames(names));
+  for (auto _ : state) {
+    auto* script = new zopl::Script(path, zopl::defaultContext());
+    script->run();
+    benchmark::DoNotOptimize(script->globalScope->count);
+    state.PauseTiming();
+    delete script;
+    state.ResumeTiming();
+  }
+  perLineCounters(state, 2 * names);
+}
+
 // Both in turn, in every iteration, so that a machine whose speed drifts
 // slows both alike: `step_over_fgets` is the ratio of their times.
 void stepAgainstFgets(benchmark::State& state) {
@@ -245,6 +285,12 @@ BENCHMARK(stepAgainstFgets)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(readLineLoop)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(readAndSplit)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(runShuffledNames)
+    ->ArgName("names")
+    ->RangeMultiplier(2)
+    ->Range(125'000, 1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(stepToTheEnd)
     ->ArgName("lines")
     ->RangeMultiplier(2)
