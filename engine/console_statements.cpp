@@ -81,7 +81,7 @@ void runPrint(Script& script, const TokenLine& tokens) {
   }
   if (!first.token.empty() && !first.continued()) {
     char number[numberTextCapacity];
-    script.context().printBytes(valueText(*script.currentScope, first, number), printLineEnd);
+    script.context().printText(valueText(*script.currentScope, first, number), printLineEnd);
     return;
   }
   printList(script, tokens, first);

@@ -15,25 +15,16 @@
 namespace zopl {
 namespace {
 
-constexpr uint64_t everyByte = 0x0101010101010101u;
-constexpr uint64_t lowSevenBits = 0x7F * everyByte;
-constexpr uint64_t highBits = 0x80 * everyByte;
+using nameWords::everyByte;
+using nameWords::finishHash;
+using nameWords::highBits;
+using nameWords::lowSevenBits;
+using nameWords::mixWord;
 
 // Bit 7 of each byte that is zero, and no other bit: exact, since no byte's
 // sum carries into the next.
 uint64_t zeroBytes(uint64_t word) {
   return ~(((word & lowSevenBits) + lowSevenBits) | word | lowSevenBits);
-}
-
-uint64_t mixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-  return hash ^ (hash >> 32);
-}
-
-uint64_t finishHash(uint64_t hash) {
-  hash ^= hash >> 29;
-  hash *= 0xBF58476D1CE4E5B9u;
-  return hash ^ (hash >> 32);
 }
 
 uint64_t wordAt(const char* bytes) {
@@ -70,15 +61,6 @@ bool isBuiltIn(const ScopeName& name, std::string_view builtIn) {
 
 }  // namespace
 
-uint64_t lowerBytesOfWord(uint64_t word) {
-  const uint64_t heptets = word & lowSevenBits;
-  const uint64_t fromA = heptets + (0x80 - 'A') * everyByte;
-  const uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * everyByte;
-  // A byte from 128 up has its top bit set and is no capital letter.
-  const uint64_t capitals = fromA & ~pastZ & ~word & highBits;
-  return word | (capitals >> 2);
-}
-
 uint32_t slotsWithTagByByte(const uint64_t (&tags)[2], uint8_t tag) {
   uint32_t slots = 0;
   for (int slot = 0; slot < 16; ++slot) {
@@ -99,21 +81,9 @@ uint32_t slotsWithTag(const uint64_t (&tags)[2], uint8_t tag) {
 #endif
 }
 
-// Most names are one word; the longer ones are taken apart from them, so
-// that the one-word path stays small.
-ScopeName::ScopeName(std::string_view name) : data_(buffer_), size_(name.size()) {
-  if (size_ > 8) {
-    takeLongName(name);
-    return;
-  }
-  const uint64_t word = lowerBytesOfWord(leadingBytes(name.data(), size_));
-  std::memcpy(buffer_, &word, 8);
-  hash_ = static_cast<uint32_t>(finishHash(mixWord(size_, word)));
-}
-
 uint32_t scopeNameHash(std::string_view name) {
   if (name.size() > 8) return ScopeName(name).hash();
-  const uint64_t word = lowerBytesOfWord(wordOfFirst(name.data(), name.size()));
+  const uint64_t word = lowerBytesOfWord(leadingBytes(name.data(), name.size()));
   return static_cast<uint32_t>(finishHash(mixWord(name.size(), word)));
 }
 
