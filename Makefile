@@ -8,7 +8,7 @@ STAGE = @sh tests/run_stage.sh
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
 .PHONY: all build test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
-	test-windows test-web bench fuzz demo format format-check clean windows asan-build
+	test-windows test-web bench fuzz fuzz-long demo format format-check clean windows asan-build
 
 all: build
 
@@ -78,6 +78,21 @@ fuzz:
 		-DZOPL_WERROR=ON $(QUIET)
 	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
 	@sh fuzz/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS)
+
+# Deep fuzzing, on demand and not part of make test: every fuzzer for
+# FUZZ_SECONDS (an hour unless given), FUZZ_WORKERS processes at once (half
+# the processors, at most 8); the grown corpus is merged back, minimised,
+# into fuzz/corpus/<target>/ for the short stage, and the table of
+# executions, coverage and findings goes to build/fuzz/fuzz_long.txt.
+# FUZZ_TARGETS picks some of them (names without fuzz_).
+FUZZ_WORKERS ?= $(shell n=$$(( $$(nproc 2>/dev/null || echo 2) / 2 )); [ $$n -ge 1 ] || n=1; \
+	[ $$n -le 8 ] || n=8; echo $$n)
+fuzz-long:
+	@CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=Debug -DZOPL_FUZZ=ON -DZOPL_TESTS=OFF \
+		-DZOPL_WERROR=ON $(QUIET)
+	@cmake --build build/fuzz -j $(JOBS) $(QUIET)
+	@sh fuzz/run_long.sh build/fuzz $(if $(filter file,$(origin FUZZ_SECONDS)),3600,$(FUZZ_SECONDS)) \
+		$(FUZZ_WORKERS) $(FUZZ_TARGETS)
 
 # Cross build for Windows with MinGW-w64: the libraries and zopl-demo.exe
 # first, then the test programs, in build/windows/bin (run them with wine;
