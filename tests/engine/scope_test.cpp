@@ -221,6 +221,25 @@ TEST_F(ScopeTest, DuplicatesTheNewestEntryWins) {
   EXPECT_EQ(get(scope, "x"), 8.0);
 }
 
+// A name declared twice, before or between the growths of the index, and
+// then new names one at a time through several growths: after each of them
+// the newest entry of the name is still the one found. (The index starts at
+// 48 slots and doubles when a name would fill it beyond seven eighths.)
+TEST_F(ScopeTest, TheNewestEntryWinsThroughEachGrowthOfTheIndex) {
+  for (int before : {0, 1, 41, 42, 43, 83, 84, 167, 168}) {
+    Scope scope(nullptr, context);
+    for (int i = 0; i < before; ++i) add(scope, ("early" + std::to_string(i)).c_str(), -1);
+    add(scope, "a", 1);
+    add(scope, "A", 2);
+    const Variable* newest = &scope.variables.back();
+    for (int i = 0; i < 700; ++i) {
+      add(scope, ("late" + std::to_string(i)).c_str(), i);
+      ASSERT_EQ(find(scope, "a"), newest) << before << " names before, " << i + 1 << " after";
+      ASSERT_EQ(get(scope, "a"), 2.0) << before << " names before, " << i + 1 << " after";
+    }
+  }
+}
+
 TEST_F(ScopeTest, DeclaredBuiltInNames) {
   Scope scope(nullptr, context);
   add(scope, "rnd", 5);
