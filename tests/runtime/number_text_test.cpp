@@ -12,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace zopl {
 namespace {
@@ -190,6 +191,41 @@ TEST(TextToNumber, Edges) {
   };
   for (const Case& c : cases) {
     EXPECT_TRUE(sameDouble(textToNumber(c.text), c.value)) << c.what;
+  }
+}
+
+// Exponents of every length from 1 to 20 digits, with leading zeros and
+// without, and exponents that wrap around in 32 and in 64 bits, behind
+// mantissas that the short reading takes and ones it leaves: each text reads
+// as the C library's correctly rounded strtod reads it, with or without the
+// blanks that send it the general way.
+TEST(TextToNumber, ExponentsOfEveryDigitCount) {
+  std::vector<std::string> exponents;
+  for (int digits = 1; digits <= 20; ++digits) {
+    exponents.push_back("1" + std::string(static_cast<std::size_t>(digits - 1), '0'));
+    exponents.push_back(std::string(static_cast<std::size_t>(digits), '9'));
+    exponents.push_back(std::string(static_cast<std::size_t>(digits - 1), '0') + "1");
+    exponents.push_back(std::string(static_cast<std::size_t>(digits - 1), '0') + "7");
+  }
+  // 2^32 + 5 and 2^32 + 1, 2^63 + 5, 2^64 + 1 and 2^64 + 5: what they wrap to is small.
+  for (const char* wraps : {"4294967301", "4294967297", "9223372036854775813",
+                            "18446744073709551617", "18446744073709551621"}) {
+    exponents.emplace_back(wraps);
+  }
+  const char* const mantissas[] = {"1", "2.5", "0", "7.53", "123456789012345678", "0.000001"};
+  for (const std::string& exponent : exponents) {
+    for (const char* mantissa : mantissas) {
+      for (const char* sign : {"", "+", "-"}) {
+        const std::string form = std::string(mantissa) + "e" + sign + exponent;
+        const double want = std::strtod(form.c_str(), nullptr);
+        for (char letter : {'e', 'D'}) {
+          std::string text = form;
+          text[std::strlen(mantissa)] = letter;
+          EXPECT_TRUE(sameDouble(textToNumber(Text(text)), want)) << text;
+          EXPECT_TRUE(sameDouble(textToNumber(Text("  " + text)), want)) << "  " << text;
+        }
+      }
+    }
   }
 }
 
