@@ -1,0 +1,62 @@
+#!/bin/sh
+# run_mutants.sh [PATCH...]: puts each deliberate fault of tests/mutants/
+# (or the patches named) into the committed code, one at a time, in a
+# scratch worktree of its own; builds the debug preset, runs the tests as
+# the debug stage does (ctest -LE terminal) and tells whether they caught
+# it. The table goes to standard output and to build/mutants.txt of the
+# calling tree. Not part of make test: run it before a change to a fast path
+# lands. JOBS (3) builds, TEST_JOBS (4) runs the tests.
+set -u
+jobs=${JOBS:-3}
+test_jobs=${TEST_JOBS:-4}
+root=$(git rev-parse --show-toplevel) || exit 2
+cd "$root" || exit 2
+[ $# -gt 0 ] || set -- tests/mutants/*.patch
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/zopl-mutants-XXXXXX")
+tree=$scratch/tree
+trap 'cd "$root"; git worktree remove --force "$tree" 2>/dev/null; rm -rf "$scratch"' EXIT
+git worktree add --quiet --detach "$tree" HEAD || exit 2
+
+runTests() {
+  ctest --preset debug -LE terminal -j "$test_jobs" >"$scratch/ctest.log" 2>&1
+}
+
+cd "$tree" || exit 2
+echo "mutants: building the unchanged code ($(git rev-parse --short HEAD))"
+if ! { cmake --preset debug >/dev/null && cmake --build --preset debug -j "$jobs" >"$scratch/build.log" 2>&1; }; then
+  tail -n 20 "$scratch/build.log"
+  echo "mutants: the unchanged code does not build" >&2
+  exit 2
+fi
+if ! runTests; then
+  grep -A 20 'tests FAILED' "$scratch/ctest.log"
+  echo "mutants: the unchanged code fails its tests" >&2
+  exit 2
+fi
+
+table=$scratch/table
+printf '%-36s %-8s %s\n' mutant result "tests that failed" >"$table"
+missed=0
+for patch in "$@"; do
+  name=$(basename "$patch" .patch)
+  if ! git apply "$root/$patch"; then
+    printf '%-36s %-8s %s\n' "$name" "?" "does not apply" >>"$table"
+    continue
+  fi
+  if ! cmake --build --preset debug -j "$jobs" >"$scratch/build.log" 2>&1; then
+    printf '%-36s %-8s %s\n' "$name" caught "does not build" >>"$table"
+  elif runTests; then
+    printf '%-36s %-8s %s\n' "$name" MISSED "-" >>"$table"
+    missed=$((missed + 1))
+  else
+    failed=$(sed -n '/tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$scratch/ctest.log")
+    count=$(echo "$failed" | grep -c .)
+    printf '%-36s %-8s %s\n' "$name" caught "$count: $(echo "$failed" | head -n 3 | tr '\n' ' ')" >>"$table"
+  fi
+  git apply -R "$root/$patch"
+  echo "mutants: $name done"
+done
+cat "$table"
+mkdir -p "$root/build"
+cp "$table" "$root/build/mutants.txt"
+[ "$missed" -eq 0 ]
