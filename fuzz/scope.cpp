@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -72,11 +73,23 @@ bool isBuiltIn(const std::string& lower) {
   return lower == "rnd" || lower == "timer";
 }
 
+// Every name of the innermost scope is found as its newest entry there: a
+// stale index shows whichever name it lost.
+void checkEveryName(zopl::Scope& scope, const Entries& entries) {
+  std::unordered_map<std::string, double> newest;
+  for (const auto& entry : entries) newest[entry.first] = entry.second;
+  for (const auto& [name, value] : newest) {
+    zopl::Variable* got = scope.findVariable(zopl::ScopeName(name));
+    if (got == nullptr || got->value != value) std::abort();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
-  zopl::RunContext context;
+  // Only "rnd" and "timer" would ask it for anything, and they are left out.
+  static zopl::RunContext context;
   std::vector<zopl::Scope*> chain{new zopl::Scope(nullptr, context)};
   Model model(1);
   double serial = 0;
@@ -108,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         scope.addVariable(zopl::ScopeName(name), ++serial);
         model.scopes_[at].emplace_back(name, serial);
       }
+      checkEveryName(scope, model.scopes_[at]);
       continue;
     }
     const std::string name = pickName(input);
@@ -152,6 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
     }
   }
+  checkEveryName(*chain.back(), model.scopes_.back());
   for (std::size_t s = 0; s < chain.size(); ++s) {
     const Entries& entries = model.scopes_[s];
     if (chain[s]->variables.size() != entries.size() || chain[s]->count != entries.size())
