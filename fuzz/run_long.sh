@@ -32,7 +32,9 @@ if [ "${FUZZ_LONG_ONE:-}" = 1 ]; then
   # Forked jobs keep their inputs in a folder of their own, merged at the end
   # into the first one; crashes stay where -artifact_prefix put them.
   "$fuzzer" -merge=1 "$kept" "$grown" >"$build/long/$target.merge.log" 2>&1
-  for input in "$crashes"/*; do
+  # A slow unit only tells of a slow moment (a machine busy with other
+  # work); it is neither a finding nor kept.
+  for input in "$crashes"/crash-* "$crashes"/leak-* "$crashes"/timeout-* "$crashes"/oom-*; do
     [ -f "$input" ] && cp "$input" "$kept/"
   done
   # The last status line: "#executions ... cov: N ft: N ...".
@@ -41,7 +43,7 @@ if [ "${FUZZ_LONG_ONE:-}" = 1 ]; then
   [ -n "$executions" ] || executions=$(echo "$status" | sed -E 's/^#([0-9]+).*/\1/')
   cov=$(echo "$status" | sed -nE 's/.*cov: ([0-9]+).*/\1/p')
   ft=$(echo "$status" | sed -nE 's/.*ft: ([0-9]+).*/\1/p')
-  findings=$(find "$crashes" -type f | wc -l)
+  findings=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)
   kept_count=$(find "$kept" -type f | wc -l)
   printf '%s %s %s %s %s %s\n' "$target" "${executions:-?}" "${cov:-?}" "${ft:-?}" \
     "$findings" "$kept_count" >"$build/long/$target.row"

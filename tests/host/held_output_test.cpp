@@ -110,11 +110,13 @@ class Runner {
   // Stops the runner as Ctrl+Z would and waits until it has; false when it
   // ended instead.
   bool stop() {
-    if (ended_ || ::kill(child_, SIGTSTP) != 0) return false;
+    if (child_ <= 0 || ended_ || ::kill(child_, SIGTSTP) != 0) return false;
     int status = wait(WUNTRACED);
     return WIFSTOPPED(status);
   }
-  void resume() { ::kill(child_, SIGCONT); }
+  void resume() {
+    if (child_ > 0 && !ended_) ::kill(child_, SIGCONT);
+  }
 
   // Reads everything to the end of the run; its wait status.
   int finish() {
