@@ -239,13 +239,19 @@ TEST_P(HeldOutputRun, StopsAndContinuesWithOutputHeld) {
   Runner runner(script, GetParam());
   ASSERT_TRUE(runner.started());
   runner.waitForOutput(65536);
-  for (int stop = 0; stop < 5; ++stop) {
+  const std::string all = first.output + last.output;
+  // Five stops that find the run in the stretch, where each has every line
+  // before it pushed out, once; a stop that comes a little early finds a
+  // part of them, and one more is made.
+  int inTheStretch = 0;
+  for (int stop = 0; inTheStretch < 5; ++stop) {
+    ASSERT_LT(stop, 40) << "no stop found the lines before the stretch pushed out";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_TRUE(runner.stop()) << "stop " << stop << ": the run ended first";
     const std::string& shown = runner.output();
-    // The run is in the stretch: the stop pushed out every line before it, once.
-    ASSERT_EQ(shown.size(), first.output.size()) << "stop " << stop;
-    EXPECT_TRUE(shown == first.output) << "stop " << stop;
+    ASSERT_TRUE(all.compare(0, shown.size(), shown) == 0)
+        << "stop " << stop << ": " << shown.size() << " bytes, not the start of the output";
+    if (shown.size() == first.output.size()) ++inTheStretch;
     runner.resume();
   }
   const int status = runner.finish();
