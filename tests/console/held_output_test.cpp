@@ -1,11 +1,11 @@
-// The block that holds output for standard output (console/posix/process_signals.h),
+// The block that holds output for standard output (terminal/posix/process_signals.h),
 // at its edges: runs and lines that fit it to the last byte or miss it by
 // one, runs as large as the block and larger after bytes it holds, and the
 // push-out a stop's handler makes in the middle of a run. Standard output is
 // a file or a pipe of the test's own; every byte must come out once, in order.
 #ifndef _WIN32
 
-#include "console/posix/process_signals.h"
+#include "terminal/posix/process_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
