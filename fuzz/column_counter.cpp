@@ -55,7 +55,7 @@ struct Model {
   }
   void print(std::string_view bytes, int32_t flags) {
     write(bytes);
-    if ((flags & (zopl::printLineEnd | zopl::printLineEndToo)) != 0) {
+    if (zopl::printEndsLine(flags)) {
       write(lineEnd);
     } else if ((flags & zopl::printNextZone) != 0) {
       int64_t zone = (column + zoneWidth) / zoneWidth * zoneWidth + 1;
@@ -90,15 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       writer.clearScreen(mode);
       if (kind == 2 && mode != 1) model.column = 0;
     } else {
+      // Every combination of the three flag bits; 8 is a print that keeps the line open.
       const auto flags = static_cast<int32_t>(op & 7);
       const std::string bytes = input.ConsumeRandomLengthString(100);
-      if (op == 8) {
-        writer.printText(zopl::Text(bytes), zopl::printNoLineEnd);
-        model.print(bytes, zopl::printNoLineEnd);
-      } else {
-        writer.printBytes(bytes, flags);
-        model.print(bytes, flags);
-      }
+      writer.printText(bytes, flags);
+      model.print(bytes, flags);
     }
     if (writer.columnCounter() != model.column) std::abort();
   }
