@@ -48,21 +48,6 @@ bool isWordCharacter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-// Whether a quoted stretch is still open at the end of `token`, by the
-// splitter's rule: inside a stretch two quotes stand for one. An open stretch
-// runs to the end of the line, so only the last token of a line can end in one.
-bool endsInsideQuote(std::string_view token) {
-  bool inQuote = false;
-  for (std::size_t i = token.find('"'); i != std::string_view::npos; i = token.find('"', i + 1)) {
-    if (inQuote && i + 1 < token.size() && token[i + 1] == '"') {
-      ++i;
-    } else {
-      inQuote = !inQuote;
-    }
-  }
-  return inQuote;
-}
-
 // The statement a first token that names none was most likely meant to be:
 // the word glued to what follows it, or behind tabs, which are no blanks.
 // Empty when it looks like no statement at all.
@@ -321,7 +306,7 @@ void ScriptCheck::checkSplitLine() {
     checkStatementWord();
     return;
   }
-  lineEndsInQuote_ = endsInsideQuote(tokens_.tokenView(tokens_.tokenCount() - 1));
+  lineEndsInQuote_ = tokens_.endsInQuote();
   toldQuote_ = false;
   static_assert(
       [] {
@@ -512,8 +497,15 @@ void ScriptCheck::checkQuotedItem(const ListItem& item, bool isLast) {
     return;
   }
   const int32_t closing = item.length() - (item.continued() ? 2 : 1);
+  const bool endsWithQuote = closing >= 1 && item.token[static_cast<std::size_t>(closing)] == '"';
+  // The common text: no quote between its two, so it closes where it ends and
+  // writes what it shows; one look at its bytes says so.
+  if (endsWithQuote && item.token.substr(1, static_cast<std::size_t>(closing) - 1).find('"') ==
+                           std::string_view::npos) {
+    return;
+  }
   const std::size_t closesAt = closingQuoteAt(item.token);
-  if (closing < 1 || item.token[static_cast<std::size_t>(closing)] != '"') {
+  if (!endsWithQuote) {
     note(quoted(item.token) + " is one item, and its text ends without a quote: it writes " +
          writes());
   } else if (closesAt < static_cast<std::size_t>(closing)) {

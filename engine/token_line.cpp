@@ -30,12 +30,12 @@ bool isOrdinary(char c) {
 }
 
 // From just after an opening quote to just after the quote that closes the
-// stretch; inside, a doubled quote is one quote character, and a quote never
-// closed keeps the rest of the line.
+// stretch; inside, a doubled quote is one quote character. None for a quote
+// never closed, which keeps the rest of the line.
 const char* afterQuoted(const char* p, const char* end) {
   for (;;) {
     const void* found = std::memchr(p, quote, static_cast<std::size_t>(end - p));
-    if (found == nullptr) return end;
+    if (found == nullptr) return nullptr;
     p = static_cast<const char*>(found) + 1;
     // At the end of the line *p is the zero byte behind it.
     if (*p != quote) return p;
@@ -44,12 +44,17 @@ const char* afterQuoted(const char* p, const char* end) {
 }
 
 // Where the token that begins at `p` ends: at the first blank or apostrophe
-// outside quotes, or at the end of the line.
-const char* tokenEnd(const char* p, const char* end) {
+// outside quotes, or at the end of the line, which `open` tells apart from
+// the end of a quoted stretch that never closed.
+const char* tokenEnd(const char* p, const char* end, bool& open) {
   for (;;) {
     while (isOrdinary(*p)) ++p;
     if (*p == quote) {
       p = afterQuoted(p + 1, end);
+      if (p == nullptr) {
+        open = true;
+        return end;
+      }
     } else if (*p == '\0' && p != end) {
       ++p;
     } else {
@@ -63,7 +68,8 @@ TokenLine::TokenLine(TokenLine&& other) noexcept
     : text_(std::move(other.text_)),
       spans_(std::move(other.spans_)),
       count_(other.count_),
-      hasContent_(other.hasContent_) {
+      hasContent_(other.hasContent_),
+      endsInQuote_(other.endsInQuote_) {
   other.clear();
 }
 
@@ -73,6 +79,7 @@ TokenLine& TokenLine::operator=(TokenLine&& other) noexcept {
     spans_ = std::move(other.spans_);
     count_ = other.count_;
     hasContent_ = other.hasContent_;
+    endsInQuote_ = other.endsInQuote_;
     other.clear();
   }
   return *this;
@@ -83,6 +90,7 @@ void TokenLine::clear() {
   spans_ = {};
   count_ = 0;
   hasContent_ = false;
+  endsInQuote_ = false;
 }
 
 // Every split starts from an empty span list and replaces whatever an
@@ -116,6 +124,7 @@ TokenSpan* TokenLine::moreRoom(TokenSpan* next) {
 void TokenLine::splitText() {
   count_ = 0;
   hasContent_ = true;
+  endsInQuote_ = false;
   // Spans count in 32 bits: a longer line (the file table never gives one)
   // has no tokens, and so is no statement.
   const std::size_t length = text_.str().size();
@@ -130,7 +139,7 @@ void TokenLine::splitText() {
   while (*p == blank) ++p;  // the zero byte behind the line stops this
   for (;;) {
     const char* const tokenStart = p;
-    p = tokenEnd(p, end);
+    p = tokenEnd(p, end, endsInQuote_);
     if (next == roomEnd) {
       next = moreRoom(next);
       roomEnd = spans_.data() + spans_.size();

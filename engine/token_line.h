@@ -58,6 +58,10 @@ class TokenLine {
   int32_t tokenLength(int32_t index) const;
   int32_t tokenCount() const { return count_; }
 
+  // Whether the line ends inside a quoted stretch that never closes: its
+  // last token then runs to the end of the line, blanks and apostrophes and
+  // all. False while the record is empty.
+  bool endsInQuote() const { return endsInQuote_; }
   // True once a split has run (also for an empty line), false when empty.
   bool hasContent() const { return hasContent_; }
   const Text& text() const { return text_; }
@@ -79,6 +83,7 @@ class TokenLine {
   std::vector<TokenSpan> spans_;
   int32_t count_ = 0;  // 0 while the record is empty
   bool hasContent_ = false;
+  bool endsInQuote_ = false;
 };
 
 }  // namespace zopl

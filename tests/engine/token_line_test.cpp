@@ -176,6 +176,37 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
   }
 }
 
+// Whether the line ends inside a quoted stretch that never closes, which
+// the checker tells its user; a doubled quote keeps a stretch open.
+TEST(TokenLine, TellsALineThatEndsInsideAQuote) {
+  const struct {
+    const char* line;
+    bool endsInQuote;
+  } cases[] = {
+      {"print \"abc def", true},
+      {"print \"a\"", false},
+      {"print \"say \"\"hi\"\"\"", false},
+      {"print \"a\"\"", true},
+      {"print \"it's", true},
+      {"print \"a\"'c \"", false},
+      {"' \"", false},
+      {"print \"\"", false},
+      {"print a\"b c", true},
+      {"print \"a\" \"b  ", true},
+      {"", false},
+      {"   ", false},
+  };
+  TokenLine line;
+  EXPECT_FALSE(line.endsInQuote());
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.line);
+    line.split(Text(each.line));
+    EXPECT_EQ(line.endsInQuote(), each.endsInQuote);
+  }
+  line.clear();
+  EXPECT_FALSE(line.endsInQuote());
+}
+
 // The room for spans follows the tokens, not the length of the line: a line
 // of megabytes in three tokens keeps no more than its own bytes and a few
 // spans, while one of many tokens gets room for all of them.
@@ -272,8 +303,10 @@ TEST(TokenLine, SpansKeepTheirInvariantsOnAwkwardLines) {
 
 // The split written plainly, one character at a time, with the quote and
 // gap states spelled out: the yardstick for the record's own, faster scan.
-std::vector<TokenSpan> splitCharacterByCharacter(const std::string& s) {
+// `endsInQuote` tells whether the scan ended inside a quoted stretch.
+std::vector<TokenSpan> splitCharacterByCharacter(const std::string& s, bool& endsInQuote) {
   std::vector<TokenSpan> spans;
+  endsInQuote = false;
   if (s.empty()) return spans;
   const auto length = static_cast<int32_t>(s.size());
   int32_t p = 0;
@@ -310,6 +343,7 @@ std::vector<TokenSpan> splitCharacterByCharacter(const std::string& s) {
     }
   }
   if (!inGap) spans.push_back({tokenStart, p - tokenStart - 1});
+  endsInQuote = inQuote;
   return spans;
 }
 
@@ -328,7 +362,9 @@ TEST(TokenLine, SplitsEveryLineAsAPlainScanDoes) {
     for (char& c : source) c = alphabet[next() % sizeof alphabet];
     SCOPED_TRACE("line \"" + source + "\"");
     line.split(Text(source));
-    ASSERT_EQ(spansOf(line), splitCharacterByCharacter(source));
+    bool endsInQuote = false;
+    ASSERT_EQ(spansOf(line), splitCharacterByCharacter(source, endsInQuote));
+    ASSERT_EQ(line.endsInQuote(), endsInQuote);
     ASSERT_EQ(line.tokenCount(), static_cast<int32_t>(line.spans().size()));
   }
 }
