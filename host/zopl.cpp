@@ -504,11 +504,24 @@ bool checkSource(const Source& source, bool& found) {
     return false;
   }
   const std::string name = shown(source.name);
+  // Standard error is unbuffered: the findings go out in blocks, not in a
+  // write each, which would cost more than the check.
+  constexpr std::size_t blockBytes = 1 << 16;
+  std::string block;
   for (const zopl::Finding& finding : findings) {
-    std::string line = name + ":" + std::to_string(finding.line) + ": " + finding.message + "\n";
-    std::fwrite(line.data(), 1, line.size(), stderr);
+    block += name;
+    block += ':';
+    block += std::to_string(finding.line);
+    block += ": ";
+    block += finding.message;
+    block += '\n';
     found = true;
+    if (block.size() >= blockBytes) {
+      std::fwrite(block.data(), 1, block.size(), stderr);
+      block.clear();
+    }
   }
+  std::fwrite(block.data(), 1, block.size(), stderr);
   std::fflush(stderr);
   return true;
 }
