@@ -29,6 +29,13 @@ std::size_t LineQueue::size() {
   return lines_.size();
 }
 
+bool LineSource::readLineUnlessAtEnd(Text& line) {
+  if (atEnd()) return false;
+  line.str().clear();
+  readLine(line);
+  return true;
+}
+
 bool LineQueue::atEnd() {
   std::lock_guard hold(mutex_);
   return lines_.empty();
@@ -50,6 +57,10 @@ bool FileLines::atEnd() {
 
 void FileLines::readLine(Text& line) {
   files_.readLine(number_, line);
+}
+
+bool FileLines::readLineUnlessAtEnd(Text& line) {
+  return files_.readLineUnlessAtEnd(number_, line);
 }
 
 }  // namespace zopl

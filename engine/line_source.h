@@ -20,6 +20,9 @@ class LineSource {
   virtual bool atEnd() = 0;
   // Replaces `line` with the next line, without its line end.
   virtual void readLine(Text& line) = 0;
+  // atEnd and readLine in one: false, with `line` as it was, at the end; a
+  // read that gives nothing leaves `line` empty.
+  virtual bool readLineUnlessAtEnd(Text& line);
 };
 
 // Lines a host hands over, read in the order they were added. A queue that
@@ -51,6 +54,8 @@ class FileLines final : public LineSource {
 
   bool atEnd() override;
   void readLine(Text& line) override;
+  // One look at the file, as a Script's own run takes its lines.
+  bool readLineUnlessAtEnd(Text& line) override;
 
  private:
   FileTable& files_;

@@ -279,12 +279,12 @@ void ScriptCheck::addLine(const Text& line) {
   checkSplitLine();
 }
 
-void ScriptCheck::readLine(LineSource& lines) {
-  tokens_.splitRead([&lines](Text& line) {
-    line.str().clear();
-    lines.readLine(line);
-  });
+bool ScriptCheck::readLine(LineSource& lines) {
+  bool read = false;
+  tokens_.splitRead([&lines, &read](Text& line) { read = lines.readLineUnlessAtEnd(line); });
+  if (!read) return false;
   checkSplitLine();
+  return true;
 }
 
 void ScriptCheck::checkSplitLine() {
@@ -593,7 +593,8 @@ void ScriptCheck::checkSleepNumber(int32_t index,
 
 std::vector<CheckFinding> checkScript(LineSource& lines) {
   ScriptCheck check;
-  while (!lines.atEnd()) check.readLine(lines);
+  while (check.readLine(lines)) {
+  }
   return check.findings();
 }
 

@@ -76,8 +76,9 @@ class ScriptCheck {
  public:
   // The next line of the script, without its line end.
   void addLine(const Text& line);
-  // The same for the next line of `lines`, read into the splitter's own text.
-  void readLine(LineSource& lines);
+  // The same for the next line of `lines`, read into the splitter's own
+  // text; false, with nothing read, when `lines` is at its end.
+  bool readLine(LineSource& lines);
   const std::vector<CheckFinding>& findings() const { return findings_; }
 
  private:
