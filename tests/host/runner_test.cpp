@@ -339,6 +339,26 @@ TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {
   EXPECT_EQ(run.output, "");
 }
 
+// Findings of many kilobytes, which go out in more than one write, come each
+// once and in their order, those of one file before the next file's.
+TEST(RunnerCheck, WritesManyFindingsOnceEachInOrder) {
+  RunnerFolder folder;
+  std::string script;
+  std::string expected;
+  for (int line = 1; line <= 3000; ++line) {
+    script += "prin \"b\"\n";
+    expected +=
+        "many.zopl:" + std::to_string(line) + ": 'prin' is not a statement: the line is ignored\n";
+  }
+  folder.folder().write("many.zopl", script);
+  folder.folder().write("typo.zopl", "prin\n");
+  expected += "typo.zopl:1: 'prin' is not a statement: the line is ignored\n";
+  RunResult run = folder.run({"--check", "many.zopl", "typo.zopl"});
+  EXPECT_TRUE(run.exitedWith(1)) << run.status;
+  EXPECT_GT(expected.size(), std::size_t{2} << 16);
+  EXPECT_EQ(run.errors, textLines(expected));
+}
+
 // The lines of a file stop at a byte 0x1A, so only its bytes show what it hides.
 TEST(RunnerCheck, TellsWhereAByte1AEndsTheScript) {
   RunnerFolder folder;
