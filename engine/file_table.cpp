@@ -109,7 +109,7 @@ class TextFileReader {
   // of the first of them.
   std::string_view unreadBytes(int64_t& offset) const {
     offset = consumed_;
-    return {buffer_.get() + next_, end_ - next_};
+    return {data_ + next_, end_ - next_};
   }
 
  private:

@@ -77,23 +77,54 @@ std::string scriptOfEveryShape(std::vector<Expected>& expected, std::size_t& dec
   return script;
 }
 
-TEST(NamePrefetch, LongRunsOfEveryLineShapeGiveWhatEachLineGives) {
+// The look-ahead reads the lines the reader holds, from a file's blocks or
+// from a text read in place, and a step and a blocking run both take it.
+struct PrefetchCase {
+  const char* name;
+  bool fromText;
+  bool blockingRun;
+};
+
+void PrintTo(const PrefetchCase& testCase, std::ostream* out) {
+  *out << testCase.name;
+}
+
+class NamePrefetch : public testing::TestWithParam<PrefetchCase> {};
+
+TEST_P(NamePrefetch, LongRunsOfEveryLineShapeGiveWhatEachLineGives) {
   std::vector<Expected> expected;
   std::size_t declared = 0;
+  const std::string source = scriptOfEveryShape(expected, declared);
   TempDir directory("zopl-prefetch-");
-  const Text file(
-      directory.write("every_shape.zopl", scriptOfEveryShape(expected, declared)).string());
   RunContext context(std::make_unique<EmulatedConsole>());
-  Script script(file, context);
-  while (script.finished == 0) script.step();
-  EXPECT_EQ(script.errorCode, 0);
-  EXPECT_EQ(script.globalScope->variables.size(), declared);
+  std::unique_ptr<Script> script;
+  if (GetParam().fromText) {
+    const int number = context.files().freeFileNumber();
+    ASSERT_EQ(context.files().openInputText(source, number), 0);
+    script = std::make_unique<Script>(context, number, Text("every_shape"));
+  } else {
+    const Text file(directory.write("every_shape.zopl", source).string());
+    script = std::make_unique<Script>(file, context);
+  }
+  if (GetParam().blockingRun) {
+    script->run();
+  } else {
+    while (script->finished == 0) script->step();
+  }
+  EXPECT_EQ(script->errorCode, 0);
+  EXPECT_EQ(script->globalScope->variables.size(), declared);
   for (const Expected& copy : expected) {
-    const Variable* found = script.lookupVariable(Text(copy.name));
+    const Variable* found = script->lookupVariable(Text(copy.name));
     ASSERT_NE(found, nullptr) << copy.name;
     EXPECT_EQ(found->value, copy.value) << copy.name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, NamePrefetch,
+    testing::Values(PrefetchCase{"fileStepped", false, false}, PrefetchCase{"fileRun", false, true},
+                    PrefetchCase{"textStepped", true, false}, PrefetchCase{"textRun", true, true}),
+    [](const testing::TestParamInfo<PrefetchCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace zopl
