@@ -41,13 +41,17 @@ thread_local FreedScopes* freedScopes = nullptr;
 
 // The sized form is what `delete` on a Scope calls; everything passes on to
 // the library's own unsized form, which is therefore not replaced.
+#ifndef __clang__
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wsized-deallocation"
+#endif
 void operator delete(void* memory, std::size_t size) noexcept {
   if (zopl::freedScopes != nullptr && size == sizeof(zopl::Scope)) zopl::freedScopes->note(memory);
   ::operator delete(memory);
 }
+#ifndef __clang__
 #pragma GCC diagnostic pop
+#endif
 
 namespace zopl {
 namespace {

@@ -21,7 +21,8 @@ TEST(Text, AssignmentCopies) {
   Text b = a;
   b.str()[0] = 'x';
   EXPECT_EQ(a, Text("abc"));
-  a = a;
+  Text& same = a;  // a self-assignment the compiler does not see as one
+  a = same;
   EXPECT_EQ(a, Text("abc"));
   a = Text();
   EXPECT_TRUE(a.empty());
