@@ -215,14 +215,20 @@ TEST_P(HeldOutputBlock, WritesEveryByteOnceInOrderToAFile) {
   runCase(GetParam(), false);
 }
 
-TEST_P(HeldOutputBlock, WritesEveryByteOnceInOrderToAPipe) {
+// A thread of the test reads the pipe while the block writes into it, so
+// these run under ThreadSanitizer too.
+class HeldOutputBlockThreaded : public testing::TestWithParam<BlockCase> {};
+
+TEST_P(HeldOutputBlockThreaded, WritesEveryByteOnceInOrderToAPipe) {
   runCase(GetParam(), true);
 }
 
-INSTANTIATE_TEST_SUITE_P(Edges, HeldOutputBlock, testing::ValuesIn(blockCases),
-                         [](const testing::TestParamInfo<BlockCase>& info) {
-                           return info.param.name;
-                         });
+std::string caseName(const testing::TestParamInfo<BlockCase>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, HeldOutputBlock, testing::ValuesIn(blockCases), caseName);
+INSTANTIATE_TEST_SUITE_P(Edges, HeldOutputBlockThreaded, testing::ValuesIn(blockCases), caseName);
 
 }  // namespace
 }  // namespace zopl
