@@ -114,7 +114,6 @@ class TextFileReader {
 
  private:
   bool refill();
-  std::size_t readBlock(char* to, std::size_t room);
   bool takeBytes();
 
   std::FILE* file_;
@@ -144,7 +143,7 @@ bool TextFileReader::refill() {
   if (kept > 0) std::memmove(data_, data_ + next_, kept);
   next_ = 0;
   end_ = kept;
-  std::size_t got = readBlock(data_ + kept, bufferSize - kept);
+  std::size_t got = std::fread(data_ + kept, 1, bufferSize - kept, file_);
   end_ += got;
   if (got == 0) {
     // A failed read ends the data too, so a broken file cannot give empty lines for ever.
@@ -152,10 +151,6 @@ bool TextFileReader::refill() {
     readFailed_ = file_ != nullptr && std::ferror(file_) != 0;
   }
   return got > 0;
-}
-
-std::size_t TextFileReader::readBlock(char* to, std::size_t room) {
-  return std::fread(to, 1, room, file_);
 }
 
 // Bytes in memory are one block, delivered whole at the first read.
@@ -330,6 +325,12 @@ std::string_view FileTable::bufferedBytes(int number, int64_t& offset) const {
   return open != nullptr ? open->unreadBytes(offset) : std::string_view();
 }
 
+// A line that lies whole in the buffer is one piece that ends in a line
+// end, with nothing to trim.
+inline void FileTable::readFrom(TextFileReader& open, Text& line) {
+  if (!open.takeWholeLine(line.str(), pieceLimit)) readLineInPieces(open, line.str());
+}
+
 // A line is built from pieces of at most 511 bytes. A piece counts up to its
 // last non-zero byte, so zero bytes that end a piece in the middle of a line
 // fall away, while those before a line end stay. Each piece is read straight
@@ -337,16 +338,14 @@ std::string_view FileTable::bufferedBytes(int number, int64_t& offset) const {
 int FileTable::readLine(int number, Text& line) {
   TextFileReader* open = reader(number);
   if (open == nullptr) return 1;
-  // Such a line is one piece that ends in a line end, with nothing to trim.
-  if (open->takeWholeLine(line.str(), pieceLimit)) return 0;
-  readLineInPieces(*open, line.str());
+  readFrom(*open, line);
   return 0;
 }
 
 bool FileTable::readLineUnlessAtEnd(int number, Text& line) {
   TextFileReader* open = reader(number);
   if (open == nullptr || open->atEnd()) return false;
-  if (!open->takeWholeLine(line.str(), pieceLimit)) readLineInPieces(*open, line.str());
+  readFrom(*open, line);
   return true;
 }
 

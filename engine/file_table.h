@@ -88,6 +88,7 @@ class FileTable {
   TextFileReader* reader(int number) const;
   int openPath(const Text& name, const std::string& path, int number, OpenFailure& failure);
   int place(std::unique_ptr<TextFileReader> opened, int number);
+  void readFrom(TextFileReader& open, Text& line);
   void readLineInPieces(TextFileReader& open, std::string& bytes);
   bool readPieces(TextFileReader& open, std::string& bytes, std::size_t limit);
 

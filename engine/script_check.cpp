@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "engine/scope.h"
 #include "engine/statements.h"
 #include "engine/vocabulary.h"
 #include "runtime/number_text.h"
@@ -209,14 +210,9 @@ std::string escapedText(std::string_view bytes) {
   return shown;
 }
 
-// FNV-1a over the bytes lower-cased.
+// The scope's own hash of a name, which lower-cases it as it goes.
 uint32_t DeclaredNames::hashOf(std::string_view name) {
-  uint32_t hash = 2166136261u;
-  for (char c : name) {
-    hash ^= static_cast<unsigned char>(lowerByte(c));
-    hash *= 16777619u;
-  }
-  return hash;
+  return scopeNameHash(name);
 }
 
 // The slot that holds the name, or the free one where it would go.
@@ -233,8 +229,8 @@ std::size_t DeclaredNames::slotOf(std::string_view name, uint32_t hash) const {
 
 int64_t DeclaredNames::lineOf(std::string_view name) const {
   if (entries_.empty()) return 0;
-  const Slot& slot = slots_[slotOf(name, hashOf(name))];
-  return slot.entry == 0 ? 0 : entries_[slot.entry - 1].line;
+  const uint32_t hash = hashOf(name);
+  return lineAt({hash, slotOf(name, hash)});
 }
 
 DeclaredNames::Place DeclaredNames::placeOf(std::string_view name) {

@@ -58,10 +58,7 @@ bool AsideOutput::addSlowly(std::string_view line) {
 
 bool AsideOutput::pushOut() {
   if (failed_ || !held_) return !failed_;
-  if (held_->pushOut()) return true;
-  failed_ = true;
-  error_ = held_->error();
-  return false;
+  return held_->pushOut() || heldFailed();
 }
 
 }  // namespace zopl
