@@ -174,8 +174,7 @@ class Tracer {
     const std::size_t room = prefix_ + 12 + ignored.size() + 1 + shownText.size();
     if (trace_.size() < room) trace_.resize(room);
     char* to = trace_.data() + prefix_;
-    const char* const digits = number(line.line);
-    to = std::copy(digits, static_cast<const char*>(digits_ + sizeof digits_), to);
+    to = std::to_chars(to, trace_.data() + trace_.size(), line.line).ptr;
     *to++ = ':';
     if (!line.runs) to = std::copy(ignored.begin(), ignored.end(), to);
     if (line.runs || !line.text.empty()) {
@@ -186,38 +185,10 @@ class Tracer {
         std::string_view(trace_.data(), static_cast<std::size_t>(to - trace_.data())));
   }
 
-  // The digits of the line number, at the end of digits_: counted on from
-  // the last line's, as the lines come one after another.
-  const char* number(int value) {
-    if (value > 1 && value == static_cast<long long>(number_) + 1) {
-      number_ = value;
-      for (char* digit = digits_ + sizeof digits_;;) {
-        if (digit == first_) {
-          *--first_ = '1';  // all nines: a digit more
-          break;
-        }
-        if (*--digit != '9') {
-          ++*digit;
-          break;
-        }
-        *digit = '0';
-      }
-      return first_;
-    }
-    number_ = value;
-    char text[sizeof digits_];
-    const auto written = std::to_chars(text, text + sizeof text, value).ptr;
-    first_ = std::copy_backward(text, written, digits_ + sizeof digits_);
-    return first_;
-  }
-
   zopl::Context& console_;
   std::string_view name_;
   std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
   std::string trace_;       // kept from line to line, so that a line allocates nothing
-  int number_ = 0;
-  char digits_[12] = {};
-  char* first_ = digits_ + sizeof digits_;
 };
 
 // Where the script comes from.
