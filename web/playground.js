@@ -476,6 +476,7 @@
   let frameRequest = 0;
   let wakeTimer = 0;
   let runCount = 0;
+  let sliceCount = 0;
   // Milliseconds from the page's loading: the last run's start and end, and
   // the end of the first slice that ran a line; and the milliseconds of the
   // last run's slices (the rest of its time went to the page and the browser).
@@ -499,6 +500,7 @@
     timings.runStart = performance.now();
     timings.runEnd = null;
     timings.busy = 0;
+    sliceCount = 0;
     setState("running");
     status.textContent = "running";
     drawScreen();
@@ -529,6 +531,7 @@
     }
     drawScreen();
     timings.busy += performance.now() - sliceStart;
+    body.dataset.slices = String(++sliceCount);
     const line = zopl._zoplLineNumber();
     if (timings.firstLine === null && (line > 1 || state !== ranLine)) {
       timings.firstLine = performance.now();

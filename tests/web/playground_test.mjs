@@ -409,26 +409,33 @@ await check("open, edit and save keep a script's bytes, CR LF line ends included
 });
 
 await check("a million-line script runs in slices: line numbers drawn in view only, and Stop stops it", async () => {
+  // The last line waits as long as a run could, and keys do not end it, so
+  // the run is known to be there when Stop comes, however fast the machine.
   const lines = 1000000;
   await page.evaluate((lines) => {
-    zoplPlayground.setScript(new TextEncoder().encode("print \"a line of a long script\"\n".repeat(lines)), "long.zopl");
+    zoplPlayground.setScript(new TextEncoder().encode(
+      "print \"a line of a long script\"\n".repeat(lines) + "sleep 1000000000, 1\n"), "long.zopl");
   }, lines);
   const numbers = await page.$$eval("#gutter .lines > div", (numbers) => numbers.map((n) => n.textContent));
   expect(numbers.length > 0 && numbers.length < 100 && numbers[0] === "1", `gutter: ${numbers.length} numbers`);
   const runs = Number(await page.evaluate(() => document.body.dataset.runs));
   await page.click("#run");
-  // Output on the screen means that at least one slice has ended and the page drew it.
-  await page.waitForFunction(() => zoplPlayground.rows()[0].startsWith("a line"), { timeout: 30000 });
   // Keys typed ahead wait for an entry that never comes.
   await page.focus("#screen");
   await page.keyboard.type("12");
   await page.keyboard.press("Enter");
+  await page.waitForFunction(() => document.body.dataset.waiting === "time", { timeout: 60000 });
+  // A million lines take many slices of the page's thread, each ended by the clock.
+  const slices = Number(await page.evaluate(() => document.body.dataset.slices));
+  expect(slices > 1, `the run took ${slices} slices`);
+  expectEqual(await page.evaluate(() => zoplPlayground.lineNumber()), lines + 1, "waiting on the last line");
+  expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())).slice(22),
+    ["a line of a long script", "a line of a long script", ""], "the screen's last rows");
   await page.click("#stop");
   expectEqual(await page.evaluate(() => document.body.dataset.state), "stopped", "state after Stop");
   expectEqual(Number(await page.evaluate(() => document.body.dataset.runs)), runs + 1, "one run");
-  const line = await page.evaluate(() => zoplPlayground.lineNumber());
-  expect(line < lines, `stopped before the end, at line ${line}`);
-  expect((await page.$eval("#status", (s) => s.textContent)).startsWith("stopped"), "status says stopped");
+  expect((await page.$eval("#status", (s) => s.textContent)).startsWith(`stopped at line ${lines + 1}`),
+    "status says where it stopped");
 });
 
 await check("the page works from a static server too", async () => {
