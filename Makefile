@@ -7,7 +7,7 @@ STAGE = @sh tests/run_stage.sh
 # The version that the repository's sources are formatted with, where there is one.
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
-.PHONY: all build test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
+.PHONY: all build setup test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
 	test-windows test-web bench fuzz fuzz-long demo format format-check clean windows asan-build
 
 all: build
@@ -16,10 +16,18 @@ build:
 	@cmake --preset debug $(QUIET)
 	@cmake --build --preset debug -j $(JOBS) $(QUIET)
 
-# Every stage runs even when an earlier one failed, so one run shows them all;
-# the status is a failure if any of them failed.
+# What the stages need (tests/needs.txt): the Debian packages as root (else
+# the one command to run is printed), and the npm packages.
+setup:
+	@sh tests/setup.sh
+
+# Installs what the stages need first, so that no stage is skipped for a
+# missing program; every stage runs even when an earlier one failed (or the
+# set-up did), so one run shows them all; the status is a failure if any of
+# them failed.
 test:
 	@failed=""; \
+	sh tests/setup.sh || failed=" setup"; \
 	for stage in debug asan tsan terminal format fuzz windows web; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
