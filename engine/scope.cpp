@@ -33,14 +33,19 @@ uint64_t wordAt(const char* bytes) {
   return word;
 }
 
-// A name of up to eight bytes, as most are, is one word of the key's buffer.
-// (The word is read with the entry's own length before the lengths are
-// compared, which keeps the compiler from preparing the read outside the
-// caller's loop.)
-bool sameName(std::string_view entry, const ScopeName& key) {
-  const std::size_t size = entry.size();
-  if (size <= 8) return leadingBytes(entry.data(), size) == key.firstWord() && size == key.size();
-  return size == key.size() && std::memcmp(entry.data(), key.data(), size) == 0;
+// A name of up to fifteen bytes, as most are, is two words of the entry
+// against the key's, with its size in the entry's last byte.
+bool sameName(const VariableName& entry, const ScopeName& key) {
+  const std::size_t size = key.size();
+  constexpr unsigned sizeShift = std::endian::native == std::endian::little ? 56 : 0;
+  if (size <= 8) {
+    return entry.word(0) == key.firstWord() && entry.word(1) == uint64_t{size} << sizeShift;
+  }
+  if (size <= VariableName::inlineBytes) {
+    return entry.word(0) == key.firstWord() &&
+           entry.word(1) == (key.secondWord() | uint64_t{size} << sizeShift);
+  }
+  return entry.isLong() && entry.view() == key.view();
 }
 
 // The word of a ScopeName's first eight bytes for a name of up to eight.
@@ -115,7 +120,7 @@ Variable& VariableList::append(double value, std::string_view name, uint32_t has
   if (size_ == chunks_.size() * chunkSize) addChunk();
   // Built in its place: the name's bytes are copied once.
   Variable* entry =
-      ::new (&chunks_[size_ >> chunkShift][size_ & chunkMask]) Variable{value, Text(name)};
+      ::new (&chunks_[size_ >> chunkShift][size_ & chunkMask]) Variable{value, VariableName(name)};
   hashChunks_[size_ >> chunkShift][size_ & chunkMask] = hash;
   ++size_;
   return *entry;
@@ -287,7 +292,7 @@ void Scope::prefetchNames(const uint32_t* bucketHashes, std::size_t bucketCount,
 inline Variable* Scope::entryInBucket(const IndexBucket& bucket, const ScopeName& name) {
   for (uint32_t hits = slotsWithTag(bucket.tags, tagOf(name.hash())); hits != 0; hits &= hits - 1) {
     Variable& entry = variables[bucket.places[std::countr_zero(hits)]];
-    if (sameName(entry.name.view(), name)) return &entry;
+    if (sameName(entry.name, name)) return &entry;
   }
   return nullptr;
 }
@@ -332,8 +337,8 @@ Scope::SlotAt Scope::slotFor(uint32_t hash, IsName isName) {
 // the entry with all the others.
 void Scope::indexNewest(const ScopeName& name, uint32_t place) {
   if (buckets_ != nullptr) {
-    const SlotAt at = slotFor(
-        name.hash(), [&](const Variable& entry) { return sameName(entry.name.view(), name); });
+    const SlotAt at =
+        slotFor(name.hash(), [&](const Variable& entry) { return sameName(entry.name, name); });
     const std::size_t slots = (bucketMask_ + 1) * IndexBucket::slots;
     if (at.found || (std::size_t{indexedNames_} + 1) * 8 <= slots * 7) {
       fillSlot(at, name.hash(), place);
@@ -380,7 +385,7 @@ void Scope::growIndex() {
       prefetch(&buckets_[variables.hashAt(place + lookahead) & bucketMask_]);
     }
     const uint32_t hash = variables.hashAt(place);
-    const Text& name = variables[place].name;
+    const VariableName& name = variables[place].name;
     const SlotAt at =
         namesDistinct ? freeSlotFor(hash)
                       : slotFor(hash, [&](const Variable& entry) { return entry.name == name; });

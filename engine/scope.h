@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/lock.h"
@@ -17,9 +18,82 @@ namespace zopl {
 
 class RunContext;
 
+// A variable's name, in sixteen bytes: up to fifteen in place, zero after
+// the name's end, with the size in the last byte; a longer one in a block of
+// its own (its size, then its bytes), pointed to from the first bytes, with
+// longName in the last byte. Most names are short, so an entry is 24 bytes
+// and a lookup compares two words without a second fetch.
+class VariableName {
+ public:
+  static constexpr std::size_t inlineBytes = 15;
+
+  VariableName() { clearBytes(); }
+  explicit VariableName(std::string_view name) { take(name); }
+  VariableName(const VariableName& other) { take(other.view()); }
+  VariableName& operator=(const VariableName& other) {
+    if (this != &other) {
+      VariableName copy(other);
+      std::swap(bytes_, copy.bytes_);
+    }
+    return *this;
+  }
+  ~VariableName() {
+    if (isLong()) delete[] longBlock();
+  }
+
+  std::string_view view() const {
+    if (!isLong()) return {bytes_, static_cast<std::size_t>(bytes_[inlineBytes])};
+    std::size_t size;
+    const char* block = longBlock();
+    std::memcpy(&size, block, sizeof size);
+    return {block + sizeof size, size};
+  }
+  std::string str() const { return std::string(view()); }
+  operator Text() const { return Text(view()); }
+  bool isLong() const { return static_cast<uint8_t>(bytes_[inlineBytes]) == longName; }
+  // The two words of a short name: the first eight bytes, then the next
+  // seven and the size.
+  uint64_t word(int at) const {
+    uint64_t word;
+    std::memcpy(&word, bytes_ + 8 * at, 8);
+    return word;
+  }
+
+  friend bool operator==(const VariableName& a, const VariableName& b) {
+    return a.view() == b.view();
+  }
+  friend bool operator==(const VariableName& a, const Text& b) { return a.view() == b.view(); }
+
+ private:
+  static constexpr uint8_t longName = 0xFF;
+
+  void clearBytes() { std::memset(bytes_, 0, sizeof bytes_); }
+  char* longBlock() const {
+    char* block;
+    std::memcpy(&block, bytes_, sizeof block);
+    return block;
+  }
+  void take(std::string_view name) {
+    clearBytes();
+    const std::size_t size = name.size();
+    if (size <= inlineBytes) {
+      copyBytes(bytes_, name.data(), size);
+      bytes_[inlineBytes] = static_cast<char>(size);
+      return;
+    }
+    char* block = new char[sizeof size + size];
+    std::memcpy(block, &size, sizeof size);
+    std::memcpy(block + sizeof size, name.data(), size);
+    std::memcpy(bytes_, &block, sizeof block);
+    bytes_[inlineBytes] = static_cast<char>(longName);
+  }
+
+  alignas(8) char bytes_[16];
+};
+
 struct Variable {
   double value = 0;
-  Text name;  // always lower case
+  VariableName name;  // always lower case
 };
 
 // The words a ScopeName is made of, inline for the constructor's short path.
@@ -80,6 +154,12 @@ class ScopeName {
   uint64_t firstWord() const {
     uint64_t word;
     std::memcpy(&word, data_, 8);
+    return word;
+  }
+  // Bytes 8 to 15 of a name of 9 to 15, zero after its end.
+  uint64_t secondWord() const {
+    uint64_t word;
+    std::memcpy(&word, data_ + 8, 8);
     return word;
   }
 
@@ -155,7 +235,7 @@ class VariableList {
   void clear();
 
  private:
-  // 1,024 entries of 40 bytes: a chunk costs little in a small script, and
+  // 1,024 entries of 24 bytes: a chunk costs little in a small script, and
   // a million entries need a thousand chunks.
   static constexpr unsigned chunkShift = 10;
   static constexpr std::size_t chunkSize = std::size_t{1} << chunkShift;

@@ -438,6 +438,49 @@ TEST_F(ScopeTest, LookupsAgreeWithAFullScanForNamesOfEveryLength) {
   }
 }
 
+// Names that differ from each other in one byte only, at every place of
+// every length around those an entry keeps in place, or only in their
+// length, and many that share their first eight bytes and their length, so
+// that some share a bucket and a tag too: each is its own entry, and each
+// entry keeps its bytes through a copy of it.
+TEST_F(ScopeTest, NamesThatDifferInOneByteOrInLengthAreEntriesOfTheirOwn) {
+  std::vector<std::string> pool;
+  for (std::size_t length : {9, 10, 11, 12, 15, 16, 20}) {
+    const std::size_t width = length - 8;
+    for (int i = 0; i < 1500 && std::to_string(i).size() <= width; ++i) {
+      const std::string digits = std::to_string(i);
+      pool.push_back("samefirs" + std::string(width - digits.size(), '0') + digits);
+    }
+  }
+  for (std::size_t length = 0; length <= 24; ++length) {
+    const std::string base(length, 'q');
+    pool.push_back(base);
+    for (std::size_t at = 0; at < length; ++at) {
+      for (char other : {'r', '\0'}) {
+        std::string name = base;
+        name[at] = other;
+        pool.push_back(name);
+      }
+    }
+  }
+  Scope scope(nullptr, context);
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    Text name(pool[i]);
+    scope.addVariable(name, static_cast<double>(i));
+  }
+  ASSERT_EQ(scope.variables.size(), pool.size());
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    const Variable* found = scope.findVariable(ScopeName(pool[i]));
+    ASSERT_NE(found, nullptr) << i;
+    EXPECT_EQ(found->value, static_cast<double>(i)) << pool[i].size();
+    EXPECT_EQ(found->name.view(), pool[i]);
+    Variable copy = *found;
+    EXPECT_EQ(copy.name.view(), pool[i]);
+    copy = scope.variables[0];
+    EXPECT_EQ(copy.name.view(), pool[0]);
+  }
+}
+
 // Distinct names for a long while, through several growths of the index,
 // then names declared again, through more growths.
 TEST_F(ScopeTest, LookupsAgreeWithAFullScanWhenNamesRepeatOnlyLate) {
