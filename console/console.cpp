@@ -64,8 +64,8 @@ std::unique_ptr<PendingEntry> Console::beginEntry(const Text& prompt, bool addQu
   return entry;
 }
 
-bool Console::entryEnded(PendingEntry& entry) {
-  if (entry.editor.feedBufferedKeys()) return false;
+bool Console::entryEnded(PendingEntry& entry, std::size_t mostKeys) {
+  if (entry.editor.feedBufferedKeys(mostKeys)) return false;
   Text line = entry.editor.takeLine();
   if (entry.endLine) writer_.printText({}, printLineEnd);
   entry.source.setLine(std::move(line));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,7 +70,9 @@ class Console {
   // that came, and on Enter stores the line and writes the line end.
   std::unique_ptr<PendingEntry> beginEntry(const Text& prompt, bool addQuestionMark, bool endLine,
                                            InputSource& source);
-  bool entryEnded(PendingEntry& entry);
+  // Feeds at most `mostKeys` keys; entry.editor.keysLeft() then says
+  // whether more were typed than it took.
+  bool entryEnded(PendingEntry& entry, std::size_t mostKeys = SIZE_MAX);
   // An entry given up before its Enter (a stopped run): the cursor goes to
   // the end of its text and the row is ended, so that the screen stays in order.
   void abandonEntry(PendingEntry& entry);

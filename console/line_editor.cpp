@@ -53,10 +53,16 @@ bool LineEditor::feed(uint32_t code) {
   return false;
 }
 
-bool LineEditor::feedBufferedKeys() {
+bool LineEditor::feedBufferedKeys(std::size_t most) {
+  keysLeft_ = false;
   uint32_t code = 0;
-  while (!ended_ && keys_.tryTakeKey(code)) {
+  for (std::size_t fed = 0; !ended_ && fed < most; ++fed) {
+    if (!keys_.tryTakeKey(code)) break;
     if (!feed(code)) return false;
+  }
+  if (!ended_ && keys_.bufferedCount() > 0) {
+    keysLeft_ = true;
+    return true;
   }
   // A resize with no key after it is drawn too: a terminal may tell of one
   // after the keys typed in the new size.
@@ -229,14 +235,12 @@ void LineEditor::replaceLine(const std::string& text) {
 // The line becomes its characters before the cursor, the new ones and the
 // rest; the new characters and everything after them are drawn from the cursor.
 void LineEditor::insert(const std::string& characters) {
-  // Built anew rather than with insert(), which g++ 12 at -O2 warns about
-  // wrongly (-Wrestrict).
-  const size_t at = static_cast<size_t>(position_);
-  std::string changed;
-  changed.reserve(line_.size() + characters.size());
-  changed.append(line_, 0, at).append(characters).append(line_, at);
-  line_ = std::move(changed);
-  const int64_t count = static_cast<int64_t>(characters.size());
+  // Appended, then turned into place: typing at the end of the line costs
+  // the same however long it is.
+  const auto at = static_cast<std::string::difference_type>(position_);
+  line_.append(characters);
+  const auto count = static_cast<std::string::difference_type>(characters.size());
+  std::rotate(line_.begin() + at, line_.end() - count, line_.end());
   redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
   position_ += count;
 }

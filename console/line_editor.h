@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,8 +35,10 @@ class LineEditor {
   void start();
   // Acts on one key code; false once the entry has ended.
   bool feed(uint32_t code);
-  // Feeds every key the key reader has; false once the entry has ended.
-  bool feedBufferedKeys();
+  // Feeds the keys the key reader has, at most `most` of them; false once
+  // the entry has ended. keysLeft tells whether keys were left for the next call.
+  bool feedBufferedKeys(std::size_t most = SIZE_MAX);
+  bool keysLeft() const { return keysLeft_; }
   // Ends the entry where it is (if a key has not) and gives the line.
   Text takeLine();
 
@@ -69,6 +72,7 @@ class LineEditor {
   bool wasVisible_ = false;
   bool ended_ = false;
   bool endOfInput_ = false;
+  bool keysLeft_ = false;
   std::string line_;
   int64_t position_ = 0;  // the cursor's place in the line, 0 to its length
   int64_t cursor_ = 0;

@@ -46,6 +46,10 @@ RunState publicState(StepState state) {
       return RunState::variableLimit;
     case StepState::textLimit:
       return RunState::textLimit;
+    case StepState::failed:
+      return RunState::failed;
+    case StepState::busy:
+      return RunState::busy;
   }
   return RunState::finished;
 }

@@ -95,6 +95,10 @@ zopl_state cState(zopl::RunState state) {
       return ZOPL_VARIABLE_LIMIT;
     case zopl::RunState::textLimit:
       return ZOPL_TEXT_LIMIT;
+    case zopl::RunState::failed:
+      return ZOPL_FAILED;
+    case zopl::RunState::busy:
+      return ZOPL_BUSY;
   }
   return ZOPL_FINISHED;
 }

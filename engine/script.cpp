@@ -109,6 +109,8 @@ StepState Script::advance() {
 // another a slice at a time, so that a stop is seen within one slice.
 void Script::waitOut() {
   do {
+    // Keys already typed are taken at once, a share at a time.
+    if (state() == StepState::busy) continue;
     Console& console = context_.console();
     if (console.waitsBlock()) {
       blockForInput(console.device());
@@ -236,7 +238,9 @@ StepState Script::carryOn() {
   Console& console = context_.console();
   while (pending_ != Pending::nothing) {
     if (pending_ == Pending::entry) {
-      if (!console.entryEnded(*entry_)) return StepState::waitingForEntry;
+      if (!console.entryEnded(*entry_, keysPerAdvance)) {
+        return entry_->editor.keysLeft() ? StepState::busy : StepState::waitingForEntry;
+      }
       entry_.reset();
       pending_ = Pending::nothing;
       continueInput(*this, tokens_, pendingItem_);

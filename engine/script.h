@@ -29,6 +29,8 @@ enum class StepState : uint8_t {
   stopped,          // stop() ended the run
   variableLimit,    // the run declared more variables than its host allows
   textLimit,        // the run held more bytes of text than its host allows
+  failed,           // the run could not go on (out of memory)
+  busy,             // an advance did its share of the work and has more to do at once
 };
 
 // What a host lets a run hold; 0 is no limit. Text counts the line being run
@@ -79,6 +81,9 @@ class Script {
   // waited out: the state says what the run waits for, and the next call
   // carries on with it (feeding the keys that came meanwhile).
   StepState advance();
+  // The most keys one advance feeds an entry: a paste of a million keys is
+  // taken a share at a time, the state busy in between.
+  static constexpr std::size_t keysPerAdvance = 1024;
   StepState state() const { return state_.load(std::memory_order_acquire); }
   // The time on the context's clock at which a timed wait ends; none otherwise.
   std::optional<int64_t> wakeTime();
@@ -124,7 +129,7 @@ class Script {
 
   static bool waits(StepState state) {
     return state == StepState::waitingForKey || state == StepState::waitingForEntry ||
-           state == StepState::sleeping;
+           state == StepState::sleeping || state == StepState::busy;
   }
   StepState advanceHeld();
   StepState advancePlain();

@@ -24,11 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (std::size_t steps = 0; steps < mostSteps; ++steps) {
     const zopl::RunState state = run.advance();
     if (state != zopl::RunState::ranLine && state != zopl::RunState::waitingForKey &&
-        state != zopl::RunState::waitingForEntry && state != zopl::RunState::sleeping) {
+        state != zopl::RunState::waitingForEntry && state != zopl::RunState::sleeping &&
+        state != zopl::RunState::busy) {
       if (!run.finished()) std::abort();
       return 0;
     }
-    if (state == zopl::RunState::ranLine) continue;
+    if (state == zopl::RunState::ranLine || state == zopl::RunState::busy) continue;
     if (tape.empty()) {
       // Nothing more to give: a wait for a time passes, anything else is stopped.
       if (std::optional<std::int64_t> wake = run.wakeTime()) {

@@ -30,7 +30,13 @@ std::int64_t pageMilliseconds() {
 
 bool ends(zopl::RunState state) {
   return state != zopl::RunState::ranLine && state != zopl::RunState::waitingForKey &&
-         state != zopl::RunState::waitingForEntry && state != zopl::RunState::sleeping;
+         state != zopl::RunState::waitingForEntry && state != zopl::RunState::sleeping &&
+         state != zopl::RunState::busy;
+}
+
+// A run that has keys left to take goes on in the next slice, as after a line.
+bool goesOn(zopl::RunState state) {
+  return state == zopl::RunState::ranLine || state == zopl::RunState::busy;
 }
 
 class Playground {
@@ -54,11 +60,11 @@ class Playground {
     do {
       for (int line = 0; line < linesBetweenClockReadings; ++line) {
         state_ = run_->advance();
-        if (state_ != zopl::RunState::ranLine) break;
+        if (!goesOn(state_)) break;
       }
-    } while (state_ == zopl::RunState::ranLine && emscripten_get_now() < end);
+    } while (goesOn(state_) && emscripten_get_now() < end);
     readScreen();
-    return state_;
+    return state_ == zopl::RunState::busy ? zopl::RunState::ranLine : state_;
   }
 
   // At any time, inside a wait or an entry too: the advance after the stop

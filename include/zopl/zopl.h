@@ -81,6 +81,9 @@ enum class RunState {
   stopped,          // stop() ended the run
   variableLimit,    // the run declared more variables than setLimits allows, and ended
   textLimit,        // the run held more bytes of text than setLimits allows, and ended
+  failed,           // the run could not be made or could not go on (out of memory), and ended
+  busy,             // advance() did its share of work and has more to do at once (keys typed
+                    // ahead of an entry): call it again, in this frame or the next
 };
 
 // What a host lets one run hold; 0 is no limit. Text counts the bytes of the

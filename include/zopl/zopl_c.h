@@ -42,7 +42,9 @@ typedef enum zopl_state {
   ZOPL_STOPPED = 5,           /* zopl_run_stop ended it */
   ZOPL_FAILED = 6,            /* the library ran out of memory: the run is over */
   ZOPL_VARIABLE_LIMIT = 7,    /* past zopl_run_set_limits' count of variables: the run is over */
-  ZOPL_TEXT_LIMIT = 8         /* past zopl_run_set_limits' bytes of text: the run is over */
+  ZOPL_TEXT_LIMIT = 8,        /* past zopl_run_set_limits' bytes of text: the run is over */
+  ZOPL_BUSY = 9 /* zopl_run_advance did its share of work and has more to do at once (keys
+                   typed ahead of an entry): call it again */
 } zopl_state;
 
 /* The keys a host can press besides characters. */

@@ -186,6 +186,41 @@ TEST(StepLoop, TheStatesSayWhatTheRunWaitsFor) {
   EXPECT_EQ(run.advance(), RunState::finished);
 }
 
+// A paste far longer than one advance takes: each call takes a share of the
+// keys and says busy while keys are left, so that no call of a host's frame
+// takes the whole paste.
+TEST(StepLoop, APasteIsTakenAShareAtATimeWithTheStateBusy) {
+  zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
+  HostClock clock;
+  clock.useIn(context);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\nprint a\n", context);
+  EXPECT_EQ(run.advance(), zopl::RunState::ranLine);
+  EXPECT_EQ(run.advance(), zopl::RunState::waitingForEntry);
+  constexpr std::size_t pasted = 20000;
+  context.typeText(std::string(pasted, ' ') + "42\n");
+  int busy = 0;
+  zopl::RunState state = run.advance();
+  for (; state == zopl::RunState::busy && busy < 1000; state = run.advance()) ++busy;
+  EXPECT_EQ(state, zopl::RunState::ranLine);
+  // At most a thousand and some keys a call: twenty thousand keys take many calls.
+  EXPECT_GE(busy, 10);
+  EXPECT_EQ(run.variable("a"), 42);
+  EXPECT_EQ(run.advance(), zopl::RunState::ranLine);
+  EXPECT_EQ(run.advance(), zopl::RunState::finished);
+  // The entry's last row (20,004 cells of 40 wide), then the print.
+  EXPECT_EQ(shownRows(context), Rows({"", "", "  42", "42"}));
+}
+
+// The blocking step takes the same paste whole, a share at a time.
+TEST(StepLoop, ABlockingStepTakesAPasteWhole) {
+  zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
+  context.typeText(std::string(20000, ' ') + "7\n");
+  run.run();
+  EXPECT_EQ(run.state(), zopl::RunState::finished);
+  EXPECT_EQ(run.variable("a"), 7);
+}
+
 TEST(StepLoop, AThousandSleepsOfASecondTakeNoRealTime) {
   std::string source;
   for (int line = 0; line < 1000; ++line) source += "sleep 1000\n";

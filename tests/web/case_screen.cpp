@@ -65,6 +65,10 @@ const char* stateName(zopl::RunState state) {
       return "variableLimit";
     case zopl::RunState::textLimit:
       return "textLimit";
+    case zopl::RunState::failed:
+      return "failed";
+    case zopl::RunState::busy:
+      return "busy";
   }
   return "?";
 }
@@ -84,7 +88,7 @@ zopl::RunState runTyping(zopl::ScriptRun& run, zopl::Context& context, std::int6
       if (state == zopl::RunState::waitingForKey && run.wakeTime()) now = *run.wakeTime();
     } else if (state == zopl::RunState::sleeping) {
       now = run.wakeTime().value_or(now);
-    } else if (state != zopl::RunState::ranLine) {
+    } else if (state != zopl::RunState::ranLine && state != zopl::RunState::busy) {
       break;
     }
   }
