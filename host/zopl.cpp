@@ -22,6 +22,10 @@
 #include <system_error>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -143,6 +147,34 @@ bool showsAsItIs(std::string_view bytes) {
   return !holdsControl(word);
 }
 
+// The bytes copied to `to`, which has room for them, in pieces of eight or
+// sixteen that may overlap; false when one of them is a byte that
+// shownBytes would change (what was copied is then written over).
+bool copiedAsItIs(char* to, std::string_view bytes) {
+  const char* from = bytes.data();
+  const std::size_t size = bytes.size();
+#if defined(__SSE2__)
+  if (size >= 16) {
+    const __m128i highestControl = _mm_set1_epi8(31);
+    const __m128i del = _mm_set1_epi8(127);
+    __m128i control = _mm_setzero_si128();
+    auto take = [&](std::size_t at) {
+      const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), piece);
+      // A byte below 32 is its own minimum with 31.
+      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(piece, highestControl), piece);
+      control = _mm_or_si128(control, _mm_or_si128(low, _mm_cmpeq_epi8(piece, del)));
+    };
+    for (std::size_t at = 0; at + 16 < size; at += 16) take(at);
+    take(size - 16);
+    return _mm_movemask_epi8(control) == 0;
+  }
+#endif
+  if (!showsAsItIs(bytes)) return false;
+  std::memcpy(to, from, size);
+  return true;
+}
+
 // Each traced line is written as "FILE:LINE: text" just before its
 // statement runs, a wait included, on a line of its own; a line the
 // language ignores is marked. The console holds it back with the output
@@ -152,43 +184,63 @@ class Tracer {
  public:
   explicit Tracer(zopl::Context& console) : console_(console) {}
 
+  // The trace keeps the name and the last line's number at its start; the
+  // rest is written in place after them, in room for the longest it can be.
   void operator()(const zopl::LineInfo& line) {
     // The name is the run's own, the same bytes in the same place each line.
     if (line.name.data() != name_.data() || line.name.size() != name_.size()) {
       name_ = line.name;
       trace_ = shown(name_) + ":";
       prefix_ = trace_.size();
+      number_ = 0;
     }
-    if (showsAsItIs(line.text)) {
-      trace(line, line.text);
-    } else {
-      trace(line, shown(line.text));
-    }
-  }
-
- private:
-  // The trace keeps the name at its start; the rest is written in place
-  // after it, in room for the longest it can be.
-  void trace(const zopl::LineInfo& line, std::string_view shownText) {
     constexpr std::string_view ignored = " (ignored)";
-    const std::size_t room = prefix_ + 12 + ignored.size() + 1 + shownText.size();
+    const std::size_t room = prefix_ + 12 + ignored.size() + 1 + line.text.size();
     if (trace_.size() < room) trace_.resize(room);
-    char* to = trace_.data() + prefix_;
-    to = std::to_chars(to, trace_.data() + trace_.size(), line.line).ptr;
+    char* to = writeNumber(line.line);
     *to++ = ':';
     if (!line.runs) to = std::copy(ignored.begin(), ignored.end(), to);
     if (line.runs || !line.text.empty()) {
       *to++ = ' ';
-      to = std::copy(shownText.begin(), shownText.end(), to);
+      if (copiedAsItIs(to, line.text)) {
+        to += line.text.size();
+      } else {
+        const std::string shownText = shown(line.text);
+        if (trace_.size() < room + shownText.size()) {
+          const std::size_t at = static_cast<std::size_t>(to - trace_.data());
+          trace_.resize(room + shownText.size());
+          to = trace_.data() + at;
+        }
+        to = std::copy(shownText.begin(), shownText.end(), to);
+      }
     }
     console_.printAside(
         std::string_view(trace_.data(), static_cast<std::size_t>(to - trace_.data())));
+  }
+
+ private:
+  // The digits of the line's number after the name, and their end. Lines
+  // mostly come one after another: the last's digits then mostly take one
+  // more in their last place.
+  char* writeNumber(int number) {
+    char* const digits = trace_.data() + prefix_;
+    char* const last = digits + digitsEnd_ - 1;
+    if (number == number_ + 1 && number_ > 0 && *last != '9') {
+      ++*last;
+    } else {
+      digitsEnd_ = static_cast<std::size_t>(
+          std::to_chars(digits, trace_.data() + trace_.size(), number).ptr - digits);
+    }
+    number_ = number;
+    return digits + digitsEnd_;
   }
 
   zopl::Context& console_;
   std::string_view name_;
   std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
   std::string trace_;       // kept from line to line, so that a line allocates nothing
+  int number_ = 0;          // the last line's, whose digits follow the name; 0: none yet
+  std::size_t digitsEnd_ = 0;
 };
 
 // Where the script comes from.

@@ -492,6 +492,41 @@ TEST(RunnerTrace, NumbersEveryLineAcrossItsDigits) {
   EXPECT_EQ(run.errors, textLines(expected));
 }
 
+// Lines of every length around the pieces the trace copies them in, each
+// with one byte at one place: a control byte is shown as \t, \r or \xNN
+// wherever it stands, every other byte as it is.
+TEST(RunnerTrace, ShowsEachControlByteWhereverItStandsInTheLine) {
+  struct ByteCase {
+    char byte;
+    const char* shownAs;
+  };
+  const ByteCase bytes[] = {{'\x01', "\\x01"}, {'\t', "\\t"},     {'\r', "\\r"}, {'\x1B', "\\x1B"},
+                            {'\x1F', "\\x1F"}, {'\x7F', "\\x7F"}, {' ', " "},    {'~', "~"},
+                            {'\x80', "\x80"},  {'\xFF', "\xFF"}};
+  RunnerFolder folder;
+  std::string script;
+  std::string expected;
+  int line = 0;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const ByteCase& c : bytes) {
+        // A carriage return at the end is the line's end.
+        if (c.byte == '\r' && at + 1 == length) continue;
+        std::string text(length, 'a');
+        std::string shownText = text;
+        text[at] = c.byte;
+        shownText.replace(at, 1, c.shownAs);
+        script += "' " + text + "\n";
+        expected += "bytes.zopl:" + std::to_string(++line) + ": (ignored) ' " + shownText + "\n";
+      }
+    }
+  }
+  folder.folder().write("bytes.zopl", script);
+  RunResult run = folder.run({"--trace", "bytes.zopl"});
+  EXPECT_TRUE(run.exitedWith(0)) << run.status;
+  EXPECT_EQ(run.errors, textLines(expected));
+}
+
 TEST(RunnerTrace, MissingFileIsToldAsForARun) {
   RunnerFolder folder;
   RunResult run = folder.run({"--trace", "x.zopl"});
