@@ -32,9 +32,9 @@ void keysAtTheEnd(benchmark::State& state) {
     benchmark::DoNotOptimize(editor.ended());
   }
   state.SetItemsProcessed(state.iterations() * keys);
-  state.counters["ns_per_key"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * keys),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_key"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * keys),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The slowest share of 1024 keys of the entry (what one advance takes), in
