@@ -2,6 +2,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <utility>
 
 #include "console/key_layout.h"
@@ -276,39 +278,41 @@ void Context::onInterrupt(std::function<bool()> handler) {
 
 namespace {
 
-std::vector<Finding> publicFindings(std::vector<CheckFinding> found) {
-  std::vector<Finding> findings;
-  findings.reserve(found.size());
-  for (CheckFinding& finding : found) {
-    findings.push_back(Finding{finding.line, std::move(finding.message)});
+using FindingSink = std::function<void(const Finding&)>;
+
+// Checks the lines to their end, each line's findings handed on before the
+// next line is read, so that nothing grows with the findings.
+void checkLines(LineSource& lines, const FindingSink& found) {
+  ScriptCheck check;
+  std::vector<CheckFinding>& made = check.newFindings();
+  Finding finding;
+  while (check.readLine(lines)) {
+    for (CheckFinding& one : made) {
+      finding.line = one.line;
+      finding.message = std::move(one.message);
+      found(finding);
+    }
+    made.clear();
   }
-  return findings;
 }
 
-}  // namespace
-
-namespace {
-
-// The lines stop at a byte 0x1A, so what it hides is found in the bytes,
-// before the table takes them.
-std::vector<Finding> checkBytes(std::string bytes) {
+// The lines stop at a byte 0x1A, so what it hides is found in the bytes
+// once the lines are checked: its finding comes after theirs.
+void checkBytes(std::string bytes, const FindingSink& found) {
   std::optional<CheckFinding> dataEnd = findDataEnd(bytes);
   // A table of its own: checking touches nothing a run would use.
   FileTable files;
   files.openInputText(std::move(bytes), 1);
   FileLines lines(files, 1);
-  std::vector<CheckFinding> found = checkScript(lines);
-  if (dataEnd) found.push_back(*dataEnd);
-  return publicFindings(std::move(found));
+  checkLines(lines, found);
+  if (dataEnd) found(Finding{dataEnd->line, std::move(dataEnd->message)});
 }
 
-}  // namespace
-
-std::vector<Finding> checkText(std::string_view text) {
-  return checkBytes(textForReading(text));
+std::vector<Finding> collected(const std::function<void(const FindingSink&)>& check) {
+  std::vector<Finding> findings;
+  check([&findings](const Finding& finding) { findings.push_back(finding); });
+  return findings;
 }
-
-namespace {
 
 // The whole file, for what its lines do not show; throws FileError when it
 // cannot be read.
@@ -335,10 +339,15 @@ std::string wholeFile(const std::string& fileName) {
 
 }  // namespace
 
-// The file is read line by line, as a run reads it; only a file whose lines
-// end before its bytes do (at a byte 0x1A) is read again whole, for what
-// the byte hides.
-std::vector<Finding> checkFile(const std::string& fileName) {
+void checkText(std::string_view text, const FindingSink& found) {
+  checkBytes(textForReading(text), found);
+}
+
+std::vector<Finding> checkText(std::string_view text) {
+  return collected([text](const FindingSink& found) { checkText(text, found); });
+}
+
+void checkFile(const std::string& fileName, const FindingSink& found) {
   // A zero byte would cut the name short and open some other file.
   if (fileName.find('\0') != std::string::npos) {
     throw fileErrorOf(fileName, {ENOENT, std::strerror(ENOENT)});
@@ -347,10 +356,17 @@ std::vector<Finding> checkFile(const std::string& fileName) {
   OpenFailure failure;
   if (files.openExactly(Text(fileName), 1, failure) != 0) throw fileErrorOf(fileName, failure);
   FileLines lines(files, 1);
-  std::vector<CheckFinding> found = checkScript(lines);
-  if (!files.endedEarly(1)) return publicFindings(std::move(found));
+  checkLines(lines, found);
+  if (!files.endedEarly(1)) return;
   files.closeFile(1);
-  return checkBytes(wholeFile(fileName));
+  // The lines stopped at a byte 0x1A: its finding is read from the bytes.
+  if (std::optional<CheckFinding> dataEnd = findDataEnd(wholeFile(fileName))) {
+    found(Finding{dataEnd->line, std::move(dataEnd->message)});
+  }
+}
+
+std::vector<Finding> checkFile(const std::string& fileName) {
+  return collected([&fileName](const FindingSink& found) { checkFile(fileName, found); });
 }
 
 }  // namespace zopl

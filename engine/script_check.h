@@ -80,6 +80,9 @@ class ScriptCheck {
   // text; false, with nothing read, when `lines` is at its end.
   bool readLine(LineSource& lines);
   const std::vector<CheckFinding>& findings() const { return findings_; }
+  // The findings made so far, for the caller to take and clear: one that
+  // clears them after each line holds no more than that line's.
+  std::vector<CheckFinding>& newFindings() { return findings_; }
 
  private:
   void checkSplitLine();

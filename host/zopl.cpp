@@ -517,21 +517,19 @@ int runWith(const Options& options) {
   return runScript(*source, options.trace, options.lineFeeds);
 }
 
-// Checks one script; false when it could not be read.
+// Checks one script, writing each finding as it is found; false when the
+// script could not be read.
 bool checkSource(const Source& source, bool& found) {
-  std::vector<zopl::Finding> findings;
-  try {
-    findings = source.text ? zopl::checkText(*source.text) : zopl::checkFile(source.name);
-  } catch (const zopl::FileError& error) {
-    sayCannotOpen(error);
-    return false;
-  }
   const std::string name = shown(source.name);
   // Standard error is unbuffered: the findings go out in blocks, not in a
   // write each, which would cost more than the check.
   constexpr std::size_t blockBytes = 1 << 16;
   std::string block;
-  for (const zopl::Finding& finding : findings) {
+  const auto writeBlock = [&block] {
+    std::fwrite(block.data(), 1, block.size(), stderr);
+    block.clear();
+  };
+  const auto write = [&](const zopl::Finding& finding) {
     block += name;
     block += ':';
     block += std::to_string(finding.line);
@@ -539,14 +537,23 @@ bool checkSource(const Source& source, bool& found) {
     block += finding.message;
     block += '\n';
     found = true;
-    if (block.size() >= blockBytes) {
-      std::fwrite(block.data(), 1, block.size(), stderr);
-      block.clear();
+    if (block.size() >= blockBytes) writeBlock();
+  };
+  bool read = true;
+  try {
+    if (source.text) {
+      zopl::checkText(*source.text, write);
+    } else {
+      zopl::checkFile(source.name, write);
     }
+  } catch (const zopl::FileError& error) {
+    writeBlock();
+    sayCannotOpen(error);
+    read = false;
   }
-  std::fwrite(block.data(), 1, block.size(), stderr);
+  writeBlock();
   std::fflush(stderr);
-  return true;
+  return read;
 }
 
 // 2 when a script could not be read, else 1 when anything was found, else 0.

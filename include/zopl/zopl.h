@@ -112,6 +112,14 @@ struct Finding {
 ZOPL_API std::vector<Finding> checkText(std::string_view text);
 // The same for a file; throws FileError when it cannot be read.
 ZOPL_API std::vector<Finding> checkFile(const std::string& fileName);
+// The same findings handed to `found` one at a time as the check makes them,
+// in their order, none held after it returns: a script of any length is
+// checked in memory that does not grow with its findings. An exception from
+// `found` ends the check and reaches the caller. A file that cannot be read
+// throws FileError, after the findings of the lines read before.
+ZOPL_API void checkText(std::string_view text, const std::function<void(const Finding&)>& found);
+ZOPL_API void checkFile(const std::string& fileName,
+                        const std::function<void(const Finding&)>& found);
 
 // Bytes as zopl's messages show them, so that none acts on a terminal:
 // control bytes as \t, \r and \xNN, everything else as it is.

@@ -407,6 +407,14 @@ TEST_P(TextAndFile, ReadTheSameLines) {
     return all;
   };
   EXPECT_EQ(found(zopl::checkText(GetParam().bytes)), found(zopl::checkFile(file)));
+  // Handed over one at a time, they are the same findings in the same order.
+  std::vector<zopl::Finding> fromTextOneByOne;
+  std::vector<zopl::Finding> fromFileOneByOne;
+  zopl::checkText(GetParam().bytes,
+                  [&](const zopl::Finding& finding) { fromTextOneByOne.push_back(finding); });
+  zopl::checkFile(file, [&](const zopl::Finding& finding) { fromFileOneByOne.push_back(finding); });
+  EXPECT_EQ(found(fromTextOneByOne), found(zopl::checkText(GetParam().bytes)));
+  EXPECT_EQ(found(fromFileOneByOne), found(zopl::checkFile(file)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -442,6 +450,28 @@ TEST(Checker, GivesTheFindingsOfTextAndFileAlike) {
   }
   EXPECT_EQ(text[0].line, 2);
   EXPECT_THROW(zopl::checkFile(folder.file("missing.zopl").string()), zopl::FileError);
+  EXPECT_THROW(zopl::checkFile(folder.file("missing.zopl").string(), [](const zopl::Finding&) {}),
+               zopl::FileError);
+}
+
+// A host that has seen enough ends the check from its handler: the
+// exception reaches it, and no finding comes after it.
+TEST(Checker, AnExceptionFromTheHandlerEndsTheCheck) {
+  zopl::TempDir folder("zopl-check-");
+  const std::string script = "prin 1\nprin 2\nprin 3\n";
+  const std::string file = folder.write("c.zopl", script).string();
+  struct Enough {};
+  for (bool fromFile : {false, true}) {
+    SCOPED_TRACE(fromFile ? "file" : "text");
+    std::vector<long long> lines;
+    const auto handler = [&lines](const zopl::Finding& finding) {
+      lines.push_back(finding.line);
+      if (lines.size() == 2) throw Enough{};
+    };
+    EXPECT_THROW(fromFile ? zopl::checkFile(file, handler) : zopl::checkText(script, handler),
+                 Enough);
+    EXPECT_EQ(lines, (std::vector<long long>{1, 2}));
+  }
 }
 
 // A stop from another thread ends a blocking wait and a blocking entry.

@@ -370,6 +370,36 @@ TEST(RunnerCheck, TellsWhereAByte1AEndsTheScript) {
                       "never runs\n"));
 }
 
+#ifndef _WIN32
+// Half a million findings, about 50 MB of them, go out as they are found:
+// the runner's memory stays far below what holding them would take.
+TEST(RunnerCheck, WritesFindingsAsFoundInMemoryThatDoesNotGrowWithThem) {
+  RunnerFolder folder;
+  constexpr int lines = 500000;
+  std::string script;
+  for (int line = 0; line < lines; ++line) script += "dim v" + std::to_string(line % 1000) + "\n";
+  folder.folder().write("redeclares.zopl", script);
+  ProcessRun run;
+  run.program = "/bin/sh";
+  // AddressSanitizer would hold the freed findings for a while.
+  run.arguments = {"-c",
+                   "export ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=0\"\n"
+                   "{ \"$0\" --check redeclares.zopl 2>&1 >/dev/null; echo \"status $?\"; } |"
+                   " awk '{ n++; before = last; last = $0 } END { print n - 1; print before; "
+                   "print last }'",
+                   ZOPL_PATH};
+  run.directory = folder.folder().path();
+  run.timeLimitSeconds = 120;
+  RunResult result = runProcess(run);
+  ASSERT_TRUE(result.exitedWith(0)) << result.status;
+  EXPECT_EQ(result.output,
+            "499000\nredeclares.zopl:500000: 'v999' is already declared (line "
+            "1000): it is declared again all the same (the run records error "
+            "code 3)\nstatus 1\n");
+  EXPECT_LT(result.peakKilobytes, 40 * 1024);
+}
+#endif
+
 TEST(RunnerCheck, FilesItCannotReadMakeTheStatusTwo) {
   RunnerFolder folder;
   folder.folder().write("typo.zopl", "prin\n");

@@ -33,6 +33,7 @@ struct RunResult {
   std::string output;       // captured: every byte; earlyReader: the byte read, if any
   std::string errors;       // every byte of standard error, when captured
   double milliseconds = 0;  // from the start to the end of the run
+  long peakKilobytes = 0;   // the most memory it held at once (POSIX; 0 elsewhere)
 
   bool exitedWith(int code) const { return exited && exitCode == code; }
 };
