@@ -56,7 +56,20 @@ inline uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hash
 
 void NamePrefetch::checkIndex(Scope& scope) {
   batchesToCheck_ = checkInterval;
-  active_ = scope.indexBytes() >= largeIndexBytes;
+  const bool fewNames = active_ && linesSeen_ != 0 && uint64_t{namesSeen_} * 2 < linesSeen_;
+  linesSeen_ = 0;
+  namesSeen_ = 0;
+  active_ = false;
+  if (scope.indexBytes() < largeIndexBytes) {
+    intervalsToRest_ = 0;
+    return;
+  }
+  if (fewNames) intervalsToRest_ = intervalsAtRest;
+  if (intervalsToRest_ != 0) {
+    --intervalsToRest_;
+    return;
+  }
+  active_ = true;
 }
 
 void NamePrefetch::lookAhead(Scope& scope, std::string_view unread, int64_t offset) {
@@ -76,9 +89,11 @@ void NamePrefetch::lookAhead(Scope& scope, std::string_view unread, int64_t offs
     if (lineEnd == std::string_view::npos) break;
     LineNames& names = ring_[scanned_ % ringSize];
     names.count = namesOfLine(unread.substr(at, lineEnd - at), names.hashes);
+    namesSeen_ += names.count;
     at = lineEnd + 1;
     ++scanned_;
   }
+  linesSeen_ += static_cast<uint32_t>(scanned_ - firstNew);
   scannedTo_ = offset + static_cast<int64_t>(at);
   uint32_t buckets[(bucketDistance + batchLines) * namesPerLine];
   std::size_t bucketCount = 0;

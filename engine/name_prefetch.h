@@ -16,7 +16,11 @@ class Scope;
 // ahead, whose buckets came in by then to say where they lie. Only a hint:
 // what a line does is never read from here, and a line misread costs a
 // fetch. Small indexes, which the caches hold, are left alone, at the cost
-// of one count a line.
+// of one count a line; so are the lines of a script that looks up fewer
+// names than one every second line, where the cost of reading each line
+// twice is more than the waits it saves while the index lies in the
+// last-level cache: such a script is looked at again for one interval in
+// eight.
 class NamePrefetch {
  public:
   // After the step has taken a line from the file: `unread(offset)` gives
@@ -32,6 +36,8 @@ class NamePrefetch {
     const std::string_view bytes = unread(offset);
     lookAhead(scope, bytes, offset);
   }
+  // Whether the lines being taken are looked ahead in.
+  bool looksAhead() const { return active_; }
 
  private:
   static constexpr uint64_t batchLines = 8;
@@ -43,6 +49,8 @@ class NamePrefetch {
   static constexpr std::size_t namesPerLine = 2;
   // How often the size of the index is looked at, in batches.
   static constexpr uint32_t checkInterval = 512;
+  // The intervals a script of few names goes without looking ahead.
+  static constexpr uint32_t intervalsAtRest = 7;
 
   struct LineNames {
     uint32_t hashes[namesPerLine];
@@ -61,6 +69,10 @@ class NamePrefetch {
   int64_t scannedTo_ = 0;  // the file offset past the last line looked at
   uint64_t linesToBatch_ = batchLines;
   uint32_t batchesToCheck_ = 1;
+  uint32_t intervalsToRest_ = 0;
+  // Of the lines looked at since the last check, and the names they gave.
+  uint32_t linesSeen_ = 0;
+  uint32_t namesSeen_ = 0;
   bool active_ = false;
 };
 
