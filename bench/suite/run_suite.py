@@ -34,18 +34,24 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 # (name, short name, title, the most zopl / floor may be, whether it is also run into a file)
 WORKLOADS = [
-    ("text", "text", '`print "text"`', 1.2, True),
-    ("number", "numbers", "`print v` of assorted numbers (1,000 names)", 1.6, True),
+    ("text", "text", '`print "text"`', 1.1, True),
+    ("number", "numbers", "`print v` of assorted numbers (1,000 names)", 1.5, True),
     ("small_mixed", "mixed, 50 names",
-     "a mixed script of 50 names (prints, comments, declarations, blank lines)", 1.3, True),
+     "a mixed script of 50 names (prints, comments, declarations, blank lines)", 1.2, True),
     ("mixed", "the suite's mixed",
-     "the suite's mixed script (the same mix, prints of names drawn from up to 200,000)", 2.0,
+     "the suite's mixed script (the same mix, prints of names drawn from up to 200,000)", 1.8,
      True),
     ("declare", "in-order declarations",
      "declarations of distinct names, then a print of each, in order", None, False),
     ("shuffled", "shuffled declarations",
-     "the same declarations in one random order, then the prints in another", 4.0, False),
+     "the same declarations in one random order, then the prints in another", 2.5, False),
 ]
+# The runner's other modes against a plain run, on every workload.
+TRACE_GOAL = 1.3
+CHECK_GOAL = 0.7
+FROM_TEXT_GOAL = 1.1
+GROWTH_GOAL = 2.05
+BYTES_PER_ENTRY_GOAL = 40
 TITLES = {name: title for name, _, title, _, _ in WORKLOADS}
 SHORT = {name: short for name, short, _, _, _ in WORKLOADS}
 REPORT_START = b"\r\nSCRIPT ENDED.\r\n"
@@ -210,7 +216,9 @@ AT_ONCE = 4
 
 def generate_all(workdir, wanted):
     """Makes the scripts that are not there yet, AT_ONCE at a time."""
-    waiting = [(w, n) for w, n in wanted if not os.path.exists(script_path(workdir, w, n))]
+    # Once each, where sizes coincide (the peers' lines and a size of the growth series).
+    waiting = [(w, n) for w, n in dict.fromkeys(wanted)
+               if not os.path.exists(script_path(workdir, w, n))]
     running = []
     while waiting or running:
         while waiting and len(running) < AT_ONCE:
@@ -313,13 +321,12 @@ def measure_modes(runner, scripts, rounds):
     plain = Program("run", lambda s: [runner, s], quiet=True)
     trace = Program("trace", lambda s: [runner, "--trace", s], quiet=True)
     check = Program("check", lambda s: [runner, "--check", s], quiet=True, statuses=(0, 1))
-    groups = [(("trace", "mixed"), [(p.name, lambda p=p: run_timed(p, scripts["mixed"],
-                                                                   os.devnull))
-                                    for p in (plain, trace)])]
-    for workload in ("small_mixed", "mixed"):
-        groups.append((("check", workload), [
-            (p.name, lambda p=p, s=scripts[workload]: run_timed(p, s, os.devnull))
-            for p in (plain, check)]))
+    groups = []
+    for workload, _, _, _, _ in WORKLOADS:
+        for mode in (trace, check):
+            groups.append(((mode.name, workload), [
+                (p.name, lambda p=p, s=scripts[workload]: run_timed(p, s, os.devnull))
+                for p in (plain, mode)]))
     return in_rounds(rounds, groups, "modes")
 
 
@@ -359,7 +366,7 @@ def count_findings(runner, script):
 def measure_sources(source_run, scripts, rounds):
     """ScriptRun::fromText against fromFile: the seconds source_run gives, and the peaks."""
     groups = []
-    for workload in ("text", "number", "mixed"):
+    for workload, _, _, _, _ in WORKLOADS:
         groups.append((workload, [
             (mode, lambda mode=mode, s=scripts[workload]: run_timed(
                 Program(mode, lambda script: [source_run, mode, script]), s, os.devnull))
@@ -564,8 +571,24 @@ def number_text_leads(bindir, rounds):
         return None
 
 
-def profile_workloads(zopl, workdir, lines=100000):
-    """Instructions per script line by function, from callgrind, or None without valgrind."""
+def callgrind_text(argv, out, cwd=None):
+    """callgrind_annotate's table of a run of argv (output and errors to /dev/null), or None."""
+    with open(os.devnull, "wb") as sink:
+        subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] + argv,
+                       stdout=sink, stderr=sink, stdin=subprocess.DEVNULL, cwd=cwd, check=False)
+    if not os.path.exists(out):
+        return None
+    return subprocess.run(["callgrind_annotate", out], capture_output=True, text=True).stdout
+
+
+def program_total(text):
+    found = re.search(r"^\s*([0-9,]+) \(\s*100\.0%\)\s+PROGRAM TOTALS", text or "", re.M)
+    return int(found.group(1).replace(",", "")) if found else None
+
+
+def profile_workloads(zopl, runner, workdir, lines=100000):
+    """Instructions per script line by function, from callgrind, and the
+    runner's instructions per line in each mode, or None without valgrind."""
     if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
         return None
     profiles = {}
@@ -573,14 +596,19 @@ def profile_workloads(zopl, workdir, lines=100000):
         script = generate(workdir, workload, lines)
         with open(script, "rb") as f:
             script_lines = f.read().count(b"\n")
-        out = os.path.join(workdir, "callgrind.%s" % workload)
-        with open(os.devnull, "wb") as sink:
-            subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out] +
-                           zopl.argv_for(script), stdout=sink, stderr=subprocess.DEVNULL,
-                           stdin=subprocess.DEVNULL, cwd=zopl.cwd_for(script), check=False)
-        if not os.path.exists(out):
+        modes = {}
+        if os.access(runner, os.X_OK):
+            for mode, options in (("run", []), ("trace", ["--trace"]), ("check", ["--check"])):
+                total = program_total(callgrind_text(
+                    [runner] + options + [script],
+                    os.path.join(workdir, "callgrind.%s.%s" % (mode, workload))))
+                if total:
+                    modes[mode] = total / script_lines
+        text = callgrind_text(zopl.argv_for(script),
+                              os.path.join(workdir, "callgrind.%s" % workload),
+                              zopl.cwd_for(script))
+        if text is None:
             continue
-        text = subprocess.run(["callgrind_annotate", out], capture_output=True, text=True).stdout
         rows = []
         total = None
         for line in text.splitlines():
@@ -594,7 +622,7 @@ def profile_workloads(zopl, workdir, lines=100000):
             rows.append((count, function_name(found.group(3))))
         if total:
             profiles[workload] = (total / script_lines,
-                                  [(c / script_lines, n) for c, n in rows[:8]])
+                                  [(c / script_lines, n) for c, n in rows[:8]], modes)
     return profiles
 
 
@@ -789,11 +817,15 @@ def report_growth(rep, facts):
         rep.add("Peak memory grows by %.0f bytes per declared entry (from %d to %d entries)." %
                 (per_entry, small, large))
         rep.add()
-        rep.goal("%s: each doubling of N <= 2.1x the time" % SHORT[workload],
+        rep.goal("%s: each doubling of N <= %.2fx the time" % (SHORT[workload], GROWTH_GOAL),
                  "%s (wall %s)" % (", ".join(fmt_range(s) for s in steps_cpu),
                                    ", ".join("%.2f" % statistics.median(s)
                                              for s in steps_wall)),
-                 max(statistics.median(s) for s in steps_cpu) <= 2.1)
+                 max(statistics.median(s) for s in steps_cpu) <= GROWTH_GOAL)
+        rep.goal("%s: peak memory <= %d bytes per declared entry" % (SHORT[workload],
+                                                                   BYTES_PER_ENTRY_GOAL),
+                 "%.0f bytes (from %d to %d entries)" % (per_entry, small, large),
+                 per_entry <= BYTES_PER_ENTRY_GOAL)
 
 
 def report_modes(rep, facts):
@@ -810,8 +842,10 @@ def report_modes(rep, facts):
             "seconds, and mode / run in processor time and in wall time." % facts["lines"])
     rep.add()
     rows = []
-    checks = [("trace", "mixed", "`--trace 2>/dev/null`", None)]
-    checks += [("check", w, "`--check`", facts["findings"][w]) for w in ("small_mixed", "mixed")]
+    checks = []
+    for workload, _, _, _, _ in WORKLOADS:
+        checks += [("trace", workload, "`--trace 2>/dev/null`", None),
+                   ("check", workload, "`--check`", facts["findings"][workload])]
     for mode, workload, shown, findings in checks:
         runs = modes[(mode, workload)]
         by_cpu = ratios(runs, mode, "run", cpu)
@@ -821,13 +855,13 @@ def report_modes(rep, facts):
                      fmt_range([x.cpu for x in runs[mode]], 3), fmt_range(by_cpu),
                      fmt_range(by_wall)])
         if mode == "trace":
-            rep.goal("`zopl --trace FILE 2>/dev/null` <= 1.5x a plain run (%s)" %
-                     SHORT[workload], goal_figures(by_cpu, by_wall),
-                     statistics.median(by_cpu) <= 1.5)
+            rep.goal("`zopl --trace FILE 2>/dev/null` <= %.1fx a plain run (%s)" % (
+                TRACE_GOAL, SHORT[workload]), goal_figures(by_cpu, by_wall),
+                statistics.median(by_cpu) <= TRACE_GOAL)
         else:
-            rep.goal("`zopl --check FILE` <= 0.7x a run (%s; %d findings)" % (SHORT[workload],
-                                                                             findings),
-                     goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= 0.7)
+            rep.goal("`zopl --check FILE` <= %.1fx a run (%s; %d findings)" % (
+                CHECK_GOAL, SHORT[workload], findings), goal_figures(by_cpu, by_wall),
+                statistics.median(by_cpu) <= CHECK_GOAL)
     rep.table(["mode", "script", "findings", "run s", "mode s", "mode / run",
                "wall: mode / run"], rows)
     syscalls = facts["syscalls"]
@@ -855,7 +889,7 @@ def report_sources(rep, facts):
             "script's size.")
     rep.add()
     rows = []
-    for workload in ("text", "number", "mixed"):
+    for workload, _, _, _, _ in WORKLOADS:
         runs = sources[workload]
         size = facts["sizes"][workload]
         base = median_mb(runs["none"])
@@ -875,10 +909,14 @@ def report_sources(rep, facts):
                      "%.1f" % (median_mb(runs["file"]) - base),
                      "%.1f" % (median_mb(runs["text"]) - base),
                      fmt_range(added_file), fmt_range(added_text)])
-        rep.goal("`fromText` <= 1.1x `fromFile` in time (%s)" % SHORT[workload],
-                 goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= 1.1)
-        rep.goal("`fromText` adds <= 1.5x the script's size in memory (%s)" % SHORT[workload],
-                 fmt_range(added_text), statistics.median(added_text) <= 1.5)
+        rep.goal("`fromText` <= %.1fx `fromFile` in time (%s)" % (FROM_TEXT_GOAL,
+                                                                   SHORT[workload]),
+                 goal_figures(by_cpu, by_wall), statistics.median(by_cpu) <= FROM_TEXT_GOAL)
+        # A declaring script's memory holds its variables too: judged on the others.
+        if workload in ("text", "number", "mixed"):
+            rep.goal("`fromText` adds <= 1.5x the script's size in memory (%s)" %
+                     SHORT[workload], fmt_range(added_text),
+                     statistics.median(added_text) <= 1.5)
     rep.table(["script", "size MB", "fromFile s", "fromText s", "fromText / fromFile",
                "wall: fromText / fromFile", "baseline MB", "fromFile adds MB",
                "fromText adds MB", "fromFile adds / size", "fromText adds / size"], rows)
@@ -986,10 +1024,24 @@ def report_profiles(rep, facts):
     for workload, _, title, _, _ in WORKLOADS:
         if workload not in profiles:
             continue
-        total, rows = profiles[workload]
+        total, rows, _ = profiles[workload]
         rep.add("- %s: %.0f per line; %s" % (title, total, ", ".join(
             "`%s` %.0f" % (name.replace("zopl::", ""), count) for count, name in rows)))
     rep.add()
+    rows = []
+    for workload, _, title, _, _ in WORKLOADS:
+        modes = profiles.get(workload, (None, None, {}))[2]
+        if "run" not in modes:
+            continue
+        rows.append([title, "%.0f" % modes["run"]] + [
+            "%.0f (%.2f)" % (modes[m], modes[m] / modes["run"]) if m in modes else ""
+            for m in ("trace", "check")])
+    if rows:
+        rep.add("The runner's instructions per script line in each mode on the same scripts "
+                "(`zopl FILE`, `zopl --trace FILE 2>/dev/null`, `zopl --check FILE`), and the "
+                "mode's against a run in brackets:")
+        rep.add()
+        rep.table(["workload", "run", "--trace", "--check"], rows)
 
 
 def write_report(path, facts):
@@ -1075,7 +1127,7 @@ def main():
         modes, modes_note, findings, syscalls, idle, startup = None, None, {}, None, None, None
         if os.access(runner, os.X_OK):
             modes = measure_modes(runner, scripts, rounds)
-            findings = {w: count_findings(runner, scripts[w]) for w in ("small_mixed", "mixed")}
+            findings = {w: count_findings(runner, scripts[w]) for w in names}
             syscalls = count_syscalls(runner, workdir)
             idle = measure_idle(runner, workdir, rounds)
             startup = measure_startup(runner, workdir, rounds)
@@ -1090,7 +1142,7 @@ def main():
             terminal = measure_terminal(os.path.join(args.bin, "zopl-demo"), workdir, rounds)
         leads = number_text_leads(args.bin, rounds)
         note("profiles")
-        profiles = profile_workloads(zopl, workdir)
+        profiles = profile_workloads(zopl, runner, workdir)
         facts = dict(date=datetime.datetime.utcnow().strftime("%Y-%m-%d %H:%M UTC"),
                      commit=commit_of_tree(), cores=len(os.sched_getaffinity(0)),
                      load=(load_before, os.getloadavg()[0]), rounds=rounds, lines=lines,
