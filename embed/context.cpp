@@ -13,6 +13,7 @@
 #include "embed/host_console_device.h"
 #include "engine/script_check.h"
 #include "runtime/number_text.h"
+#include "runtime/shown_bytes.h"
 #include "zopl/version.h"
 
 namespace zopl {
@@ -26,7 +27,13 @@ std::string numberText(double value) {
 }
 
 std::string shownBytes(std::string_view bytes) {
-  return escapedText(bytes);
+  std::string shown;
+  appendShown(shown, bytes);
+  return shown;
+}
+
+char* writeShownBytes(char* to, std::string_view bytes) {
+  return writeShown(to, bytes);
 }
 
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <string_view>
 
 #include "engine/scope.h"
 #include "engine/statements.h"
 #include "engine/vocabulary.h"
 #include "runtime/number_text.h"
+#include "runtime/shown_bytes.h"
 
 namespace zopl {
 
@@ -186,27 +186,9 @@ bool looksLikeNumber(const Text& token) {
 }  // namespace
 
 std::string shownText(std::string_view bytes) {
-  std::string shown = escapedText(bytes.substr(0, longestShown));
-  if (bytes.size() > longestShown) shown += "...";
-  return shown;
-}
-
-std::string escapedText(std::string_view bytes) {
   std::string shown;
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto c = static_cast<unsigned char>(bytes[i]);
-    if (c == '\t') {
-      shown += "\\t";
-    } else if (c == '\r') {
-      shown += "\\r";
-    } else if (c < 32 || c == 127) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      shown += escaped;
-    } else {
-      shown.push_back(static_cast<char>(c));
-    }
-  }
+  appendShown(shown, bytes.substr(0, longestShown));
+  if (bytes.size() > longestShown) shown += "...";
   return shown;
 }
 

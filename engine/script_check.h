@@ -126,10 +126,8 @@ std::vector<CheckFinding> checkScript(LineSource& lines);
 // its findings all lie on that line or before, so this one comes after them.
 std::optional<CheckFinding> findDataEnd(std::string_view bytes);
 
-// A byte text as a message shows it: control bytes written as \t, \r, \xNN,
-// and a long text cut short with "...".
+// A byte text as a message shows it (appendShown), a long text cut
+// short with "...".
 std::string shownText(std::string_view bytes);
-// The same, whole.
-std::string escapedText(std::string_view bytes);
 
 }  // namespace zopl

@@ -22,10 +22,6 @@
 #include <system_error>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,62 +115,6 @@ int written(std::string_view text) {
   return failedWriting(error, zopl::Context::standard());
 }
 
-// Whether one of eight bytes is below 32, or is 127.
-bool holdsControl(std::uint64_t word) {
-  constexpr std::uint64_t ones = 0x0101010101010101;
-  constexpr std::uint64_t highBits = 0x8080808080808080;
-  const std::uint64_t del = word ^ (ones * 127);
-  return ((((word - ones * 32) & ~word) | ((del - ones) & ~del)) & highBits) != 0;
-}
-
-// Bytes that shownBytes would change: control bytes. Eight at a time, the
-// last eight overlapping the ones before.
-bool showsAsItIs(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  if (size < 8) {
-    for (char byte : bytes) {
-      const auto c = static_cast<unsigned char>(byte);
-      if (c < 32 || c == 127) return false;
-    }
-    return true;
-  }
-  std::uint64_t word = 0;
-  for (std::size_t at = 0; at + 8 < size; at += 8) {
-    std::memcpy(&word, bytes.data() + at, 8);
-    if (holdsControl(word)) return false;
-  }
-  std::memcpy(&word, bytes.data() + size - 8, 8);
-  return !holdsControl(word);
-}
-
-// The bytes copied to `to`, which has room for them, in pieces of eight or
-// sixteen that may overlap; false when one of them is a byte that
-// shownBytes would change (what was copied is then written over).
-bool copiedAsItIs(char* to, std::string_view bytes) {
-  const char* from = bytes.data();
-  const std::size_t size = bytes.size();
-#if defined(__SSE2__)
-  if (size >= 16) {
-    const __m128i highestControl = _mm_set1_epi8(31);
-    const __m128i del = _mm_set1_epi8(127);
-    __m128i control = _mm_setzero_si128();
-    auto take = [&](std::size_t at) {
-      const __m128i piece = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), piece);
-      // A byte below 32 is its own minimum with 31.
-      const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(piece, highestControl), piece);
-      control = _mm_or_si128(control, _mm_or_si128(low, _mm_cmpeq_epi8(piece, del)));
-    };
-    for (std::size_t at = 0; at + 16 < size; at += 16) take(at);
-    take(size - 16);
-    return _mm_movemask_epi8(control) == 0;
-  }
-#endif
-  if (!showsAsItIs(bytes)) return false;
-  std::memcpy(to, from, size);
-  return true;
-}
-
 // Each traced line is written as "FILE:LINE: text" just before its
 // statement runs, a wait included, on a line of its own; a line the
 // language ignores is marked. The console holds it back with the output
@@ -187,32 +127,21 @@ class Tracer {
   // The trace keeps the name and the last line's number at its start; the
   // rest is written in place after them, in room for the longest it can be.
   void operator()(const zopl::LineInfo& line) {
-    // The name is the run's own, the same bytes in the same place each line.
-    if (line.name.data() != name_.data() || line.name.size() != name_.size()) {
+    if (line.name != name_) {
       name_ = line.name;
       trace_ = shown(name_) + ":";
       prefix_ = trace_.size();
       number_ = 0;
     }
     constexpr std::string_view ignored = " (ignored)";
-    const std::size_t room = prefix_ + 12 + ignored.size() + 1 + line.text.size();
+    const std::size_t room = prefix_ + 12 + ignored.size() + 1 + 4 * line.text.size();
     if (trace_.size() < room) trace_.resize(room);
     char* to = writeNumber(line.line);
     *to++ = ':';
     if (!line.runs) to = std::copy(ignored.begin(), ignored.end(), to);
     if (line.runs || !line.text.empty()) {
       *to++ = ' ';
-      if (copiedAsItIs(to, line.text)) {
-        to += line.text.size();
-      } else {
-        const std::string shownText = shown(line.text);
-        if (trace_.size() < room + shownText.size()) {
-          const std::size_t at = static_cast<std::size_t>(to - trace_.data());
-          trace_.resize(room + shownText.size());
-          to = trace_.data() + at;
-        }
-        to = std::copy(shownText.begin(), shownText.end(), to);
-      }
+      to = zopl::writeShownBytes(to, line.text);
     }
     console_.printAside(
         std::string_view(trace_.data(), static_cast<std::size_t>(to - trace_.data())));
@@ -236,7 +165,7 @@ class Tracer {
   }
 
   zopl::Context& console_;
-  std::string_view name_;
+  std::string name_;
   std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
   std::string trace_;       // kept from line to line, so that a line allocates nothing
   int number_ = 0;          // the last line's, whose digits follow the name; 0: none yet

@@ -124,6 +124,10 @@ ZOPL_API void checkFile(const std::string& fileName,
 // Bytes as zopl's messages show them, so that none acts on a terminal:
 // control bytes as \t, \r and \xNN, everything else as it is.
 ZOPL_API std::string shownBytes(std::string_view bytes);
+// The same, written at `to`, which has room for four bytes for each one of
+// `bytes`; the end of what was written comes back. For a caller that keeps
+// one buffer from call to call.
+ZOPL_API char* writeShownBytes(char* to, std::string_view bytes);
 
 // A number as a script's print shows it ("0.5", "1E+21", "-1.#INF").
 ZOPL_API std::string numberText(double value);

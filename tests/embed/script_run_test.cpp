@@ -298,4 +298,13 @@ TEST(Version, IsTheProjectVersion) {
   EXPECT_GE(major, 0);
 }
 
+// What a host shows of a name or a line: nothing in it acts on a terminal.
+TEST(ShownBytes, WhatAHostShows) {
+  EXPECT_EQ(zopl::shownBytes("a\tb\r\x1b[2J\x7f\xc3\xa9"), "a\\tb\\r\\x1B[2J\\x7F\xc3\xa9");
+  // Four bytes of room for each byte, the most a byte takes.
+  char room[4 * 4];
+  const std::string_view bytes("\0\nok", 4);
+  EXPECT_EQ(std::string(room, zopl::writeShownBytes(room, bytes)), "\\x00\\x0Aok");
+}
+
 }  // namespace

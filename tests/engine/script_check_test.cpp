@@ -546,7 +546,7 @@ TEST(ScriptCheck, DeclaredAgainIsWhatRecordsCodeThree) {
 TEST(ScriptCheck, ShownTextEscapesControlBytes) {
   EXPECT_EQ(shownText(std::string_view("a\tb\r\x01\x7f\0", 7)), "a\\tb\\r\\x01\\x7F\\x00");
   EXPECT_EQ(shownText("\xc3\xa9"), "\xc3\xa9");
-  EXPECT_EQ(escapedText(std::string(45, 'n')), std::string(45, 'n'));
+  EXPECT_EQ(shownText(std::string(45, 'n')), std::string(40, 'n') + "...");
 }
 
 struct DataEndCase {
