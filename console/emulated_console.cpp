@@ -57,7 +57,54 @@ void EmulatedConsole::writeCells(CellPosition at, std::string_view bytes, uint16
 void EmulatedConsole::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
   const auto hold = holdScreen();
   ++calls_.scrollUp;
+  if (scrolledLimit_ > 0) keepRowsScrolledOff(area, rows);
   screen_.scrollUp(area, rows, fillAttribute);
+}
+
+// Only the rows that leave the top of what is shown, across its whole width.
+void EmulatedConsole::keepRowsScrolledOff(CellRect area, int rows) {
+  const CellRect shown = screen_.window();
+  if (area.top > shown.top || area.bottom < shown.top || area.left > 0 ||
+      area.right < screen_.width() - 1 || rows <= 0) {
+    return;
+  }
+  const int width = screen_.width();
+  const int leaving = std::min(rows, area.bottom - shown.top + 1);
+  for (int row = 0; row < leaving; ++row) {
+    if (scrolledCount_ == scrolledLimit_) {
+      scrolledFirst_ = (scrolledFirst_ + 1) % scrolledLimit_;
+      --scrolledCount_;
+    }
+    const std::size_t slot = (scrolledFirst_ + scrolledCount_) % scrolledLimit_;
+    ++scrolledCount_;
+    for (int column = 0; column < width; ++column) {
+      scrolled_[slot * width + column] =
+          screen_.cell({static_cast<int16_t>(column), static_cast<int16_t>(shown.top + row)});
+    }
+  }
+}
+
+void EmulatedConsole::keepScrolledRows(std::size_t rows) {
+  const auto hold = holdScreen();
+  scrolledLimit_ = rows;
+  scrolledFirst_ = 0;
+  scrolledCount_ = 0;
+  scrolled_.assign(rows * static_cast<std::size_t>(screen_.width()), ScreenCell{});
+}
+
+std::vector<ScreenCell> EmulatedConsole::takeScrolledRows() {
+  const auto hold = holdScreen();
+  const std::size_t width = static_cast<std::size_t>(screen_.width());
+  std::vector<ScreenCell> rows;
+  rows.reserve(scrolledCount_ * width);
+  for (std::size_t row = 0; row < scrolledCount_; ++row) {
+    const auto first = scrolled_.begin() +
+                       static_cast<std::ptrdiff_t>(((scrolledFirst_ + row) % scrolledLimit_) * width);
+    rows.insert(rows.end(), first, first + static_cast<std::ptrdiff_t>(width));
+  }
+  scrolledFirst_ = 0;
+  scrolledCount_ = 0;
+  return rows;
 }
 
 void EmulatedConsole::fillCharacters(CellPosition at, int count, char character) {

@@ -140,6 +140,13 @@ class EmulatedConsole : public ConsoleDevice {
   void clearRawOutput() { rawOutput_.clear(); }
 
   const std::vector<BeepRecord>& beeps() const { return beeps_; }
+  // Keeps up to `rows` rows that scroll off the top of the window, oldest
+  // dropped first, until they are taken; 0 keeps none (and drops the kept).
+  void keepScrolledRows(std::size_t rows);
+  // The rows kept, oldest first, each the buffer's width of cells; none are
+  // kept after.
+  std::vector<ScreenCell> takeScrolledRows();
+
   const DeviceCallCounts& calls() const { return calls_; }
   void resetCalls() { calls_ = {}; }
 
@@ -178,6 +185,12 @@ class EmulatedConsole : public ConsoleDevice {
   std::string rawOutput_;
   std::vector<BeepRecord> beeps_;
   DeviceCallCounts calls_;
+  // The rows scrolled off, a ring of scrolledLimit_ rows from scrolledFirst_.
+  std::vector<ScreenCell> scrolled_;
+  std::size_t scrolledLimit_ = 0;
+  std::size_t scrolledFirst_ = 0;
+  std::size_t scrolledCount_ = 0;
+  void keepRowsScrolledOff(CellRect area, int rows);
 
   // The clock and the input queue may be used from a test's second thread,
   // as may the control handler, which guards itself; so may the screen when

@@ -162,6 +162,21 @@ Context::Cell Context::cell(int row, int column) const {
   return shown;
 }
 
+void Context::keepScrolledRows(std::size_t rows) {
+  if (state_ && state_->screen) state_->screen->keepScrolledRows(rows);
+}
+
+std::vector<Context::Cell> Context::takeScrolledRows() {
+  std::vector<Cell> rows;
+  if (!state_ || !state_->screen) return rows;
+  const std::vector<ScreenCell> cells = state_->screen->takeScrolledRows();
+  rows.reserve(cells.size());
+  for (const ScreenCell& cell : cells) {
+    rows.push_back({static_cast<unsigned char>(cell.byte), static_cast<std::uint8_t>(cell.attribute)});
+  }
+  return rows;
+}
+
 bool Context::cursorVisible() const {
   return state_ && state_->screen && state_->screen->cursorVisible();
 }

@@ -222,6 +222,15 @@ class ZOPL_API Context {
   int width() const;
   int height() const;
   Cell cell(int row, int column) const;
+  // An emulated screen keeps up to `rows` of the rows that scroll off its
+  // top (the oldest go first past that) until the host takes them, for a
+  // scrollback of its own; 0, the default, keeps none. Rows cleared by "cls",
+  // or pushed off by one write of more than a screen at once, are not kept.
+  // Nothing on a host's console.
+  void keepScrolledRows(std::size_t rows);
+  // The rows kept since the last take, oldest first, width() cells each,
+  // one row after the other; none are kept after. Safe while a step runs.
+  std::vector<Cell> takeScrolledRows();
   bool cursorVisible() const;
 
   // Whether the console both draws a screen and reads keys: a terminal on

@@ -36,6 +36,86 @@ TEST(EmulatedContext, SidesOutOfRangeAreBroughtIn) {
   EXPECT_EQ(huge.screenRows().size(), 1000u);
 }
 
+// The rows that scrolled off an emulated screen, as text, trailing blanks dropped.
+Rows scrolledText(zopl::Context& context) {
+  const std::vector<zopl::Context::Cell> cells = context.takeScrolledRows();
+  const auto width = static_cast<std::size_t>(context.width());
+  Rows rows;
+  for (std::size_t at = 0; at + width <= cells.size(); at += width) {
+    std::string row;
+    for (std::size_t column = 0; column < width; ++column) row += static_cast<char>(cells[at + column].character);
+    rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
+  }
+  EXPECT_EQ(cells.size() % width, 0u);
+  return rows;
+}
+
+struct ScrolledRowsCase {
+  const char* name;
+  std::size_t kept;
+  const char* script;
+  Rows scrolled;
+  Rows screen;
+};
+
+class ScrolledRows : public testing::TestWithParam<ScrolledRowsCase> {};
+
+// A screen of 8 x 3: the rows pushed off its top, oldest first, up to the
+// number kept.
+TEST_P(ScrolledRows, AreKeptForTheHost) {
+  const ScrolledRowsCase& c = GetParam();
+  zopl::Context context = zopl::Context::emulated(8, 3);
+  context.keepScrolledRows(c.kept);
+  zopl::ScriptRun script = zopl::ScriptRun::fromText(c.script, context);
+  script.run();
+  EXPECT_EQ(scrolledText(context), c.scrolled);
+  EXPECT_EQ(shownRows(context), c.screen);
+  // Taken once: nothing is left for the next take.
+  EXPECT_EQ(scrolledText(context), Rows{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScrolledRows,
+    testing::Values(
+        ScrolledRowsCase{"NoneWhileItFits", 10, "print \"1\"\nprint \"2\"\n", {}, {"1", "2"}},
+        ScrolledRowsCase{"EachRowThatLeaves",
+                         10,
+                         "print \"1\"\nprint \"2\"\nprint \"3\"\nprint \"4\"\nprint \"5\"\n",
+                         {"1", "2", "3"},
+                         {"4", "5"}},
+        ScrolledRowsCase{"AWrappedLineRowByRow",
+                         10,
+                         "print \"abcdefghijklmnopqrst\"\nprint \"x\"\n",
+                         {"abcdefgh", "ijklmnop"},
+                         {"qrst", "x"}},
+        ScrolledRowsCase{"TheNewestWhenMoreLeaveThanAreKept",
+                         2,
+                         "print \"1\"\nprint \"2\"\nprint \"3\"\nprint \"4\"\nprint \"5\"\n",
+                         {"2", "3"},
+                         {"4", "5"}},
+        ScrolledRowsCase{"NoneWhenNoneAreKept", 0, "print \"1\"\nprint \"2\"\nprint \"3\"\n", {}, {"2", "3"}},
+        ScrolledRowsCase{"NotWhatClsClears", 10, "print \"1\"\ncls\nprint \"2\"\n", {}, {"2"}}),
+    [](const testing::TestParamInfo<ScrolledRowsCase>& info) { return info.param.name; });
+
+TEST(ScrolledRows, AttributesComeWithTheCells) {
+  zopl::Context context = zopl::Context::emulated(4, 2);
+  context.keepScrolledRows(5);
+  zopl::ScriptRun::fromText("print \"ab\"\nprint \"c\"\n", context).run();
+  const std::vector<zopl::Context::Cell> cells = context.takeScrolledRows();
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0].character, 'a');
+  EXPECT_EQ(cells[1].character, 'b');
+  EXPECT_EQ(cells[2].character, ' ');
+  for (const zopl::Context::Cell& cell : cells) EXPECT_EQ(cell.attribute, 7);
+}
+
+TEST(ScrolledRows, AHostConsoleHasNone) {
+  zopl::Context context(nullptr);
+  context.keepScrolledRows(5);
+  zopl::ScriptRun::fromText("print \"1\"\n", context).run();
+  EXPECT_TRUE(context.takeScrolledRows().empty());
+}
+
 struct TextInputCase {
   const char* name;
   const char* input;
