@@ -22,6 +22,9 @@ constexpr int screenHeight = 25;
 // One slice reads the clock after this many lines, not after each one.
 constexpr int linesBetweenClockReadings = 64;
 
+// The rows kept of those that scrolled off the screen, for the page's scrollback.
+constexpr int scrollbackRows = 10000;
+
 // The page's clock, performance.now() in whole milliseconds: the waits and
 // "timer" follow it, and the wake times the page is given are on it.
 std::int64_t pageMilliseconds() {
@@ -46,8 +49,17 @@ class Playground {
     context_.emplace(
         zopl::Context::emulated(screenWidth, screenHeight, zopl::Context::Input::keys));
     context_->setClock(pageMilliseconds);
+    context_->keepScrolledRows(scrollbackRows);
     run_.emplace(zopl::ScriptRun::fromText(script, *context_));
+    run_->setLineHook([this](const zopl::LineInfo& line) {
+      toldLine_ = line.line;
+      toldRuns_ = line.runs;
+    });
+    toldLine_ = 0;
+    toldRuns_ = false;
     state_ = zopl::RunState::ranLine;
+    scrolled_.assign(static_cast<std::size_t>(2 * screenWidth * scrollbackRows), 0);
+    scrolledTotal_ = 0;
     readScreen();
   }
 
@@ -65,6 +77,41 @@ class Playground {
     } while (goesOn(state_) && emscripten_get_now() < end);
     readScreen();
     return state_ == zopl::RunState::busy ? zopl::RunState::ranLine : state_;
+  }
+
+  // Runs up to the end of the next line that has a statement (lines without
+  // one are passed over), its wait or entry included, or until the slice's
+  // milliseconds are over. The page steps through a script with it.
+  zopl::RunState step(double milliseconds) {
+    if (!run_ || ends(state_)) return state_;
+    const double end = emscripten_get_now() + milliseconds;
+    do {
+      const int before = toldLine_;
+      state_ = run_->advance();
+      // A line ran when the hook was told of it and it has a statement, or
+      // when a wait of the line before has ended.
+      if (state_ == zopl::RunState::ranLine && (toldLine_ == before || toldRuns_)) break;
+    } while (state_ == zopl::RunState::ranLine && emscripten_get_now() < end);
+    readScreen();
+    return state_;
+  }
+
+  // The line the hook was last told of: the one that runs now or ran last; 0 before the first.
+  int toldLine() const { return toldLine_; }
+
+  // Every variable, the newest first, as "NAME<tab>VALUE\n" lines with the
+  // value as print shows it.
+  std::string variablesText() const {
+    std::string text;
+    if (!run_) return text;
+    const std::vector<std::pair<std::string, double>> variables = run_->variables();
+    for (auto at = variables.rbegin(); at != variables.rend(); ++at) {
+      text += at->first;
+      text += '\t';
+      text += zopl::numberText(at->second);
+      text += '\n';
+    }
+    return text;
   }
 
   // At any time, inside a wait or an entry too: the advance after the stop
@@ -90,6 +137,18 @@ class Playground {
 
   // Character and attribute of each cell, row by row, as the last slice left them.
   const std::uint8_t* cells() const { return cells_.data(); }
+
+  // How many rows have scrolled off the screen in this run, and the cells
+  // of one of them by its number from 0: null for one no longer kept.
+  double scrolledTotal() const { return static_cast<double>(scrolledTotal_); }
+  const std::uint8_t* scrolledRow(double number) const {
+    if (number < 0 || number >= static_cast<double>(scrolledTotal_) ||
+        number < static_cast<double>(scrolledTotal_) - scrollbackRows) {
+      return nullptr;
+    }
+    const auto slot = static_cast<std::size_t>(number) % scrollbackRows;
+    return scrolled_.data() + 2 * screenWidth * slot;
+  }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -97,6 +156,7 @@ class Playground {
  private:
   void readScreen() {
     if (!context_) return;
+    keepScrolledRows();
     std::uint8_t* cell = cells_.data();
     for (int row = 0; row < screenHeight; ++row) {
       for (int column = 0; column < screenWidth; ++column) {
@@ -110,12 +170,29 @@ class Playground {
     cursorVisible_ = context_->cursorVisible();
   }
 
+  void keepScrolledRows() {
+    const std::vector<zopl::Context::Cell> taken = context_->takeScrolledRows();
+    for (std::size_t row = 0; row * screenWidth < taken.size(); ++row, ++scrolledTotal_) {
+      std::uint8_t* cell = scrolled_.data() + 2 * screenWidth * (scrolledTotal_ % scrollbackRows);
+      for (int column = 0; column < screenWidth; ++column) {
+        const zopl::Context::Cell& shown = taken[row * screenWidth + column];
+        *cell++ = shown.character;
+        *cell++ = shown.attribute;
+      }
+    }
+  }
+
   std::optional<zopl::Context> context_;
   // Declared after the context it runs in, so that it goes first.
   std::optional<zopl::ScriptRun> run_;
   zopl::RunState state_ = zopl::RunState::finished;
   // A blank screen in the console's colours until the first run.
   std::vector<std::uint8_t> cells_ = blankCells();
+  // A ring of the last scrollbackRows rows that scrolled off, as cells.
+  std::vector<std::uint8_t> scrolled_;
+  std::uint64_t scrolledTotal_ = 0;
+  int toldLine_ = 0;
+  bool toldRuns_ = false;
   int cursorRow_ = 0;
   int cursorColumn_ = 0;
   bool cursorVisible_ = true;
@@ -176,6 +253,23 @@ EMSCRIPTEN_KEEPALIVE int zoplAdvance(double milliseconds) {
   return static_cast<int>(playground().advance(milliseconds));
 }
 
+// As zoplAdvance, up to the end of the next line with a statement.
+EMSCRIPTEN_KEEPALIVE int zoplStep(double milliseconds) {
+  return static_cast<int>(playground().step(milliseconds));
+}
+
+EMSCRIPTEN_KEEPALIVE int zoplToldLine() {
+  return playground().toldLine();
+}
+
+// The run's variables, the newest first, as "NAME\tVALUE\n" lines; valid
+// until the next call. A name holds no tab or line feed.
+EMSCRIPTEN_KEEPALIVE const char* zoplVariables() {
+  static std::string variables;
+  variables = playground().variablesText();
+  return variables.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE int zoplState() {
   return static_cast<int>(playground().state());
 }
@@ -196,6 +290,15 @@ EMSCRIPTEN_KEEPALIVE int zoplLineNumber() {
 
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplCells() {
   return playground().cells();
+}
+EMSCRIPTEN_KEEPALIVE double zoplScrolledTotal() {
+  return playground().scrolledTotal();
+}
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplScrolledRow(double number) {
+  return playground().scrolledRow(number);
+}
+EMSCRIPTEN_KEEPALIVE int zoplScrollbackRows() {
+  return scrollbackRows;
 }
 EMSCRIPTEN_KEEPALIVE int zoplCursorRow() {
   return playground().cursorRow();

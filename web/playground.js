@@ -156,6 +156,7 @@
   const gutter = element("gutter");
   const marks = element("marks");
   const screen = element("screen");
+  const screenKeys = element("screen-keys");
   const status = element("status");
   const runButton = element("run");
   const stopButton = element("stop");
@@ -166,7 +167,10 @@
 
   // The script's bytes, made again from the editor's text only when they are
   // needed after an edit, so that typing into a long script stays quick.
-  const script = { bytes: new Uint8Array(0), crLf: false, name: "script.zopl", edited: false };
+  // `changed` says that the text was typed into since it was opened, and
+  // `example` names the bundled example it was opened from.
+  const script = { bytes: new Uint8Array(0), crLf: false, name: "script.zopl", edited: false,
+    changed: false, example: null };
 
   function scriptBytes() {
     if (script.edited) {
@@ -190,11 +194,15 @@
       (script.crLf ? "CR LF line ends" : "LF line ends");
   }
 
-  function setScript(bytes, name) {
+  function setScript(bytes, name, from = {}) {
     script.bytes = bytes;
     script.crLf = endsLinesWithCrLf(bytes);
     script.edited = false;
+    script.changed = Boolean(from.changed);
+    script.example = from.example || null;
     if (name) script.name = name;
+    showNames();
+    keepSoon();
     source.value = bytesToEditorText(bytes, script.crLf);
     source.scrollTop = 0;
     findings = noFindings;
@@ -209,6 +217,13 @@
   let editFrame = 0;
   function scriptEdited() {
     script.edited = true;
+    if (!script.changed) {
+      script.changed = true;
+      showNames();
+      // A link read before the edit would bring back the text as it was.
+      if (location.hash) history.replaceState(null, "", location.pathname + location.search);
+    }
+    keepSoon();
     if (!editFrame) {
       editFrame = requestAnimationFrame(() => {
         editFrame = 0;
@@ -323,6 +338,7 @@
     checkTimer = setTimeout(() => {
       describeScript();
       check();
+      if (!shareArea.hidden) showLink();
     }, 150 + Math.min(2000, 5 * lastCheckMilliseconds));
   }
 
@@ -340,9 +356,12 @@
     for (const [line, spans] of findings.byLine) {
       for (let at = 0; at < spans.length && items.length < findingsListed; at += 2) {
         const item = document.createElement("li");
-        item.textContent = `line ${line}: ` +
+        const button = document.createElement("button");
+        button.type = "button";
+        button.textContent = `line ${line}: ` +
           bytesToEditorText(findings.bytes.subarray(spans[at], spans[at + 1]), false);
-        item.addEventListener("click", () => goToLine(line));
+        button.addEventListener("click", () => goToLine(line));
+        item.append(button);
         items.push(item);
       }
       if (items.length === findingsListed) break;
@@ -411,20 +430,159 @@
 
   // ---- the screen ----
 
+  const rowsView = element("rows");
+  const transcript = element("transcript");
   const rows = [];
   const drawnRows = [];
   for (let row = 0; row < height; row++) {
     const line = document.createElement("div");
     line.className = "row";
-    screen.append(line);
+    rowsView.append(line);
     rows.push(line);
     drawnRows.push(null);
+  }
+
+  // ---- the scrollback ----
+
+  // The rows that scrolled off the screen, above it: as many as zopl.js
+  // keeps, the oldest going first. Each is its text, trailing blanks dropped.
+  let scrolledShown = 0;
+
+  function rowText(cells) {
+    let text = "";
+    for (let at = 0; at < cells.length; at += 2) text += screenGlyphs[cells[at]];
+    return text.trimEnd();
+  }
+
+  function drawTranscript() {
+    const total = zopl._zoplScrolledTotal();
+    if (total === scrolledShown) return;
+    const limit = zopl._zoplScrollbackRows();
+    const added = [];
+    for (let number = Math.max(scrolledShown, total - limit); number < total; number++) {
+      const at = zopl._zoplScrolledRow(number);
+      const line = document.createElement("div");
+      line.className = "line";
+      line.textContent = rowText(zopl.HEAPU8.subarray(at, at + 2 * width));
+      added.push(line);
+    }
+    transcript.append(...added);
+    for (let extra = transcript.childElementCount - limit; extra > 0; extra--) transcript.firstChild.remove();
+    scrolledShown = total;
+    showNewest();
+  }
+
+  // The console shows its newest rows unless the user has scrolled back
+  // (a scroll of the page's own, or a change of size, is no such sign).
+  let followOutput = true;
+  let ownScroll = false;
+  function showNewest() {
+    if (!followOutput || screen.scrollTop >= screen.scrollHeight - screen.clientHeight) return;
+    ownScroll = true;
+    screen.scrollTop = screen.scrollHeight;
+  }
+  screen.addEventListener("scroll", () => {
+    if (ownScroll) {
+      ownScroll = false;
+      return;
+    }
+    followOutput = screen.scrollHeight - screen.scrollTop - screen.clientHeight < 8;
+  });
+  new ResizeObserver(showNewest).observe(screen);
+
+  function clearTranscript() {
+    transcript.replaceChildren();
+    scrolledShown = 0;
+    followOutput = true;
+  }
+
+  // The rows of the scrollback and the screen as text, without the blanks
+  // after each row nor the blank rows after the last that holds anything.
+  function consoleText() {
+    const lines = [...transcript.children].map((line) => line.textContent)
+      .concat(rows.map((row) => row.textContent.trimEnd()));
+    while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
+    return lines.join("\n") + (lines.length > 0 ? "\n" : "");
+  }
+
+  // What is selected in the console, its rows' trailing blanks left out.
+  function tidySelection(text) {
+    return text.split("\n").map((line) => line.trimEnd()).join("\n").replace(/\n+$/, "\n");
+  }
+
+  screen.addEventListener("copy", (event) => {
+    const selected = String(document.getSelection());
+    if (selected === "" || !event.clipboardData) return;
+    event.preventDefault();
+    event.clipboardData.setData("text/plain", tidySelection(selected));
+  });
+
+  // The clipboard's own call where the page may use it (a secure page), the
+  // older copy of a selection elsewhere (file://).
+  async function copyText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch (error) {
+      const holder = document.createElement("textarea");
+      holder.value = text;
+      holder.className = "visually-hidden";
+      document.body.append(holder);
+      holder.select();
+      try {
+        return document.execCommand("copy");
+      } catch (failed) {
+        return false;
+      } finally {
+        holder.remove();
+      }
+    }
+  }
+
+  function selectConsoleText() {
+    const range = document.createRange();
+    range.setStartBefore(transcript);
+    range.setEndAfter(rowsView);
+    const selection = document.getSelection();
+    selection.removeAllRanges();
+    selection.addRange(range);
+  }
+
+  const copyButton = element("copy");
+  copyButton.addEventListener("click", async () => {
+    const text = consoleText();
+    copyButton.dataset.copied = text;
+    copyButton.textContent = (await copyText(text)) ? "Copied" : "Not copied";
+    setTimeout(() => (copyButton.textContent = "Copy output"), 3000);
+  });
+
+  // ---- what a screen reader is told ----
+
+  // When a run waits or ends, the rows written since the last time it was
+  // told, the last few of them; a run of many lines is not read line by line.
+  const announce = element("announce");
+  const announcedRows = 10;
+  let announcedAt = { scrolled: 0, row: 0 };
+
+  function announceOutput() {
+    const scrolledNow = zopl._zoplScrolledTotal();
+    const cursorRow = zopl._zoplCursorRow();
+    const fromScrolled = [...transcript.children].slice(
+      Math.max(0, transcript.childElementCount - (scrolledNow - announcedAt.scrolled)))
+      .map((line) => line.textContent);
+    const firstRow = Math.max(0, announcedAt.row - (scrolledNow - announcedAt.scrolled));
+    const fromScreen = rows.slice(firstRow, cursorRow + 1).map((row) => row.textContent.trimEnd());
+    const lines = fromScrolled.concat(fromScreen).filter((line) => line !== "").slice(-announcedRows);
+    announcedAt = { scrolled: scrolledNow, row: cursorRow };
+    if (lines.length > 0) announce.textContent = lines.join("\n");
   }
 
   // Each row as runs of cells in one attribute; the cursor's cell is a run
   // of its own. A row is drawn again only when it has changed.
   function drawScreen() {
     if (!zopl) return;
+    drawTranscript();
+    placeScreenKeys();
     const cells = zopl.HEAPU8.subarray(zopl._zoplCells(), zopl._zoplCells() + 2 * width * height);
     const cursorRow = zopl._zoplCursorVisible() ? zopl._zoplCursorRow() : -1;
     const cursorColumn = zopl._zoplCursorColumn();
@@ -436,6 +594,15 @@
       drawnRows[row] = drawn;
       rows[row].replaceChildren(...rowRuns(rowCells, cursorAt));
     }
+  }
+
+  // The keys' text area follows the cursor, so that a phone shows its
+  // keyboard's suggestions and a composition where the text goes.
+  function placeScreenKeys() {
+    const row = rows[Math.min(height - 1, Math.max(0, zopl._zoplCursorRow()))];
+    const cellWidth = row.getBoundingClientRect().width / width;
+    screenKeys.style.top = `${row.offsetTop}px`;
+    screenKeys.style.left = `${row.offsetLeft + zopl._zoplCursorColumn() * cellWidth}px`;
   }
 
   function rowRuns(rowCells, cursorAt) {
@@ -470,11 +637,18 @@
   // What a waiting run waits for: body's data-waiting then.
   const waits = { [waitingForKey]: "key", [waitingForEntry]: "entry", [sleeping]: "time" };
 
-  // The milliseconds of a frame that go to the script; the rest are the page's.
+  // The milliseconds of a slice that go to the script; between two slices
+  // the page answers clicks and keys.
   const sliceMilliseconds = 10;
 
+  // Slices are tasks of their own, posted through a message channel: a
+  // browser clamps chained timers and stops animation frames in a tab in the
+  // background, and neither may hold a run up. Frames only draw.
+  const slices = new MessageChannel();
+  let sliceQueued = false;
   let frameRequest = 0;
   let wakeTimer = 0;
+  let countdownTimer = 0;
   let runCount = 0;
   let sliceCount = 0;
   // Milliseconds from the page's loading: the last run's start and end, and
@@ -501,22 +675,59 @@
     timings.runEnd = null;
     timings.busy = 0;
     sliceCount = 0;
+    announcedAt = { scrolled: 0, row: 0 };
+    clearTranscript();
     setState("running");
     status.textContent = "running";
     drawScreen();
     // What is typed now goes to the script.
-    screen.focus({ preventScroll: true });
+    screenKeys.focus({ preventScroll: true });
     carryOn();
   }
 
   function carryOn() {
     clearTimeout(wakeTimer);
     wakeTimer = 0;
-    if (!frameRequest) frameRequest = requestAnimationFrame(slice);
+    stopCountdown();
+    if (sliceQueued) return;
+    sliceQueued = true;
+    slices.port2.postMessage(null);
+  }
+  slices.port1.onmessage = () => {
+    sliceQueued = false;
+    slice();
+  };
+
+  // While lines run, the screen is drawn once a frame at most.
+  function drawSoon() {
+    if (!frameRequest) {
+      frameRequest = requestAnimationFrame(() => {
+        frameRequest = 0;
+        drawScreen();
+      });
+    }
+  }
+
+  function drawNow() {
+    cancelAnimationFrame(frameRequest);
+    frameRequest = 0;
+    drawScreen();
+  }
+
+  // The status of a wait with a time counts down, tenth by tenth.
+  function startCountdown(state) {
+    stopCountdown();
+    countdownTimer = setInterval(() => {
+      if (running()) status.textContent = `line ${zopl._zoplLineNumber()}: ` + waitingText(state);
+    }, 100);
+  }
+
+  function stopCountdown() {
+    clearInterval(countdownTimer);
+    countdownTimer = 0;
   }
 
   function slice() {
-    frameRequest = 0;
     if (!running()) return;
     const sliceStart = performance.now();
     let state;
@@ -529,7 +740,12 @@
       runButton.disabled = stopButton.disabled = true;
       return;
     }
-    drawScreen();
+    if (state === ranLine) {
+      drawSoon();
+    } else {
+      drawNow();
+      announceOutput();
+    }
     timings.busy += performance.now() - sliceStart;
     body.dataset.slices = String(++sliceCount);
     const line = zopl._zoplLineNumber();
@@ -554,6 +770,7 @@
     const wakeTime = zopl._zoplWakeTime();
     if (wakeTime >= 0) {
       wakeTimer = setTimeout(carryOn, Math.max(0, Math.ceil(wakeTime - performance.now())));
+      startCountdown(state);
     }
   }
 
@@ -569,8 +786,13 @@
     timings.runEnd = performance.now();
     const seconds = (timings.runEnd - timings.runStart) / 1000;
     const line = zopl._zoplLineNumber();
+    stopCountdown();
+    const onStop = document.activeElement === stopButton;
     setState(state);
-    drawScreen();
+    // Not on a button that can no longer be pressed.
+    if (onStop) runButton.focus();
+    drawNow();
+    announceOutput();
     const how = { finished: "finished", stopped: "stopped",
       variableLimit: "ended: too many variables", textLimit: "ended: too much text" }[state];
     status.textContent = `${how} at line ${line} after ${seconds.toFixed(2)} s`;
@@ -579,8 +801,6 @@
   // Ends the run at once, inside a wait or an entry too.
   function stopRun() {
     if (!running()) return;
-    cancelAnimationFrame(frameRequest);
-    frameRequest = 0;
     clearTimeout(wakeTimer);
     wakeTimer = 0;
     zopl._zoplStop();
@@ -596,36 +816,149 @@
   };
   const byteOfGlyph = new Map(screenGlyphs.map((glyph, byte) => [glyph, byte]));
 
+  function typeByte(byte) {
+    withBytes(Uint8Array.of(byte), (at, size) => zopl._zoplTypeText(at, size));
+  }
+
+  // Until the next slice has taken the keys, the run is not known to wait.
+  function keysTyped() {
+    delete body.dataset.waiting;
+    carryOn();
+  }
+
+  // Escape is the script's key (its line editor empties an entry with it),
+  // and so is Tab; Escape and then Tab or Shift+Tab leaves the screen, as in
+  // the editor. With no run under way Escape leaves at once.
+  let leaving = false;
+
   // Keys go to the run whatever it is doing: typed ahead while lines run,
-  // they wait in its keyboard buffer for the next entry or wait.
-  screen.addEventListener("keydown", (event) => {
-    if (!running() || event.ctrlKey || event.metaKey || event.altKey) return;
+  // they wait in its keyboard buffer for the next entry or wait. The screen's
+  // keys arrive in a small text area at the cursor, which is what a phone
+  // opens its on-screen keyboard for.
+  screenKeys.addEventListener("keydown", (event) => {
+    const wasLeaving = leaving;
+    leaving = false;
+    if (event.isComposing) return;
+    const command = event.ctrlKey || event.metaKey;
+    if (command && event.key.toLowerCase() === "c" && !event.altKey && !event.shiftKey) {
+      // Ctrl+C stops the run, as a terminal ends its program; with text
+      // selected it copies, as in a terminal window.
+      if (String(document.getSelection()).length > 0) return;
+      event.preventDefault();
+      stopRun();
+      return;
+    }
+    if (command && event.key.toLowerCase() === "a" && !event.altKey) {
+      event.preventDefault();
+      selectConsoleText();
+      return;
+    }
+    if (event.key === "Tab" && wasLeaving) return;
+    if (!running()) {
+      if (event.key === "Escape") {
+        event.preventDefault();
+        runButton.focus();
+      }
+      return;
+    }
+    if (command || event.altKey) return;
     if (event.key in keyNumbers) {
       zopl._zoplPressKey(keyNumbers[event.key]);
+      leaving = event.key === "Escape";
     } else if ([...event.key].length === 1 && byteOfGlyph.has(event.key)) {
-      withBytes(Uint8Array.of(byteOfGlyph.get(event.key)), (at, size) => zopl._zoplTypeText(at, size));
+      typeByte(byteOfGlyph.get(event.key));
     } else {
+      // An on-screen keyboard or a composition gives its text as input.
       return;
     }
     event.preventDefault();
-    // Until the next slice has taken the key, the run is not known to wait.
-    delete body.dataset.waiting;
-    carryOn();
+    keysTyped();
   });
+
+  // What arrives as input - an on-screen keyboard's letters, a composed
+  // character, a paste - is typed as keys, each character its byte; a line
+  // end is Enter. A character with no byte is left out, with a word.
+  function typeInto(text) {
+    let dropped = 0;
+    for (const character of text.replace(/\r\n?/g, "\n")) {
+      if (character === "\n") zopl._zoplPressKey(keyNumbers.Enter);
+      else if (character === "\t") zopl._zoplPressKey(keyNumbers.Tab);
+      else if (byteOfGlyph.has(character)) typeByte(byteOfGlyph.get(character));
+      else dropped++;
+    }
+    if (dropped > 0) showNotice(`${dropped} typed character${dropped === 1 ? " has" : "s have"} no byte in code page 437 and ${dropped === 1 ? "was" : "were"} left out.`);
+    keysTyped();
+  }
+
+  screenKeys.addEventListener("input", (event) => {
+    if (event.isComposing) return;
+    const text = screenKeys.value;
+    screenKeys.value = "";
+    if (running() && text !== "") typeInto(text);
+  });
+  screenKeys.addEventListener("compositionend", () => {
+    const text = screenKeys.value;
+    screenKeys.value = "";
+    if (running() && text !== "") typeInto(text);
+  });
+  screenKeys.addEventListener("paste", (event) => {
+    event.preventDefault();
+    const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+    if (running() && text !== "") typeInto(text);
+  });
+
+  // A click in the screen that selects nothing puts the keys there.
+  screen.addEventListener("mouseup", () => {
+    if (String(document.getSelection()).length === 0) screenKeys.focus({ preventScroll: true });
+  });
+
+  // Ctrl+Enter or Cmd+Enter runs the script, wherever the focus is.
+  document.addEventListener("keydown", (event) => {
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey) && !event.altKey && zopl) {
+      event.preventDefault();
+      startRun();
+    }
+  }, true);
 
   // ---- files, examples and links ----
 
   const examples = element("examples");
   const bundled = typeof zoplExamples === "undefined" ? [] : zoplExamples;
+  // The script's own name in the menu while it is not an example as it came.
+  const ownOption = document.createElement("option");
+  ownOption.value = "";
+  examples.append(ownOption);
   for (const [name] of bundled) {
     const option = document.createElement("option");
     option.value = name;
     option.textContent = name;
     examples.append(option);
   }
+
+  // The menu, the line under the editor and Save all give the script's one name.
+  function showNames() {
+    const asItCame = script.example !== null && !script.changed;
+    ownOption.hidden = asItCame;
+    ownOption.textContent = script.changed ? `${script.name} (edited)` : script.name;
+    examples.value = asItCame ? script.example : "";
+    describeScript();
+  }
+
+  // Typed work is replaced only when the user says so.
+  function mayReplace(what) {
+    return !script.changed || window.confirm(`Replace your edited ${script.name} with ${what}?`);
+  }
+
+  function openExample(name) {
+    const chosen = bundled.find(([example]) => example === name);
+    if (chosen) setScript(fromBase64(chosen[1]), chosen[0], { example: chosen[0] });
+  }
+
   examples.addEventListener("change", () => {
-    const chosen = bundled.find(([name]) => name === examples.value);
-    if (chosen) setScript(fromBase64(chosen[1]), chosen[0]);
+    const name = examples.value;
+    if (name === "") return;
+    if (mayReplace(name)) openExample(name);
+    else showNames();
   });
 
   element("open").addEventListener("click", () => element("file").click());
@@ -647,24 +980,92 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   });
 
-  element("share").addEventListener("click", () => {
+  // ---- the script kept in the browser ----
+
+  // The script as it stands, kept in the browser's storage after each pause
+  // in typing and when the page goes away, so that a reload brings it back.
+  const keptKey = "zopl-playground-script";
+  let keepTimer = 0;
+  let keepFailed = false;
+
+  function keepSoon() {
+    clearTimeout(keepTimer);
+    keepTimer = setTimeout(keep, 300);
+  }
+
+  function keep() {
+    clearTimeout(keepTimer);
+    keepTimer = 0;
+    const kept = JSON.stringify({ name: script.name, example: script.example, changed: script.changed,
+      bytes: toBase64Url(scriptBytes()) });
+    try {
+      localStorage.setItem(keptKey, kept);
+      if (keepFailed) showNotice("");
+      keepFailed = false;
+    } catch (error) {
+      if (!keepFailed) {
+        showNotice("This script is too long to be kept in the browser: Save keeps it in a file.");
+      }
+      keepFailed = true;
+    }
+  }
+
+  // null when nothing is kept, or what is kept cannot be read.
+  function keptScript() {
+    try {
+      const kept = JSON.parse(localStorage.getItem(keptKey));
+      const bytes = kept && fromBase64Url(kept.bytes);
+      if (!bytes || typeof kept.name !== "string") return null;
+      return { bytes, name: kept.name, example: kept.example || null, changed: Boolean(kept.changed) };
+    } catch (error) {
+      return null;
+    }
+  }
+
+  window.addEventListener("pagehide", () => keepTimer && keep());
+  document.addEventListener("visibilitychange", () => document.hidden && keepTimer && keep());
+
+  // ---- links ----
+
+  const shareArea = element("share-area");
+  const runAtOnce = element("share-run");
+  const copied = element("share-copied");
+
+  function linkToScript() {
+    return `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` +
+      (runAtOnce.checked ? "&run=1" : "");
+  }
+
+  // The link in the box is always for the text as it stands.
+  function showLink() {
     const bytes = scriptBytes();
     if (bytes.length > largestLinkScript) {
-      showNotice(`A link holds a script of up to ${largestLinkScript} bytes; this one has ${bytes.length}.`);
-      return;
+      shareBox.value = "";
+      copied.textContent = `a link holds up to ${largestLinkScript} bytes; this script has ${bytes.length}`;
+      return false;
     }
-    history.replaceState(null, "", `#src=${toBase64Url(bytes)}`);
-    shareBox.value = location.href;
-    shareBox.hidden = false;
+    shareBox.value = linkToScript();
+    return true;
+  }
+
+
+  element("share").addEventListener("click", async () => {
+    shareArea.hidden = false;
+    copied.textContent = "";
+    if (!showLink()) return;
+    copied.textContent = (await copyText(shareBox.value)) ? "copied" : "select it and copy";
     shareBox.select();
-    if (navigator.clipboard) navigator.clipboard.writeText(location.href).catch(() => {});
+  });
+  runAtOnce.addEventListener("change", () => {
+    copied.textContent = "";
+    showLink();
   });
 
   // "#src=BYTES&run=1", the bytes in base64url. What cannot be read leaves
   // the page as it was, with a word about it. Gives whether a script came
   // from the link and whether it asks to be run. (An "&input=" of older
   // links is passed over: the answers are typed into the screen now.)
-  function openLink() {
+  function openLink(ask) {
     const fields = new Map();
     for (const field of location.hash.replace(/^#/, "").split("&")) {
       const equals = field.indexOf("=");
@@ -682,9 +1083,25 @@
       showNotice("The link's script is not base64url: it was left out.");
       return none;
     }
+    if (ask && !mayReplace("the link's script")) return none;
     showNotice("");
     setScript(bytes, "shared.zopl");
     return { opened: true, run: fields.get("run") === "1" };
+  }
+
+  // A link opened as the page loads replaces an edit kept from before, which
+  // one button brings back.
+  function offerKept(kept) {
+    const again = document.createElement("button");
+    again.type = "button";
+    again.id = "bring-back";
+    again.textContent = `Bring back your edited ${kept.name}`;
+    again.addEventListener("click", () => {
+      setScript(kept.bytes, kept.name, kept);
+      showNotice("");
+    });
+    notice.replaceChildren("The link opened its script in place of yours. ", again);
+    notice.hidden = false;
   }
 
   // ---- wiring ----
@@ -698,11 +1115,18 @@
   runButton.addEventListener("click", startRun);
   stopButton.addEventListener("click", stopRun);
   window.addEventListener("hashchange", () => {
-    if (openLink().run && zopl) startRun();
+    if (openLink(true).run && zopl) startRun();
   });
 
-  const link = openLink();
-  if (!link.opened && bundled.length > 0) examples.dispatchEvent(new Event("change"));
+  const kept = keptScript();
+  const link = openLink(false);
+  if (link.opened) {
+    if (kept && kept.changed) offerKept(kept);
+  } else if (kept) {
+    setScript(kept.bytes, kept.name, kept);
+  } else if (bundled.length > 0) {
+    openExample(bundled[0][0]);
+  }
   setState("loading");
   status.textContent = "loading zopl";
 
@@ -710,8 +1134,11 @@
   window.zoplPlayground = {
     cp437: screenGlyphs,
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
+    keep,
     scriptBytes: () => Array.from(scriptBytes()),
     rows: () => rows.map((row) => row.textContent),
+    transcript: () => [...transcript.children].map((line) => line.textContent),
+    consoleText,
     findings: () => Array.from(findings.byLine.keys(), (line) => [line, messagesOf(line)]),
     lineNumber: () => (zopl ? zopl._zoplLineNumber() : 0),
     timings,

@@ -22,7 +22,10 @@ WEB_CXXFLAGS = -std=c++20 $(WEB_OPTIMIZE) -Wall -Wextra -Werror -I. -Iinclude \
 # and a heap that grows with the script.
 WEB_LDFLAGS = $(WEB_OPTIMIZE) -sENVIRONMENT=web -sMODULARIZE -sEXPORT_NAME=createZoplModule \
 	-sSINGLE_FILE -sALLOW_MEMORY_GROWTH -sFILESYSTEM=0 -sEXPORTED_FUNCTIONS=_malloc,_free
-WEB_EXAMPLES = $(sort $(wildcard examples/*.zopl web/examples/*.zopl))
+# The page's own examples first, hello.zopl the first of all: the page opens it.
+WEB_FIRST_EXAMPLE = web/examples/hello.zopl
+WEB_EXAMPLES = $(WEB_FIRST_EXAMPLE) $(filter-out $(WEB_FIRST_EXAMPLE),$(sort $(wildcard web/examples/*.zopl))) \
+	$(sort $(wildcard examples/*.zopl))
 WEB_PAGE = $(addprefix $(WEB_OUT)/,index.html playground.js playground.css)
 
 .PHONY: web playground
@@ -49,11 +52,11 @@ $(WEB_VERSION_HEADER): include/zopl/version.h.in CMakeLists.txt
 	    -e "s/@PROJECT_VERSION_PATCH@/$$(echo $$version | cut -d. -f3)/" $< > $@
 
 # The examples as the bytes of their files, in base64, for the page to pick from.
-$(WEB_OUT)/examples.js: $(WEB_EXAMPLES)
+$(WEB_OUT)/examples.js: $(WEB_EXAMPLES) web/web.mk
 	@mkdir -p $(@D)
 	@{ echo "// The bundled examples: file name and bytes in base64 (made by make web)."; \
 	  echo "const zoplExamples = ["; \
-	  for file in $^; do printf '  ["%s", "%s"],\n' "$$(basename $$file)" "$$(base64 -w0 $$file)"; done; \
+	  for file in $(WEB_EXAMPLES); do printf '  ["%s", "%s"],\n' "$$(basename $$file)" "$$(base64 -w0 $$file)"; done; \
 	  echo "];"; } > $@
 
 $(WEB_OUT)/%: web/%

@@ -9,7 +9,8 @@
 // it typed and what the case leaves on the screen, one JSON object per line,
 // every byte string in hex:
 //   {"case":"NAME","lines":["HEX",...],"rows":["HEX",...],
-//    "attributes":["HEX",...],"cursor":[ROW,COLUMN] or null,"state":"STATE"}
+//    "attributes":["HEX",...],"cursor":[ROW,COLUMN] or null,"state":"STATE",
+//    "variables":[["NAME HEX","VALUE HEX"],...] (the newest first)}
 // "rows" are the screenRows (trailing blanks dropped), "attributes" the
 // attribute of each of a row's 80 cells.
 #include <cstdint>
@@ -129,7 +130,14 @@ bool printScreen(const std::filesystem::path& file) {
   line += context.cursorVisible() ? "[" + std::to_string(context.cursorRow()) + "," +
                                         std::to_string(context.cursorColumn()) + "]"
                                   : std::string("null");
-  line += ",\"state\":\"" + std::string(stateName(state)) + "\"}\n";
+  line += ",\"state\":\"" + std::string(stateName(state)) + "\",\"variables\":[";
+  // As the page's variables panel lists them: the newest first, each value as print shows it.
+  const std::vector<std::pair<std::string, double>> variables = run.variables();
+  for (auto at = variables.rbegin(); at != variables.rend(); ++at) {
+    line += (at != variables.rbegin() ? ",[\"" : "[\"") + hex(at->first) + "\",\"" +
+            hex(zopl::numberText(at->second)) + "\"]";
+  }
+  line += "]}\n";
   std::fputs(line.c_str(), stdout);
   return true;
 }

@@ -25,8 +25,11 @@ const puppeteer = require("puppeteer-core");
 
 const failures = [];
 let checks = 0;
+// ZOPL_WEB_CHECKS=TEXT runs only the checks whose names hold TEXT (while working on one).
+const only = process.env.ZOPL_WEB_CHECKS || "";
 
 async function check(name, body) {
+  if (!name.includes(only)) return;
   checks++;
   try {
     await body();
@@ -83,14 +86,27 @@ const browser = await puppeteer.launch({
 const pageErrors = [];
 
 // A new page, once zopl.js has loaded (a link may have started a run by then).
-async function openPage(url = pageUrl) {
-  const page = await browser.newPage();
+// Each in a browser context of its own unless one is given, so that what one
+// page kept in the browser's storage is not another's. The page's questions
+// (confirm) are answered with page.answer, yes unless a check says otherwise,
+// and kept in page.asked.
+async function openPage(url = pageUrl, context = null) {
+  const page = await (context || (await browser.createBrowserContext())).newPage();
   page.on("pageerror", (error) => pageErrors.push(`${url.slice(0, 80)}: ${error.message}`));
+  page.answer = true;
+  page.asked = [];
+  page.on("dialog", (dialog) => {
+    page.asked.push(dialog.message());
+    return page.answer ? dialog.accept() : dialog.dismiss();
+  });
   await page.setViewport({ width: 1400, height: 820 });
   await page.goto(url);
-  await page.waitForFunction(() => document.body.dataset.state !== "loading", { timeout: 30000 });
+  await waitUntilLoaded(page);
   return page;
 }
+
+const waitUntilLoaded = (page) =>
+  page.waitForFunction(() => document.body.dataset.state !== "loading", { timeout: 30000 });
 
 // Types bytes into the screen as keys, each byte as its glyph: the keys of
 // a US keyboard as they are, the other glyphs as keys of their own (as a
@@ -200,7 +216,7 @@ await check("the screen shows code page 437 glyphs for every byte", async () => 
     0x7e: "~", 0x7f: "\u2302", 0x80: "\u00c7", 0x9c: "\u00a3", 0xb0: "\u2591", 0xc9: "\u2554",
     0xdb: "\u2588", 0xe1: "\u00df", 0xe3: "\u03c0", 0xfe: "\u25a0", 0xff: "\u00a0" };
   for (const [byte, glyph] of Object.entries(known)) expectEqual(glyphs[byte], glyph, `byte ${byte}`);
-  const rows = await page.$$eval("#screen .row", (rows) => rows.map((row) => row.textContent.length));
+  const rows = await page.$$eval("#screen #rows .row", (rows) => rows.map((row) => row.textContent.length));
   expectEqual(rows, Array(25).fill(80), "25 rows of 80 cells");
 });
 
@@ -317,8 +333,8 @@ await check("the checker's findings show beside a mistyped line as it is typed, 
     [["2", message]], "the message beside line 2");
   expectEqual(await page.$$eval("#gutter .finding", (numbers) => numbers.map((n) => [n.textContent, n.title])),
     [["2", message]], "the marked line number");
-  expectEqual(await page.$$eval("#findings li", (items) => items.map((item) => item.textContent)),
-    [`line 2: ${message}`], "the list under the editor");
+  expectEqual(await page.$$eval("#findings li button", (items) => items.map((item) => item.textContent)),
+    [`line 2: ${message}`], "the list under the editor, each a button");
   await page.screenshot({ path: findingsScreenshot });
   console.log(`     ${path.relative(root, findingsScreenshot)}`);
   // The message stands after the line's text, on its row.
@@ -380,7 +396,8 @@ await check("a link that cannot be read leaves the page working", async () => {
 await check("open, edit and save keep a script's bytes, CR LF line ends included", async () => {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zopl-playground-"));
   const session = await page.createCDPSession();
-  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder,
+    browserContextId: page.browserContext().id });
   const upload = fs.mkdtempSync(path.join(os.tmpdir(), "zopl-upload-"));
   try {
     const all = path.join(upload, "every_byte.zopl");
@@ -421,7 +438,7 @@ await check("a million-line script runs in slices: line numbers drawn in view on
   const runs = Number(await page.evaluate(() => document.body.dataset.runs));
   await page.click("#run");
   // Keys typed ahead wait for an entry that never comes.
-  await page.focus("#screen");
+  await page.focus("#screen-keys");
   await page.keyboard.type("12");
   await page.keyboard.press("Enter");
   await page.waitForFunction(() => document.body.dataset.waiting === "time", { timeout: 60000 });
@@ -466,6 +483,382 @@ await check("a screenshot of the code page 437 example", async () => {
   expectEqual(await runToEnd(page), "finished", "how the run ended");
   await page.screenshot({ path: screenshot });
   console.log(`     ${path.relative(root, screenshot)}`);
+});
+
+// ---- the page as people use it: names, work kept, keys, output, phones ----
+
+const scriptOf = (text) => Array.from(Buffer.from(text, "latin1"));
+const editorText = (page) => page.$eval("#source", (source) => source.value);
+const fileName = (page) => page.$eval("#file-info", (info) => info.textContent.split(":")[0]);
+const menuShows = (page) => page.$eval("#examples", (menu) => menu.selectedOptions[0].textContent);
+
+// Types at the end of the editor's text, as a user would.
+async function typeAtEnd(page, text) {
+  await page.focus("#source");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  await page.keyboard.type(text);
+}
+
+await check("the page opens the hello example, with no findings, named alike everywhere", async () => {
+  const fresh = await openPage();
+  const hello = fs.readFileSync(path.join(root, "web/examples/hello.zopl"));
+  expectEqual(await fresh.evaluate(() => zoplPlayground.scriptBytes()), Array.from(hello), "the script");
+  expectEqual(await fresh.$eval("#examples", (menu) => menu.value), "hello.zopl", "the menu");
+  expectEqual(await fileName(fresh), "hello.zopl", "the line under the editor");
+  await fresh.waitForFunction(() => Number(document.body.dataset.checks) > 0);
+  expectEqual(await fresh.$$eval("#findings li", (items) => items.length), 0, "findings");
+  // Edited, it keeps its name and the menu says so.
+  await typeAtEnd(fresh, "print 1\n");
+  expectEqual(await menuShows(fresh), "hello.zopl (edited)", "the menu after an edit");
+  expectEqual(await fileName(fresh), "hello.zopl", "the name after an edit");
+  await fresh.close();
+  // A link's script is named for what it is, in the menu too.
+  const linked = await openPage(`${pageUrl}#src=${toBase64Url(Buffer.from('print "x"\n'))}`);
+  expectEqual([await menuShows(linked), await fileName(linked)], ["shared.zopl", "shared.zopl"], "a link's names");
+  await linked.close();
+});
+
+await check("the text typed is kept in the browser: a reload brings it back", async () => {
+  const context = await browser.createBrowserContext();
+  const first = await openPage(pageUrl, context);
+  await typeAtEnd(first, 'print "kept"\n');
+  const typed = await editorText(first);
+  expect(typed.endsWith('print "kept"\n'), "typed at the end");
+  // Kept after a pause in typing; the reload comes once it has been.
+  await first.waitForFunction((typed) => localStorage.getItem("zopl-playground-script") !== null &&
+    JSON.parse(localStorage.getItem("zopl-playground-script")).changed, {}, typed);
+  await first.reload();
+  await waitUntilLoaded(first);
+  expectEqual(await editorText(first), typed, "the text after a reload");
+  expectEqual(await menuShows(first), "hello.zopl (edited)", "its name");
+  // A page opened anew, in the same browser, finds it too.
+  const second = await openPage(pageUrl, context);
+  expectEqual(await editorText(second), typed, "the text in a new page");
+  await first.close();
+  await second.close();
+  await context.close();
+});
+
+await check("an example replaces an edit only when the user says so", async () => {
+  const edited = await openPage();
+  await typeAtEnd(edited, 'print "mine"\n');
+  const typed = await editorText(edited);
+  edited.answer = false;
+  await edited.select("#examples", "numbers.zopl");
+  expectEqual(edited.asked, ["Replace your edited hello.zopl with numbers.zopl?"], "the question");
+  expectEqual(await editorText(edited), typed, "the edit, kept");
+  expectEqual(await menuShows(edited), "hello.zopl (edited)", "the menu, as it was");
+  edited.answer = true;
+  await edited.select("#examples", "numbers.zopl");
+  expectEqual(await edited.evaluate(() => zoplPlayground.scriptBytes()),
+    Array.from(fs.readFileSync(path.join(root, "web/examples/numbers.zopl"))), "the example, once said yes");
+  expectEqual(await menuShows(edited), "numbers.zopl", "the menu");
+  // An unedited example is replaced without a question.
+  await edited.select("#examples", "waits.zopl");
+  expectEqual(edited.asked.length, 2, "no question for an unedited example");
+  await edited.close();
+});
+
+await check("a link opened over an edit offers the edit back, and an edit leaves the link", async () => {
+  const context = await browser.createBrowserContext();
+  const mine = await openPage(pageUrl, context);
+  await typeAtEnd(mine, 'print "mine"\n');
+  const typed = await editorText(mine);
+  await mine.evaluate(() => zoplPlayground.keep());
+  const link = `${pageUrl}#src=${toBase64Url(Buffer.from('print "linked"\n'))}`;
+  const linked = await openPage(link, context);
+  expectEqual(await editorText(linked), 'print "linked"\n', "the link's script");
+  await linked.click("#bring-back");
+  expectEqual(await editorText(linked), typed, "the edit brought back");
+  // A link followed in the page with an edit in it asks first.
+  linked.answer = false;
+  await linked.evaluate(() => (location.hash = "#src=cHJpbnQgMgo"));
+  await linked.waitForFunction(() => location.hash !== "");
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  await linked.waitForFunction(() => true);
+  expectEqual(linked.asked, ["Replace your edited hello.zopl with the link's script?"], "the question");
+  expectEqual(await editorText(linked), typed, "the edit, kept");
+  // A link opened, then edited: the address no longer holds the old text,
+  // so a reload brings back the edit.
+  const fresh = await openPage(link);
+  await typeAtEnd(fresh, 'print "more"\n');
+  expectEqual(await fresh.evaluate(() => location.hash), "", "the address after an edit");
+  await fresh.evaluate(() => zoplPlayground.keep());
+  await fresh.reload();
+  await waitUntilLoaded(fresh);
+  expectEqual(await editorText(fresh), 'print "linked"\nprint "more"\n', "the text after a reload");
+  await fresh.close();
+  await linked.close();
+  await mine.close();
+  await context.close();
+});
+
+await check("Share link: says copied, follows the edits, and runs at once when asked", async () => {
+  const sharing = await openPage();
+  await sharing.evaluate((bytes) => zoplPlayground.setScript(bytes, "shared_one.zopl"), scriptOf('print "one"\n'));
+  await sharing.click("#share");
+  await sharing.waitForFunction(() => document.getElementById("share-copied").textContent !== "");
+  expectEqual(await sharing.$eval("#share-copied", (word) => word.textContent), "copied", "the word");
+  const linkOf = () => sharing.$eval("#share-link", (box) => box.value);
+  expectEqual((await linkOf()).split("#")[1], `src=${toBase64Url(Buffer.from('print "one"\n'))}`, "the link");
+  await typeAtEnd(sharing, 'print "two"\n');
+  const edited = `src=${toBase64Url(Buffer.from('print "one"\nprint "two"\n'))}`;
+  await sharing.waitForFunction((edited) => document.getElementById("share-link").value.endsWith(edited), {}, edited);
+  await sharing.click("#share-run");
+  expectEqual((await linkOf()).split("#")[1], `${edited}&run=1`, "the link that runs at once");
+  const opened = await openPage(await linkOf());
+  await opened.waitForFunction(() => document.body.dataset.state === "finished");
+  expectEqual(trimmed(await opened.evaluate(() => zoplPlayground.rows())).slice(0, 2), ["one", "two"], "its run");
+  await opened.close();
+  await sharing.close();
+});
+
+await check("a run goes on in a tab in the background, and a wait's countdown counts", async () => {
+  const context = await browser.createBrowserContext();
+  const hidden = await openPage(pageUrl, context);
+  const other = await context.newPage();
+  await other.bringToFront();
+  await hidden.waitForFunction(() => document.visibilityState === "hidden");
+  // Lines, a wait, lines: all in the background, where no frame is drawn.
+  await hidden.evaluate((bytes) => {
+    zoplPlayground.setScript(bytes, "background.zopl");
+    zoplPlayground.run();
+  }, scriptOf('print "before"\n'.repeat(3000) + "sleep 300\n" + 'print "after"\n'.repeat(3000)));
+  // Polled by a timer: a tab in the background draws no frames to poll by.
+  await hidden.waitForFunction(() => document.body.dataset.state !== "running", { timeout: 20000, polling: 50 });
+  expectEqual(await hidden.evaluate(() => [document.body.dataset.state, document.visibilityState]),
+    ["finished", "hidden"], "how the run ended, and where");
+  expectEqual(trimmed(await hidden.evaluate(() => zoplPlayground.rows()))[23], "after", "the screen");
+  await hidden.bringToFront();
+  // A wait of some seconds: its status counts down, tenth by tenth.
+  await hidden.evaluate((bytes) => {
+    zoplPlayground.setScript(bytes, "countdown.zopl");
+    zoplPlayground.run();
+  }, scriptOf("sleep 10000, 1\n"));
+  await hidden.waitForFunction(() => document.body.dataset.waiting === "time");
+  const seconds = () => hidden.$eval("#status", (s) => Number(s.textContent.match(/([\d.]+) s$/)[1]));
+  const first = await seconds();
+  expect(first > 8 && first <= 10, `the first reading: ${first}`);
+  await hidden.waitForFunction((first) =>
+    Number(document.getElementById("status").textContent.match(/([\d.]+) s$/)[1]) < first - 0.25, {}, first);
+  await hidden.click("#stop");
+  await hidden.close();
+  await other.close();
+  await context.close();
+});
+
+await check("the keyboard alone: Ctrl+Enter runs, Ctrl+C stops, Escape and Tab leave the screen", async () => {
+  const keys = await openPage();
+  await keys.evaluate((bytes) => zoplPlayground.setScript(bytes, "keys.zopl"),
+    scriptOf('print "ready"\ndim a\ninput "a"; a\nprint "got "; a\nsleep\nprint "after"\n'));
+  await keys.focus("#source");
+  await keys.keyboard.down("Control");
+  await keys.keyboard.press("Enter");
+  await keys.keyboard.up("Control");
+  await keys.waitForFunction(() => document.body.dataset.waiting === "entry");
+  expectEqual(await keys.evaluate(() => document.activeElement.id), "screen-keys", "the keys go to the screen");
+  // Tab is the entry's; Escape then Tab leaves the screen, the entry still waiting.
+  await keys.keyboard.type("7");
+  await keys.keyboard.press("Escape");
+  await keys.keyboard.press("Tab");
+  expect(await keys.evaluate(() => document.activeElement.id !== "screen-keys"), "left the screen");
+  await keys.waitForFunction(() => document.body.dataset.waiting === "entry");
+  expectEqual(await keys.evaluate(() => document.body.dataset.state), "running", "the run still waits");
+  expectEqual(trimmed(await keys.evaluate(() => zoplPlayground.rows()))[1], "a?", "Escape emptied the entry");
+  // Back with Shift+Tab, an answer and Enter, then Ctrl+C in the wait for a key stops the run.
+  await keys.focus("#screen-keys");
+  await keys.keyboard.type("5");
+  await keys.keyboard.press("Enter");
+  await keys.waitForFunction(() => document.body.dataset.waiting === "key");
+  await keys.keyboard.down("Control");
+  await keys.keyboard.press("c");
+  await keys.keyboard.up("Control");
+  expectEqual(await keys.evaluate(() => document.body.dataset.state), "stopped", "Ctrl+C stops");
+  expectEqual(trimmed(await keys.evaluate(() => zoplPlayground.rows())).slice(0, 3), ["ready", "a? 5", "got 5"],
+    "the screen");
+  // With no run, Escape leaves the screen for Run.
+  await keys.keyboard.press("Escape");
+  expectEqual(await keys.evaluate(() => document.activeElement.id), "run", "Escape with no run");
+  // Stop pressed from the keyboard hands the focus to Run, not to a disabled button.
+  await keys.keyboard.press("Enter");
+  await keys.waitForFunction(() => document.body.dataset.waiting === "entry");
+  await keys.focus("#stop");
+  await keys.keyboard.press("Enter");
+  expectEqual(await keys.evaluate(() => [document.body.dataset.state, document.activeElement.id]),
+    ["stopped", "run"], "after Stop");
+  // A finding is a button: Enter on it selects its line in the editor.
+  await keys.evaluate((bytes) => zoplPlayground.setScript(bytes, "finding.zopl"), scriptOf('print "ok"\nprin "x"\n'));
+  await keys.waitForFunction(() => document.querySelector("#findings li button") !== null);
+  await keys.focus("#findings li button");
+  await keys.keyboard.press("Enter");
+  expectEqual(await keys.evaluate(() => {
+    const source = document.getElementById("source");
+    return [document.activeElement.id, source.value.slice(source.selectionStart, source.selectionEnd)];
+  }), ["source", 'prin "x"'], "the finding's line selected");
+  await keys.close();
+});
+
+await check("every control shows a focus ring when the keyboard reaches it", async () => {
+  const rings = await openPage();
+  // Tab through the page from its top, once round: each stop has a visible ring.
+  const seen = [];
+  for (let stop = 0; stop < 30; stop++) {
+    await rings.keyboard.press("Tab");
+    if (await rings.evaluate(() => document.activeElement === document.body)) break;
+    const ring = await rings.evaluate(() => {
+      const focused = document.activeElement;
+      // The editor and the screen draw the ring on their boxes.
+      const box = focused.closest(".editor, #screen") || focused;
+      const style = getComputedStyle(box);
+      return { id: focused.id || focused.tagName, style: style.outlineStyle, width: parseFloat(style.outlineWidth),
+        colour: style.outlineColor };
+    });
+    seen.push(ring.id);
+    expect(ring.style !== "none" && ring.width >= 2 && !/rgba\(.*, 0\)$/.test(ring.colour),
+      `a ring on ${ring.id}: ${JSON.stringify(ring)}`);
+  }
+  for (const id of ["examples", "open", "save", "share", "source", "run", "screen-keys"]) {
+    expect(seen.includes(id), `${id} reached by Tab: ${seen.join(", ")}`);
+  }
+  await rings.close();
+});
+
+// Contrast as WCAG counts it, of every text on the page against what it stands on.
+function contrastProblems(page) {
+  return page.evaluate(() => {
+    const parse = (colour) => {
+      const numbers = colour.match(/[\d.]+/g).map(Number);
+      return { rgb: numbers.slice(0, 3), alpha: numbers.length > 3 ? numbers[3] : 1 };
+    };
+    const luminance = ([r, g, b]) => {
+      const channel = (value) => {
+        const c = value / 255;
+        return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+      };
+      return 0.2126 * channel(r) + 0.7152 * channel(g) + 0.0722 * channel(b);
+    };
+    const backgroundOf = (element) => {
+      for (let at = element; at; at = at.parentElement) {
+        const colour = parse(getComputedStyle(at).backgroundColor);
+        if (colour.alpha > 0.5) return colour.rgb;
+      }
+      return [255, 255, 255];
+    };
+    const problems = [];
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const element = node.parentElement;
+      if (node.textContent.trim() === "" || element.closest("[hidden], .visually-hidden, option, script")) continue;
+      if (element.closest("button:disabled")) continue;
+      const style = getComputedStyle(element);
+      if (style.visibility === "hidden" || element.getClientRects().length === 0) continue;
+      const [a, b] = [luminance(parse(style.color).rgb), luminance(backgroundOf(element))];
+      const ratio = (Math.max(a, b) + 0.05) / (Math.min(a, b) + 0.05);
+      if (ratio < 4.5) problems.push(`${element.tagName}.${element.className}#${element.id} "${node.textContent.trim().slice(0, 30)}": ${ratio.toFixed(2)}`);
+    }
+    return [...new Set(problems)];
+  });
+}
+
+await check("every text stands out at least 4.5:1, in the light theme and the dark", async () => {
+  for (const theme of ["light", "dark"]) {
+    const themed = await openPage();
+    await themed.emulateMediaFeatures([{ name: "prefers-color-scheme", value: theme }]);
+    // A finding beside its line, in the gutter and listed; a notice; a run's output.
+    await themed.evaluate((bytes) => zoplPlayground.setScript(bytes, "contrast.zopl"), scriptOf('print "x"\nprin "y"\n'));
+    await themed.waitForFunction(() => document.querySelector("#marks .message") !== null);
+    await themed.evaluate(() => {
+      const notice = document.getElementById("notice");
+      notice.textContent = "A notice";
+      notice.hidden = false;
+    });
+    expectEqual(await runToEnd(themed), "finished", "the run");
+    await themed.click("#share");
+    expectEqual(await contrastProblems(themed), [], `${theme}: texts under 4.5:1`);
+    await themed.close();
+  }
+});
+
+await check("the console keeps what scrolled off, copies it without blanks, and takes pasted and composed text", async () => {
+  const output = await openPage();
+  const lines = Array.from({ length: 500 }, (_, at) => `line ${at + 1}`);
+  await output.evaluate((bytes) => zoplPlayground.setScript(bytes, "five_hundred.zopl"),
+    scriptOf(lines.map((line) => `print "${line}"\n`).join("") + 'dim a\ninput "a"; a\nprint "got "; a\n'));
+  await output.click("#run");
+  await output.waitForFunction(() => document.body.dataset.waiting === "entry");
+  // 501 rows written, the entry's the last; the screen holds 25 of them.
+  const transcript = await output.evaluate(() => zoplPlayground.transcript());
+  expectEqual(transcript, lines.slice(0, 476), "the rows above the screen");
+  // The console is scrolled to its newest rows, and scrolls back to the first.
+  const [top, height, view] = await output.$eval("#screen", (s) => [s.scrollTop, s.scrollHeight, s.clientHeight]);
+  expect(top + view >= height - 2, `at the bottom: ${top} + ${view} of ${height}`);
+  // What a screen reader is told once the run waits: the last rows.
+  expectEqual((await output.$eval("#announce", (live) => live.textContent)).split("\n").slice(-2),
+    ["line 500", "a?"], "the live region");
+  // An on-screen keyboard's text and a paste go to the entry; the pasted line end is Enter.
+  const session = await output.createCDPSession();
+  await session.send("Input.insertText", { text: "12" });
+  await session.detach();
+  await output.$eval("#screen-keys", (keys) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", "3\n");
+    keys.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+  });
+  await output.waitForFunction(() => document.body.dataset.state === "finished");
+  await output.click("#copy");
+  await output.waitForFunction(() => document.getElementById("copy").textContent === "Copied");
+  const copied = await output.$eval("#copy", (button) => button.dataset.copied);
+  expectEqual(copied, [...lines, "a? 123", "got 123"].join("\n") + "\n", "Copy output");
+  // A scrollback of its limit: the oldest rows go first.
+  await output.evaluate((bytes) => zoplPlayground.setScript(bytes, "long_output.zopl"),
+    scriptOf("print \"row\"\n".repeat(10049) + 'print "last"\n'));
+  expectEqual(await runToEnd(output), "finished", "the long run");
+  const kept = await output.evaluate(() => zoplPlayground.transcript());
+  expectEqual(kept.length, 10000, "rows kept");
+  expectEqual(trimmed(await output.evaluate(() => zoplPlayground.rows())).slice(22), ["row", "last", ""], "the screen");
+  await output.close();
+});
+
+await check("on a phone 360 px wide: no sideways scrolling, the whole screen in view", async () => {
+  const phone = await openPage();
+  await phone.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
+  expectEqual(await runToEnd(phone), "finished", "a run");
+  const [pageWidth, screenBox] = await phone.evaluate(() =>
+    [document.documentElement.scrollWidth, document.getElementById("screen").getBoundingClientRect().toJSON()]);
+  expect(pageWidth <= 360, `the page is ${pageWidth} px wide`);
+  expect(screenBox.left >= 0 && screenBox.right <= 360, `the screen from ${screenBox.left} to ${screenBox.right}`);
+  const rowWidth = await phone.$eval("#rows .row", (row) => row.scrollWidth - row.clientWidth);
+  expect(rowWidth <= 1, `a row's 80 cells fit: ${rowWidth} px over`);
+  // What the on-screen keyboard types into is an editable field.
+  expectEqual(await phone.$eval("#screen-keys", (keys) => [keys.tagName, keys.readOnly]), ["TEXTAREA", false], "keys");
+  await phone.close();
+});
+
+await check("screenshots: desktop and phone, light and dark, a run in progress, the scrollback", async () => {
+  const shots = [
+    { name: "playground_desktop_light.png", width: 1280, height: 800, theme: "light" },
+    { name: "playground_desktop_dark.png", width: 1280, height: 800, theme: "dark" },
+    { name: "playground_phone_light.png", width: 390, height: 844, theme: "light", mobile: true },
+    { name: "playground_phone_dark.png", width: 390, height: 844, theme: "dark", mobile: true },
+  ];
+  for (const shot of shots) {
+    const shown = await openPage();
+    await shown.setViewport({ width: shot.width, height: shot.height, isMobile: Boolean(shot.mobile) });
+    await shown.emulateMediaFeatures([{ name: "prefers-color-scheme", value: shot.theme }]);
+    // A run in progress: rows scrolled off above, a countdown, an entry to come.
+    await shown.evaluate((bytes) => zoplPlayground.setScript(bytes, "in_progress.zopl"),
+      scriptOf(Array.from({ length: 40 }, (_, at) => `print "output row ${at + 1}"\n`).join("") +
+        "sleep 60000, 1\n"));
+    await shown.click("#run");
+    await shown.waitForFunction(() => document.body.dataset.waiting === "time");
+    const file = path.join(built, shot.name);
+    await shown.screenshot({ path: file, fullPage: Boolean(shot.mobile) });
+    console.log(`     ${path.relative(root, file)}`);
+    await shown.click("#stop");
+    await shown.close();
+  }
 });
 
 await check("no script error on any page", async () => {
