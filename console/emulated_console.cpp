@@ -98,8 +98,8 @@ std::vector<ScreenCell> EmulatedConsole::takeScrolledRows() {
   std::vector<ScreenCell> rows;
   rows.reserve(scrolledCount_ * width);
   for (std::size_t row = 0; row < scrolledCount_; ++row) {
-    const auto first = scrolled_.begin() +
-                       static_cast<std::ptrdiff_t>(((scrolledFirst_ + row) % scrolledLimit_) * width);
+    const auto first = scrolled_.begin() + static_cast<std::ptrdiff_t>(
+                                               ((scrolledFirst_ + row) % scrolledLimit_) * width);
     rows.insert(rows.end(), first, first + static_cast<std::ptrdiff_t>(width));
   }
   scrolledFirst_ = 0;

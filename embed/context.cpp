@@ -172,7 +172,8 @@ std::vector<Context::Cell> Context::takeScrolledRows() {
   const std::vector<ScreenCell> cells = state_->screen->takeScrolledRows();
   rows.reserve(cells.size());
   for (const ScreenCell& cell : cells) {
-    rows.push_back({static_cast<unsigned char>(cell.byte), static_cast<std::uint8_t>(cell.attribute)});
+    rows.push_back(
+        {static_cast<unsigned char>(cell.byte), static_cast<std::uint8_t>(cell.attribute)});
   }
   return rows;
 }

@@ -43,7 +43,8 @@ Rows scrolledText(zopl::Context& context) {
   Rows rows;
   for (std::size_t at = 0; at + width <= cells.size(); at += width) {
     std::string row;
-    for (std::size_t column = 0; column < width; ++column) row += static_cast<char>(cells[at + column].character);
+    for (std::size_t column = 0; column < width; ++column)
+      row += static_cast<char>(cells[at + column].character);
     rows.push_back(row.substr(0, row.find_last_not_of(' ') + 1));
   }
   EXPECT_EQ(cells.size() % width, 0u);
@@ -93,7 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
                          "print \"1\"\nprint \"2\"\nprint \"3\"\nprint \"4\"\nprint \"5\"\n",
                          {"2", "3"},
                          {"4", "5"}},
-        ScrolledRowsCase{"NoneWhenNoneAreKept", 0, "print \"1\"\nprint \"2\"\nprint \"3\"\n", {}, {"2", "3"}},
+        ScrolledRowsCase{
+            "NoneWhenNoneAreKept", 0, "print \"1\"\nprint \"2\"\nprint \"3\"\n", {}, {"2", "3"}},
         ScrolledRowsCase{"NotWhatClsClears", 10, "print \"1\"\ncls\nprint \"2\"\n", {}, {"2"}}),
     [](const testing::TestParamInfo<ScrolledRowsCase>& info) { return info.param.name; });
 
