@@ -9,6 +9,7 @@
 #include "console/emulated_console.h"
 #include "engine/file_table.h"
 #include "engine/run_context.h"
+#include "runtime/fresh_memory.h"
 #include "zopl/zopl.h"
 
 namespace zopl {
@@ -20,10 +21,12 @@ inline FileError fileErrorOf(std::string fileName, const OpenFailure& failure) {
 }
 
 // A copy of text for a FileTable to read in place: with the room its
-// reader wants past the end, so that it is the only copy.
+// reader wants past the end, so that it is the only copy. Its pages are
+// taken at once, before the copy writes them.
 inline std::string textForReading(std::string_view text) {
   std::string bytes;
   bytes.reserve(text.size() + FileTable::textRoom);
+  takePagesAhead(bytes.data(), text.size());
   bytes.append(text);
   return bytes;
 }
