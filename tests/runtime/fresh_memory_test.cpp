@@ -12,8 +12,8 @@ namespace zopl {
 namespace {
 
 TEST(FreshMemory, TakingPagesAheadKeepsWhatTheBlockHolds) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20,
-                           (std::size_t{3} << 20) + 12345}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20, (std::size_t{3} << 20) + 12345}) {
     for (std::size_t offset : {0, 1, 4095}) {
       auto block = std::make_unique<char[]>(size + offset + 1);
       char* start = block.get() + offset;
