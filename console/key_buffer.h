@@ -25,7 +25,8 @@ constexpr uint32_t altF4 = 0x6BFF;
 
 // A ring of key codes: they enter at the head and leave at the tail. One
 // entry always stays free, so it holds at most 511 codes; a code that arrives
-// when it is full pushes out the oldest one.
+// when it is full pushes out the oldest one. It takes no lock of its own:
+// its KeyReader's mutex guards it.
 class KeyBuffer {
  public:
   static constexpr int entryCount = 512;

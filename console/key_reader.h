@@ -66,8 +66,10 @@ class KeyReader {
 
   ConsoleDevice& device_;
   const KeyLayout& layout_;
-  // The control handler runs on a thread of its own; the buffer and the flag
-  // are shared with it.
+  // The control handler runs on a thread of its own: the buffer, the flag,
+  // the interrupt handler and `interrupted_` are shared with it, and each
+  // is read and written only with `mutex_` held, which no call holds while
+  // it calls out (to the device or a handler).
   std::mutex mutex_;
   KeyBuffer keyBuffer_;
   bool keyPressedFlag_ = false;

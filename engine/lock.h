@@ -52,6 +52,10 @@ class Lock {
     }
   }
 
+  // Whether some thread holds it (the lock has no owner to ask about): for
+  // ZOPL_ASSERT, where the code relies on a lock its caller took.
+  bool isHeld() const { return (state_.load(std::memory_order_relaxed) & held) != 0; }
+
   // True while the process has a single thread (the C library keeps the flag,
   // and clears it before a second thread starts): no other thread can then
   // hold or wait for the lock, and creating a thread publishes what this one

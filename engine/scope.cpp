@@ -11,6 +11,7 @@
 #include "engine/run_context.h"
 #include "engine/vocabulary.h"
 #include "runtime/byte_copy.h"
+#include "runtime/zopl_assert.h"
 
 namespace zopl {
 namespace {
@@ -310,6 +311,7 @@ inline Variable* Scope::newestEntry(const ScopeName& name) {
 
 // The buckets after a full one, as far as the first that is not.
 Variable* Scope::newestEntryAfter(const ScopeName& name, std::size_t full) {
+  ZOPL_ASSERT(lock.isHeld());
   for (std::size_t at = (full + 1) & bucketMask_;; at = (at + 1) & bucketMask_) {
     const IndexBucket& bucket = buckets_[at];
     if (Variable* entry = entryInBucket(bucket, name)) return entry;
@@ -336,6 +338,7 @@ Scope::SlotAt Scope::slotFor(uint32_t hash, IsName isName) {
 // fill the index beyond seven eighths makes it grow instead, which takes in
 // the entry with all the others.
 void Scope::indexNewest(const ScopeName& name, uint32_t place) {
+  ZOPL_ASSERT(lock.isHeld());
   if (buckets_ != nullptr) {
     const SlotAt at =
         slotFor(name.hash(), [&](const Variable& entry) { return sameName(entry.name, name); });
@@ -370,6 +373,7 @@ Scope::SlotAt Scope::freeSlotFor(uint32_t hash) {
 // first. While every name has been declared once only, as in many scripts,
 // no name needs looking for.
 void Scope::growIndex() {
+  ZOPL_ASSERT(lock.isHeld());
   const bool namesDistinct = std::size_t{indexedNames_} + 1 == variables.size();
   const std::size_t buckets = buckets_ == nullptr ? 4 : (bucketMask_ + 1) * 2;
   buckets_.reset();

@@ -293,6 +293,10 @@ class Scope {
   uint32_t count = 0;
   std::size_t nameBytes = 0;  // of every entry's name
   Scope* const parent;
+  // Guards `variables`, `nameBytes` and the index: each operation takes it,
+  // a scope's before its parent's and never the other way, and a caller
+  // that keeps an entry (findVariable) uses it with the lock held. `count`
+  // is written with it held and read without: it only grows.
   Lock lock;
 
  private:

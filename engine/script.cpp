@@ -6,6 +6,7 @@
 #include "engine/statements.h"
 #include "engine/token_line.h"
 #include "engine/vocabulary.h"
+#include "runtime/zopl_assert.h"
 
 namespace zopl {
 
@@ -273,6 +274,7 @@ std::optional<int64_t> Script::wakeTime() {
 }
 
 bool Script::beginEntry(int32_t item) {
+  ZOPL_ASSERT(lock.isHeld() && pending_ == Pending::nothing);
   entry_ = context_.console().beginEntry(Text(), true, true, context_.input());
   if (!entry_) return true;
   pending_ = Pending::entry;
@@ -281,6 +283,7 @@ bool Script::beginEntry(int32_t item) {
 }
 
 void Script::beginWait(int32_t milliseconds, int32_t flag) {
+  ZOPL_ASSERT(lock.isHeld() && pending_ == Pending::nothing);
   Console& console = context_.console();
   std::optional<PendingWait> wait = console.beginWait(milliseconds, flag, console.now());
   if (!wait) return;

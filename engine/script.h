@@ -122,6 +122,12 @@ class Script {
   int32_t lineNumber = 0;  // the line the last step read, counted from 1
   Scope* globalScope = nullptr;
   Scope* currentScope = nullptr;
+  // Held by each step for the whole of it (by run for each run of lines):
+  // the fields above, the scope chain and the wait or entry under way are
+  // the step's. Another thread reads `finished` without it (atomically) and
+  // the variables under their scope's own lock. At most one wait or entry
+  // is under way; a statement begins one only when none is. stop(),
+  // interrupt() and state() take no lock.
   Lock lock;
 
  private:

@@ -90,6 +90,30 @@ TEST(ScopeThreaded, AddReadAndWriteThroughAChain) {
   }
 }
 
+// isHeld tells whether any thread holds the lock, in a process of one
+// thread and of two alike.
+TEST(LockThreaded, IsHeldWhileAnyThreadHoldsIt) {
+  Lock lock;
+  EXPECT_FALSE(lock.isHeld());
+  lock.acquire();
+  EXPECT_TRUE(lock.isHeld());
+  lock.release();
+  EXPECT_FALSE(lock.isHeld());
+  std::atomic<bool> taken{false};
+  std::atomic<bool> mayRelease{false};
+  std::thread holder([&] {
+    lock.acquire();
+    taken = true;
+    while (!mayRelease.load()) std::this_thread::yield();
+    lock.release();
+  });
+  while (!taken.load()) std::this_thread::yield();
+  EXPECT_TRUE(lock.isHeld());
+  mayRelease = true;
+  holder.join();
+  EXPECT_FALSE(lock.isHeld());
+}
+
 // A lock that one thread takes and another releases, as the scopes' locks
 // allow: the waiter gets in only after the release.
 TEST(LockThreaded, ReleasedByAnotherThread) {
