@@ -92,7 +92,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zopl
 install(FILES ${PROJECT_BINARY_DIR}/include/zopl/version.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zopl COMPONENT library)
 
-foreach(program zopl zopl-demo)
+foreach(program zopl zopl-demo zopl-lsp)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
   endif()
