@@ -43,7 +43,9 @@ std::string quotedShown(std::string_view bytes) {
 // a statement reads its tokens.
 class FaultFinder {
  public:
-  explicit FaultFinder(std::string_view line) : line_(line) { tokens_.split(Text(std::string(line))); }
+  explicit FaultFinder(std::string_view line) : line_(line) {
+    tokens_.split(Text(std::string(line)));
+  }
 
   ByteSpan find(int64_t lineIndex, std::string_view message) {
     std::size_t bestAt = std::string_view::npos;
@@ -64,7 +66,8 @@ class FaultFinder {
     const int32_t count = tokens_.tokenCount();
     for (int32_t i = from_; i < count; ++i) {
       const std::string_view token = tokens_.tokenView(i);
-      const auto start = static_cast<std::size_t>(tokens_.spans()[static_cast<std::size_t>(i)].start);
+      const auto start =
+          static_cast<std::size_t>(tokens_.spans()[static_cast<std::size_t>(i)].start);
       consider(i, start, token);
       if (token.ends_with(';')) consider(i, start, token.substr(0, token.size() - 1));
       std::string_view noCommas = token;
@@ -89,7 +92,8 @@ class FaultFinder {
       // Most findings quote their part first: nothing later can beat it.
       if (bestAt == 0) break;
     }
-    if (bestAt == std::string_view::npos) return {lineIndex, statementStart(), statementEnd() - statementStart()};
+    if (bestAt == std::string_view::npos)
+      return {lineIndex, statementStart(), statementEnd() - statementStart()};
     from_ = bestToken;
     return {lineIndex, bestStart, bestLength};
   }
@@ -106,7 +110,9 @@ class FaultFinder {
   }
   std::size_t lastTokenStart() const {
     const int32_t count = tokens_.tokenCount();
-    return count == 0 ? 0 : static_cast<std::size_t>(tokens_.spans()[static_cast<std::size_t>(count - 1)].start);
+    return count == 0 ? 0
+                      : static_cast<std::size_t>(
+                            tokens_.spans()[static_cast<std::size_t>(count - 1)].start);
   }
 
  private:

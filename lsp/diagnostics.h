@@ -12,7 +12,7 @@ namespace zopl::lsp {
 enum class Severity { warning = 2, hint = 4 };
 
 struct Diagnostic {
-  ByteSpan span;        // on one line, unless `through` says more
+  ByteSpan span;         // on one line, unless `through` says more
   int64_t through = -1;  // the last line it covers when it runs on: the lines never reached
   Severity severity = Severity::warning;
   bool unnecessary = false;

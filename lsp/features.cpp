@@ -101,9 +101,11 @@ std::string startingValue(const DocumentQuery& query, const Declaration& declara
   return "starts at the value of " + code(declaration.valueToken);
 }
 
-std::string declarationLine(const DocumentQuery& query, const Declaration& declaration, bool again) {
+std::string declarationLine(const DocumentQuery& query, const Declaration& declaration,
+                            bool again) {
   const ByteSpan& whole = declaration.whole;
-  const std::string_view written = query.document.line(whole.line).substr(whole.start, whole.length);
+  const std::string_view written =
+      query.document.line(whole.line).substr(whole.start, whole.length);
   return std::string("- declared ") + (again ? "again " : "") + "on line " +
          std::to_string(whole.line + 1) + ": " + code(written) + ", " +
          startingValue(query, declaration);
@@ -115,10 +117,12 @@ std::string nameHover(const DocumentQuery& query, const Piece& piece) {
   std::string text;
   if (isBuiltIn(piece.name)) {
     text = std::string(piece.name == rndName ? rndHelp : timerHelp);
-    if (!declarations.empty()) text += " Declaring it makes a variable, but reading it still does this.";
+    if (!declarations.empty())
+      text += " Declaring it makes a variable, but reading it still does this.";
     text += "\n\n";
   } else if (declarations.empty()) {
-    return code(written) + " is not declared anywhere: it reads 0, and a number put into it is dropped.";
+    return code(written) +
+           " is not declared anywhere: it reads 0, and a number put into it is dropped.";
   } else {
     text = "**" + std::string(written) + "** (a variable)\n\n";
   }
@@ -154,7 +158,8 @@ std::string sleepWaits(std::string_view line) {
   const int32_t t = roundToWhole(bytesToNumber(time));
   const int32_t flag = count == 3 ? roundToWhole(bytesToNumber(tokens.tokenView(2))) : 0;
   const std::string ms = std::to_string(t) + (t == 1 ? " millisecond" : " milliseconds");
-  if (flag == 1) return t > 0 ? "This line waits " + ms + ", whatever is typed." : "This line does not wait.";
+  if (flag == 1)
+    return t > 0 ? "This line waits " + ms + ", whatever is typed." : "This line does not wait.";
   if (flag != 0) return "This line does not wait: a second number other than 0 or 1 stops it.";
   if (t == -1) return "This line waits until a key is pressed.";
   if (t <= 0) return "This line does not wait.";
@@ -229,7 +234,8 @@ std::string pieceHover(const DocumentQuery& query, const Piece& piece) {
 }
 
 // The names declared before a place, each once, as last written.
-std::map<std::string, std::string> namesBefore(const DocumentQuery& query, int64_t line, std::size_t byte) {
+std::map<std::string, std::string> namesBefore(const DocumentQuery& query, int64_t line,
+                                               std::size_t byte) {
   std::map<std::string, std::string> names;
   for (const Declaration& declaration : query.outline.declarations()) {
     const Piece& piece = query.outline.pieces()[declaration.piece];
@@ -255,7 +261,8 @@ std::string inCaseOf(std::string_view word, std::string_view typed) {
 }
 
 bool isNameable(const Piece* piece) {
-  return piece != nullptr && (piece->kind == PieceKind::declaration || piece->kind == PieceKind::use) &&
+  return piece != nullptr &&
+         (piece->kind == PieceKind::declaration || piece->kind == PieceKind::use) &&
          !piece->name.empty();
 }
 
@@ -285,7 +292,8 @@ std::string refusalOf(const DocumentQuery& query, const std::string& name, const
 // The mends of one line that are certain, as code actions.
 void glueMends(const DocumentQuery& query, int64_t line, json& actions, const json& diagnostics);
 
-json action(const DocumentQuery& query, const std::string& title, json edits, const json& diagnostics) {
+json action(const DocumentQuery& query, const std::string& title, json edits,
+            const json& diagnostics) {
   json result = {{"title", title},
                  {"kind", "quickfix"},
                  {"isPreferred", true},
@@ -322,7 +330,8 @@ std::string wordMissingALetter(std::string_view typed) {
 // The diagnostics of the request's context on a line.
 json diagnosticsOn(const json& context, int64_t line) {
   json found = json::array();
-  if (!context.is_object() || !context.contains("diagnostics") || !context["diagnostics"].is_array()) {
+  if (!context.is_object() || !context.contains("diagnostics") ||
+      !context["diagnostics"].is_array()) {
     return found;
   }
   for (const json& diagnostic : context["diagnostics"]) {
@@ -337,7 +346,8 @@ json diagnosticsOn(const json& context, int64_t line) {
 
 // Where the quoted stretch that opens `token` closes; npos when it stays open.
 std::size_t closingQuote(std::string_view token) {
-  for (std::size_t i = token.find('"', 1); i != std::string_view::npos; i = token.find('"', i + 1)) {
+  for (std::size_t i = token.find('"', 1); i != std::string_view::npos;
+       i = token.find('"', i + 1)) {
     if (i + 1 < token.size() && token[i + 1] == '"') {
       ++i;
       continue;
@@ -353,7 +363,9 @@ void glueMends(const DocumentQuery& query, int64_t line, json& actions, const js
   tokens.split(Text(std::string(text)));
   const std::string_view word = query.outline.statementOf(line);
   const int32_t count = tokens.tokenCount();
-  const auto startOf = [&](int32_t i) { return static_cast<std::size_t>(tokens.spans()[static_cast<std::size_t>(i)].start); };
+  const auto startOf = [&](int32_t i) {
+    return static_cast<std::size_t>(tokens.spans()[static_cast<std::size_t>(i)].start);
+  };
   if (word.empty() && count > 0 && !tokens.tokenView(0).empty()) {
     const std::string_view typed = tokens.tokenView(0);
     const bool letters = std::all_of(typed.begin(), typed.end(), [](char c) {
@@ -384,7 +396,8 @@ void glueMends(const DocumentQuery& query, int64_t line, json& actions, const js
       if (!token.ends_with(';')) break;
     }
     if (!edits.empty()) {
-      actions.push_back(action(query, "Put a blank after the ';' that ends a text", std::move(edits), diagnostics));
+      actions.push_back(action(query, "Put a blank after the ';' that ends a text",
+                               std::move(edits), diagnostics));
     }
     return;
   }
@@ -393,7 +406,8 @@ void glueMends(const DocumentQuery& query, int64_t line, json& actions, const js
     for (int32_t i = 1; i < count; ++i) {
       const std::string_view token = tokens.tokenView(i);
       const std::size_t equals = token.find('=');
-      if (token == "=" || equals == std::string_view::npos || token.find('=', equals + 1) != std::string_view::npos) {
+      if (token == "=" || equals == std::string_view::npos ||
+          token.find('=', equals + 1) != std::string_view::npos) {
         continue;
       }
       // "a=5" and "a=" are a name and its "="; "=5" is an "=" and its value after a name.
@@ -428,7 +442,8 @@ PlaceInLine placeOf(const DocumentQuery& query, const json& position) {
   std::size_t offset = 0;
   query.document.offsetOf(at, query.encoding, offset);
   PlaceInLine place;
-  place.line = std::clamp<int64_t>(at.line, 0, static_cast<int64_t>(query.document.lineCount()) - 1);
+  place.line =
+      std::clamp<int64_t>(at.line, 0, static_cast<int64_t>(query.document.lineCount()) - 1);
   place.byte = std::min(offset - std::min(offset, query.document.lineStart(place.line)),
                         query.document.line(place.line).size());
   place.piece = query.outline.pieceAt(place.line, place.byte);
@@ -441,24 +456,28 @@ json hover(const DocumentQuery& query, const json& position) {
   std::string text = pieceHover(query, *place.piece);
   const int64_t end = query.outline.endLine();
   if (end >= 0 && place.line > end) {
-    text = "Never reached: the run ends at the `end` on line " + std::to_string(end + 1) + ".\n\n" + text;
+    text = "Never reached: the run ends at the `end` on line " + std::to_string(end + 1) + ".\n\n" +
+           text;
   }
   if (text.empty()) return nullptr;
-  return {{"contents", {{"kind", "markdown"}, {"value", text}}}, {"range", spanJson(query, place.piece->span)}};
+  return {{"contents", {{"kind", "markdown"}, {"value", text}}},
+          {"range", spanJson(query, place.piece->span)}};
 }
 
 json completion(const DocumentQuery& query, const json& position) {
   const PlaceInLine place = placeOf(query, position);
   const std::string_view line = query.document.line(place.line);
   std::size_t start = place.byte;
-  while (start > 0 && line[start - 1] != ' ' && line[start - 1] != '"' && line[start - 1] != ';') --start;
+  while (start > 0 && line[start - 1] != ' ' && line[start - 1] != '"' && line[start - 1] != ';')
+    --start;
   const std::string_view typed = line.substr(start, place.byte - start);
   json items = json::array();
   // Inside a text or a comment nothing is offered.
   if (commentStart(line.substr(0, place.byte)) != std::string_view::npos) return items;
   if (line.substr(0, start).find_first_not_of(' ') == std::string_view::npos) {
     for (const WordHelp& help : statementHelp) {
-      items.push_back({{"label", inCaseOf(help.word, typed)}, {"kind", 14}, {"detail", help.syntax}});
+      items.push_back(
+          {{"label", inCaseOf(help.word, typed)}, {"kind", 14}, {"detail", help.syntax}});
     }
     return items;
   }
@@ -485,9 +504,11 @@ json definition(const DocumentQuery& query, const json& position) {
     const Piece& name = query.outline.pieces()[declaration->piece];
     if (piece.kind == PieceKind::declaration && &name == &piece) first = declaration;
   }
-  if (first != nullptr) locations.push_back(locationJson(query, query.outline.pieces()[first->piece].span));
+  if (first != nullptr)
+    locations.push_back(locationJson(query, query.outline.pieces()[first->piece].span));
   for (const Declaration* declaration : declarations) {
-    if (declaration != first) locations.push_back(locationJson(query, query.outline.pieces()[declaration->piece].span));
+    if (declaration != first)
+      locations.push_back(locationJson(query, query.outline.pieces()[declaration->piece].span));
   }
   return locations;
 }
@@ -512,7 +533,8 @@ json documentSymbols(const DocumentQuery& query) {
                    {"kind", 13},
                    {"range", spanJson(query, declaration.whole)},
                    {"selectionRange", spanJson(query, name.span)}};
-    if (declaration.hasValue && !declaration.valueToken.empty()) symbol["detail"] = "= " + declaration.valueToken;
+    if (declaration.hasValue && !declaration.valueToken.empty())
+      symbol["detail"] = "= " + declaration.valueToken;
     symbols.push_back(std::move(symbol));
   }
   return symbols;
@@ -570,18 +592,36 @@ json semanticTokens(const DocumentQuery& query) {
     int64_t type = 0;
     int64_t modifiers = 0;
     switch (piece.kind) {
-      case PieceKind::statement: type = 0; break;
-      case PieceKind::declaration: type = 1; modifiers = 1; break;
-      case PieceKind::use: type = 1; modifiers = isBuiltIn(piece.name) ? 2 : 0; break;
-      case PieceKind::number: type = 2; break;
-      case PieceKind::text: type = 3; break;
+      case PieceKind::statement:
+        type = 0;
+        break;
+      case PieceKind::declaration:
+        type = 1;
+        modifiers = 1;
+        break;
+      case PieceKind::use:
+        type = 1;
+        modifiers = isBuiltIn(piece.name) ? 2 : 0;
+        break;
+      case PieceKind::number:
+        type = 2;
+        break;
+      case PieceKind::text:
+        type = 3;
+        break;
       case PieceKind::comment:
-      case PieceKind::ignored: type = 4; break;
-      case PieceKind::equals: type = 5; break;
+      case PieceKind::ignored:
+        type = 4;
+        break;
+      case PieceKind::equals:
+        type = 5;
+        break;
     }
     const Range range = query.document.rangeOf(piece.span, query.encoding);
     const int64_t deltaLine = range.start.line - previous.line;
-    data.insert(data.end(), {deltaLine, deltaLine == 0 ? range.start.character - previous.character : range.start.character,
+    data.insert(data.end(), {deltaLine,
+                             deltaLine == 0 ? range.start.character - previous.character
+                                            : range.start.character,
                              range.end.character - range.start.character, type, modifiers});
     previous = range.start;
   }

@@ -15,8 +15,9 @@ char lowered(char c) {
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lowered(x) == lowered(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return lowered(x) == lowered(y);
+         });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -36,10 +37,12 @@ std::size_t findLengthHeader(std::string_view bytes) {
 // the blank line starts; both npos while it has not come. Lines end in
 // CR LF, or in LF alone from a lenient writer.
 std::pair<std::size_t, std::size_t> headerEnd(std::string_view bytes) {
-  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1)) {
+  for (std::size_t at = bytes.find('\n'); at != std::string_view::npos;
+       at = bytes.find('\n', at + 1)) {
     const std::size_t next = at + 1;
     if (next < bytes.size() && bytes[next] == '\n') return {next + 1, at};
-    if (next + 1 < bytes.size() && bytes[next] == '\r' && bytes[next + 1] == '\n') return {next + 2, at};
+    if (next + 1 < bytes.size() && bytes[next] == '\r' && bytes[next + 1] == '\n')
+      return {next + 2, at};
   }
   return {std::string_view::npos, std::string_view::npos};
 }
@@ -59,7 +62,8 @@ void MessageReader::compact() {
 
 std::optional<Frame> MessageReader::fail(std::string error, std::size_t skipFrom) {
   // Skip to the next message's header, keeping a tail that may be the start of one.
-  const std::string_view rest = std::string_view(buffer_).substr(std::min(skipFrom, buffer_.size()));
+  const std::string_view rest =
+      std::string_view(buffer_).substr(std::min(skipFrom, buffer_.size()));
   const std::size_t found = findLengthHeader(rest);
   if (found != std::string_view::npos) {
     start_ = skipFrom + found;

@@ -69,7 +69,8 @@ void ScriptOutline::readLine(int64_t line, std::string_view text) {
   const auto ignoreFrom = [&](int32_t index) {
     if (index >= count || token(index).empty()) return;
     const std::size_t start = startOf(tokens, index);
-    add(PieceKind::ignored, line, start, startOf(tokens, count - 1) + token(count - 1).size() - start);
+    add(PieceKind::ignored, line, start,
+        startOf(tokens, count - 1) + token(count - 1).size() - start);
   };
   const std::size_t comment = commentStart(text);
   const bool hasStatementWord = count > 0 && !token(0).empty();
@@ -99,7 +100,8 @@ void ScriptOutline::readLine(int64_t line, std::string_view text) {
               const bool isNumber = startsWithDigit(Text(declaration.valueToken));
               addToken(isNumber ? PieceKind::number : PieceKind::use, i,
                        isNumber ? std::string() : lowerCase(token(i)));
-              declaration.whole.length = startOf(tokens, i) + token(i).size() - declaration.whole.start;
+              declaration.whole.length =
+                  startOf(tokens, i) + token(i).size() - declaration.whole.start;
             } else {
               declaration.whole.length = startOf(tokens, i - 1) + 1 - declaration.whole.start;
             }
@@ -112,7 +114,8 @@ void ScriptOutline::readLine(int64_t line, std::string_view text) {
       ignoreFrom(i);
     } else if (first == 's') {
       // More than two numbers: the statement reads none of them.
-      for (int32_t i = 1; i < count; ++i) addToken(count > 3 ? PieceKind::ignored : PieceKind::number, i);
+      for (int32_t i = 1; i < count; ++i)
+        addToken(count > 3 ? PieceKind::ignored : PieceKind::number, i);
     } else {
       int32_t index = 1;
       for (; index < count; ++index) {
@@ -129,7 +132,8 @@ void ScriptOutline::readLine(int64_t line, std::string_view text) {
       ignoreFrom(index + 1);
     }
   }
-  if (comment != std::string_view::npos) add(PieceKind::comment, line, comment, text.size() - comment);
+  if (comment != std::string_view::npos)
+    add(PieceKind::comment, line, comment, text.size() - comment);
 }
 
 const Piece* ScriptOutline::pieceAt(int64_t line, std::size_t byte) const {
@@ -179,7 +183,8 @@ const Declaration* ScriptOutline::declarationInForce(std::string_view name, int6
 std::vector<const Piece*> ScriptOutline::piecesNaming(std::string_view name) const {
   std::vector<const Piece*> found;
   for (const Piece& piece : pieces_) {
-    if ((piece.kind == PieceKind::declaration || piece.kind == PieceKind::use) && piece.name == name) {
+    if ((piece.kind == PieceKind::declaration || piece.kind == PieceKind::use) &&
+        piece.name == name) {
       found.push_back(&piece);
     }
   }

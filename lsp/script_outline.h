@@ -1,4 +1,5 @@
-// What each line of a script is made of, read as a run reads it: its statement, names, numbers and texts.
+// What each line of a script is made of, read as a run reads it: its statement, names, numbers and
+// texts.
 #pragma once
 
 #include <cstddef>
@@ -59,13 +60,15 @@ class ScriptOutline {
   std::vector<const Declaration*> declarationsOf(std::string_view name) const;
   // The declaration a read of `name` at this place reaches: the last one
   // before it; none when the name is not declared yet.
-  const Declaration* declarationInForce(std::string_view name, int64_t line, std::size_t byte) const;
+  const Declaration* declarationInForce(std::string_view name, int64_t line,
+                                        std::size_t byte) const;
   // Every piece that names `name` (lower case): declarations and uses.
   std::vector<const Piece*> piecesNaming(std::string_view name) const;
 
  private:
   void readLine(int64_t line, std::string_view text);
-  void add(PieceKind kind, int64_t line, std::size_t start, std::size_t length, std::string name = {});
+  void add(PieceKind kind, int64_t line, std::size_t start, std::size_t length,
+           std::string name = {});
 
   std::vector<Piece> pieces_;
   std::vector<std::size_t> lineFirstPiece_;  // per line, and one past the last line

@@ -37,8 +37,9 @@ std::string uriOf(const json& params) {
 
 const json& positionOf(const json& params) {
   const json& position = objectParams(params).at("position");
-  if (!position.is_object() || !position.contains("line") || !position["line"].is_number_integer() ||
-      !position.contains("character") || !position["character"].is_number_integer()) {
+  if (!position.is_object() || !position.contains("line") ||
+      !position["line"].is_number_integer() || !position.contains("character") ||
+      !position["character"].is_number_integer()) {
     throw InvalidParams{"position must have a whole line and character"};
   }
   return position;
@@ -80,7 +81,8 @@ void Server::receive(std::vector<Frame> frames) {
       continue;
     }
     if (message.is_object() && message.value("method", json()) == "$/cancelRequest" &&
-        message.contains("params") && message["params"].is_object() && message["params"].contains("id")) {
+        message.contains("params") && message["params"].is_object() &&
+        message["params"].contains("id")) {
       cancelled.push_back(message["params"]["id"]);
     }
     messages.push_back(std::move(message));
@@ -191,15 +193,18 @@ json Server::request(const std::string& method, const json& params) {
   }
   if (method == "textDocument/rename") {
     const json& position = positionOf(params);
-    if (!params.contains("newName") || !params["newName"].is_string()) throw InvalidParams{"newName must be a string"};
+    if (!params.contains("newName") || !params["newName"].is_string())
+      throw InvalidParams{"newName must be a string"};
     const auto q = query();
     if (!q) throw RenameRefused{"the document is not open"};
     return rename(*q, position, params["newName"].get<std::string>());
   }
   if (method == "textDocument/codeAction") {
-    if (!objectParams(params).contains("range") || !params["range"].is_object()) throw InvalidParams{"range must be given"};
+    if (!objectParams(params).contains("range") || !params["range"].is_object())
+      throw InvalidParams{"range must be given"};
     const auto q = query();
-    return q ? codeActions(*q, params["range"], params.value("context", json::object())) : json::array();
+    return q ? codeActions(*q, params["range"], params.value("context", json::object()))
+             : json::array();
   }
   if (method == "textDocument/semanticTokens/full") {
     const auto q = query();
@@ -215,7 +220,8 @@ json Server::initialize(const json& params) {
   encoding_ = offersUtf8(params) ? Encoding::utf8 : Encoding::utf16;
   const json capabilities = {
       {"positionEncoding", encoding_ == Encoding::utf8 ? "utf-8" : "utf-16"},
-      {"textDocumentSync", {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
+      {"textDocumentSync",
+       {{"openClose", true}, {"change", 2}, {"save", {{"includeText", false}}}}},
       {"hoverProvider", true},
       {"completionProvider", {{"resolveProvider", false}}},
       {"definitionProvider", true},
@@ -226,7 +232,8 @@ json Server::initialize(const json& params) {
       {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
       {"semanticTokensProvider", {{"legend", semanticTokensLegend()}, {"full", true}}},
   };
-  return {{"capabilities", capabilities}, {"serverInfo", {{"name", "zopl-lsp"}, {"version", ZOPL_VERSION_STRING}}}};
+  return {{"capabilities", capabilities},
+          {"serverInfo", {{"name", "zopl-lsp"}, {"version", ZOPL_VERSION_STRING}}}};
 }
 
 void Server::notification(const std::string& method, const json& params) {
@@ -279,7 +286,8 @@ void Server::didChange(const json& params) {
   const json& changes = params.at("contentChanges");
   if (!changes.is_array()) throw InvalidParams{"contentChanges must be an array"};
   for (const json& change : changes) applyChange(open, change, uri);
-  if (params["textDocument"].contains("version") && params["textDocument"]["version"].is_number_integer()) {
+  if (params["textDocument"].contains("version") &&
+      params["textDocument"]["version"].is_number_integer()) {
     open.version = params["textDocument"]["version"].get<int64_t>();
   }
   open.outline.reset();
@@ -307,7 +315,9 @@ void Server::applyChange(OpenDocument& open, const json& change, const std::stri
   const bool fromInside = open.document.offsetOf(position("start"), encoding_, from);
   const bool toInside = open.document.offsetOf(position("end"), encoding_, to);
   if (!fromInside || !toInside || to < from) {
-    log(2, "a change to " + uri + " reaches past the end of its line or of the text: it was applied at the nearest place");
+    log(2, "a change to " + uri +
+               " reaches past the end of its line or of the text: it was applied at the nearest "
+               "place");
   }
   open.document.edit(from, std::max(from, to), text);
 }
@@ -318,7 +328,8 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
   for (const Diagnostic& found : diagnose(open.document)) {
     Range range = open.document.rangeOf(found.span, encoding_);
     if (found.through >= 0) {
-      range.end = open.document.positionOf(found.through, open.document.line(found.through).size(), encoding_);
+      range.end = open.document.positionOf(found.through, open.document.line(found.through).size(),
+                                           encoding_);
     }
     json diagnostic = {{"range", rangeJson(range)},
                        {"severity", static_cast<int>(found.severity)},
@@ -329,7 +340,8 @@ void Server::publish(const std::string& uri, OpenDocument& open) {
   }
   send_({{"jsonrpc", "2.0"},
          {"method", "textDocument/publishDiagnostics"},
-         {"params", {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
+         {"params",
+          {{"uri", uri}, {"version", open.version}, {"diagnostics", std::move(diagnostics)}}}});
 }
 
 std::optional<Clock::duration> Server::publishDue(Clock::time_point now) {
@@ -357,7 +369,9 @@ Server::OpenDocument* Server::documentOf(const json& params) {
 }
 
 void Server::log(int type, const std::string& text) {
-  send_({{"jsonrpc", "2.0"}, {"method", "window/logMessage"}, {"params", {{"type", type}, {"message", text}}}});
+  send_({{"jsonrpc", "2.0"},
+         {"method", "window/logMessage"},
+         {"params", {{"type", type}, {"message", text}}}});
 }
 
 void Server::respond(const json& id, json result) {

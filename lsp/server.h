@@ -1,4 +1,5 @@
-// The language server: the protocol's life cycle, its open documents and the answer to each message.
+// The language server: the protocol's life cycle, its open documents and the answer to each
+// message.
 #pragma once
 
 #include <chrono>

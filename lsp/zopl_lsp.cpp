@@ -1,4 +1,5 @@
-// zopl-lsp: the language server for .zopl scripts, speaking the Language Server Protocol on standard input and output.
+// zopl-lsp: the language server for .zopl scripts, speaking the Language Server Protocol on
+// standard input and output.
 #include <poll.h>
 #include <unistd.h>
 #include <zopl/version.h>
@@ -16,7 +17,8 @@
 
 namespace {
 
-constexpr const char* usageLine = "usage: zopl-lsp [--stdio] | zopl-lsp --help | zopl-lsp --version";
+constexpr const char* usageLine =
+    "usage: zopl-lsp [--stdio] | zopl-lsp --help | zopl-lsp --version";
 
 constexpr const char* helpText =
     "The language server for .zopl scripts: an editor starts it and speaks the\n"
@@ -56,7 +58,8 @@ int serve() {
   zopl::lsp::Server server([&outputFailed](const zopl::lsp::json& message) {
     if (outputFailed) return;
     // A script's bytes need not be UTF-8: what is not goes out as U+FFFD.
-    const std::string body = message.dump(-1, ' ', false, zopl::lsp::json::error_handler_t::replace);
+    const std::string body =
+        message.dump(-1, ' ', false, zopl::lsp::json::error_handler_t::replace);
     const std::string frame = "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
     outputFailed = !writeAll(1, frame);
   });
