@@ -95,7 +95,9 @@ std::string startingValue(const DocumentQuery& query, const Declaration& declara
   if (name == rndName) return "starts at a random number";
   if (name == timerName) return "starts at the clock's seconds";
   const ByteSpan& whole = declaration.whole;
-  if (query.outline.declarationInForce(name, whole.line, whole.start + whole.length) == nullptr) {
+  // The value is read where it stands, before its own name is declared.
+  const std::size_t valueStart = whole.start + whole.length - declaration.valueToken.size();
+  if (query.outline.declarationInForce(name, whole.line, valueStart) == nullptr) {
     return "starts at 0 (" + code(declaration.valueToken) + " is not declared before it)";
   }
   return "starts at the value of " + code(declaration.valueToken);

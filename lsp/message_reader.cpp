@@ -60,21 +60,29 @@ void MessageReader::compact() {
   start_ = 0;
 }
 
-std::optional<Frame> MessageReader::fail(std::string error, std::size_t skipFrom) {
-  // Skip to the next message's header, keeping a tail that may be the start of one.
-  const std::string_view rest =
-      std::string_view(buffer_).substr(std::min(skipFrom, buffer_.size()));
-  const std::size_t found = findLengthHeader(rest);
-  if (found != std::string_view::npos) {
-    start_ = skipFrom + found;
-  } else {
-    start_ = buffer_.size() - std::min(rest.size(), lengthHeader.size() - 1);
-  }
+std::optional<Frame> MessageReader::fail(std::string error) {
+  // The bytes that framed nothing begin here: the next header comes after.
+  ++start_;
+  skipping_ = true;
   bodyLength_.reset();
   return Frame{{}, std::move(error)};
 }
 
+bool MessageReader::skipToHeader() {
+  const std::string_view rest = std::string_view(buffer_).substr(start_);
+  const std::size_t found = findLengthHeader(rest);
+  if (found == std::string_view::npos) {
+    // A tail that may be the start of one stays.
+    start_ = buffer_.size() - std::min(rest.size(), lengthHeader.size() - 1);
+    return false;
+  }
+  start_ += found;
+  skipping_ = false;
+  return true;
+}
+
 std::optional<Frame> MessageReader::next() {
+  if (skipping_ && !skipToHeader()) return std::nullopt;
   const std::string_view unread = std::string_view(buffer_).substr(start_);
   if (bodyLength_) {
     if (unread.size() < *bodyLength_) return std::nullopt;
@@ -85,7 +93,7 @@ std::optional<Frame> MessageReader::next() {
   }
   const auto [end, blankLine] = headerEnd(unread);
   if (end == std::string_view::npos) {
-    if (unread.size() > longestHeader) return fail("a header longer than 64 KiB", start_ + 1);
+    if (unread.size() > longestHeader) return fail("a header longer than 64 KiB");
     return std::nullopt;
   }
   std::optional<std::size_t> length;
@@ -96,18 +104,18 @@ std::optional<Frame> MessageReader::next() {
     headers = lineEnd == std::string_view::npos ? std::string_view() : headers.substr(lineEnd + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     const std::size_t colon = line.find(':');
-    if (colon == std::string_view::npos) return fail("a header line without ':'", start_ + 1);
+    if (colon == std::string_view::npos) return fail("a header line without ':'");
     if (!equalsIgnoringCase(trimmed(line.substr(0, colon)), lengthHeader)) continue;
     const std::string_view value = trimmed(line.substr(colon + 1));
     std::size_t parsed = 0;
     const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), parsed);
     if (ec != std::errc() || ptr != value.data() + value.size() || value.empty()) {
-      return fail("a Content-Length that is not a number", start_ + 1);
+      return fail("a Content-Length that is not a number");
     }
-    if (parsed > longestBody) return fail("a body longer than 256 MiB", start_ + 1);
+    if (parsed > longestBody) return fail("a body longer than 256 MiB");
     length = parsed;
   }
-  if (!length) return fail("a message without Content-Length", start_ + 1);
+  if (!length) return fail("a message without Content-Length");
   start_ += end;
   bodyLength_ = *length;
   return next();

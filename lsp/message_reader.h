@@ -33,13 +33,17 @@ class MessageReader {
   std::size_t buffered() const { return buffer_.size() - start_; }
 
  private:
-  std::optional<Frame> fail(std::string error, std::size_t skipFrom);
+  std::optional<Frame> fail(std::string error);
+  // Skips to the next header; false while it has not come.
+  bool skipToHeader();
   void compact();
 
   std::string buffer_;
   std::size_t start_ = 0;  // where the unread bytes begin in buffer_
   // The length of the body whose headers were read; none while reading headers.
   std::optional<std::size_t> bodyLength_;
+  // After bytes that framed nothing: skipping to the next "Content-Length".
+  bool skipping_ = false;
 };
 
 }  // namespace zopl::lsp

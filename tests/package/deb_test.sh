@@ -85,7 +85,7 @@ libdir=$(sed -n 's|^\(usr/lib.*\)/libzopl\.a$|\1|p' "$work/paths")
 [ -n "$libdir" ] || fail "the package has no libzopl.a"
 soname=libzopl.so.${version%.*}
 doc=usr/share/doc/zopl
-for file in usr/bin/zopl usr/bin/zopl-demo \
+for file in usr/bin/zopl usr/bin/zopl-demo usr/bin/zopl-lsp \
   usr/include/zopl/zopl.h usr/include/zopl/zopl_c.h usr/include/zopl/export.h usr/include/zopl/version.h \
   "$libdir/libzopl.so" "$libdir/$soname" "$libdir/libzopl.so.$version" \
   "$libdir/cmake/zopl/zoplConfig.cmake" "$libdir/cmake/zopl/zoplConfigVersion.cmake" \
@@ -105,12 +105,13 @@ dpkg -L zopl >"$work/owned"
 echo "installed $(field Package) $version: $(grep -c . "$work/owned") paths"
 
 readelf -d "/$libdir/libzopl.so.$version" | grep -q "SONAME.*\[$soname\]" || fail "the soname is not $soname"
-for program in zopl zopl-demo; do
+for program in zopl zopl-demo zopl-lsp; do
   if readelf -d "/usr/bin/$program" | grep -Eq 'RPATH|RUNPATH'; then
     fail "/usr/bin/$program carries a run-time search path"
   fi
 done
 /usr/bin/zopl --version | grep -qxF "zopl $version" || fail "zopl --version does not say $version"
+/usr/bin/zopl-lsp --version | grep -qxF "zopl-lsp $version" || fail "zopl-lsp --version does not say $version"
 [ "$(pkg-config --modversion zopl)" = "$version" ] || fail "pkg-config finds zopl $(pkg-config --modversion zopl)"
 
 # The hosts, against /usr: zopl::zopl is the shared library, zopl::zopl_static

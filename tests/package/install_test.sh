@@ -47,7 +47,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 libdir=lib
 [ -d "$prefix/lib" ] || libdir=$(cd "$prefix" && ls -d lib* | head -n 1)
 for file in include/zopl/zopl.h include/zopl/zopl_c.h include/zopl/export.h include/zopl/version.h \
-  bin/zopl-demo $libdir/cmake/zopl/zoplConfig.cmake $libdir/cmake/zopl/zoplConfigVersion.cmake \
+  bin/zopl-demo bin/zopl-lsp $libdir/cmake/zopl/zoplConfig.cmake $libdir/cmake/zopl/zoplConfigVersion.cmake \
   $libdir/pkgconfig/zopl.pc share/doc/zopl/LICENSE share/doc/zopl/CHANGELOG.md \
   share/doc/zopl/examples/someScript5.zopl share/doc/zopl/examples/c/main.c \
   share/doc/zopl/examples/python/run_script.py; do
@@ -99,7 +99,7 @@ cmake --install "$build" --prefix "$work/programs" --component programs >"$work/
   cat "$work/install.log"
   fail "cmake --install --component programs"
 }
-for file in bin/zopl bin/zopl-demo share/man/man1/zopl.1 share/man/man1/zopl-demo.1; do
+for file in bin/zopl bin/zopl-demo bin/zopl-lsp share/man/man1/zopl.1 share/man/man1/zopl-demo.1; do
   [ -e "$work/programs/$file" ] || fail "--component programs: not installed: $file"
 done
 for file in include $libdir/cmake $libdir/pkgconfig $libdir/libzopl.a $libdir/libzopl.so share/doc; do
@@ -108,6 +108,18 @@ done
 LD_LIBRARY_PATH=$work/programs/$libdir "$work/programs/bin/zopl" --version >"$work/programs.out" ||
   fail "zopl of --component programs: exit status $?"
 grep -qF "$version" "$work/programs.out" || fail "zopl --version does not say $version"
+# The installed language server starts, answers and ends as an editor expects.
+lspMessage() {
+  printf 'Content-Length: %d\r\n\r\n%s' "${#1}" "$1"
+}
+{
+  lspMessage '{"jsonrpc":"2.0","id":1,"method":"initialize","params":{"capabilities":{}}}'
+  lspMessage '{"jsonrpc":"2.0","id":2,"method":"shutdown"}'
+  lspMessage '{"jsonrpc":"2.0","method":"exit"}'
+} | LD_LIBRARY_PATH=$work/programs/$libdir "$work/programs/bin/zopl-lsp" >"$work/lsp.out" ||
+  fail "zopl-lsp of --component programs: exit status $?"
+grep -qF '"serverInfo":{"name":"zopl-lsp","version":"'"$version"'"}' "$work/lsp.out" ||
+  fail "zopl-lsp did not answer initialize: $(cat "$work/lsp.out")"
 
 # The manifest of the full install names every file it put in place.
 xargs rm <"$build/install_manifest.txt" || fail "removing the files of install_manifest.txt"

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The library's folders depend one way: each includes only the headers of the
-# folders below it (runtime <- console <- terminal or windows <- engine <- embed).
+# folders below it (runtime <- console <- terminal or windows <- engine <- embed, and engine <- lsp).
 # The engine reaches the platform's devices only through console/standard_console.h.
 root=$(dirname "$0")/../..
 status=0
@@ -22,5 +22,7 @@ check terminal 'runtime|console|terminal'
 check windows 'runtime|console|windows'
 check engine 'runtime|console|engine'
 check embed 'runtime|console|engine|embed|zopl'
+# The language server reads the engine's own splitter and word table.
+check lsp 'runtime|console|engine|lsp'
 [ $status -eq 0 ] && echo "each folder includes only the folders below it"
 exit $status
