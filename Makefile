@@ -8,7 +8,7 @@ STAGE = @sh tests/run_stage.sh
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
 .PHONY: all build setup test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
-	test-windows test-web bench fuzz fuzz-long demo format format-check clean windows asan-build
+	test-windows test-web test-neovim bench fuzz fuzz-long demo format format-check clean windows asan-build
 
 all: build
 
@@ -28,7 +28,7 @@ setup:
 test:
 	@failed=""; \
 	sh tests/setup.sh || failed=" setup"; \
-	for stage in debug asan tsan terminal format fuzz windows web; do \
+	for stage in debug asan tsan terminal format fuzz windows web neovim; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
@@ -65,6 +65,10 @@ test-windows:
 # screens (tests/web/run_tests.sh).
 test-web:
 	$(STAGE) web "cmake em++ node npm chromium" "sh tests/web/run_tests.sh $(JOBS)"
+
+# zopl-lsp from headless Neovim with the setup of docs/editors.md (tests/editors).
+test-neovim:
+	$(STAGE) neovim "cmake nvim" "$(MAKE) --no-print-directory build && sh tests/editors/neovim_test.sh build/bin"
 
 asan-build:
 	@cmake --preset asan $(QUIET)

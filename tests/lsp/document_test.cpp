@@ -33,7 +33,13 @@ TEST(Document, PositionsMapToBytes) {
       {"the second line", text, {1, 3}, Encoding::utf16, 25, true},
       {"the empty last line", text, {2, 0}, Encoding::utf8, 28, true},
       {"past the last line", text, {7, 0}, Encoding::utf8, 28, false},
-      {"a byte that starts no character counts as one", "a\xFF" "b", {0, 2}, Encoding::utf16, 2, true},
+      {"a byte that starts no character counts as one",
+       "a\xFF"
+       "b",
+       {0, 2},
+       Encoding::utf16,
+       2,
+       true},
       {"a cut sequence counts byte by byte", "\xE2\x82z", {0, 2}, Encoding::utf16, 2, true},
   };
   for (const PositionCase& test : cases) {

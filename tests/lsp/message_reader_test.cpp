@@ -40,23 +40,30 @@ TEST(MessageReader, CutsBodiesAndSkipsBadFrames) {
        {"ok"}},
       {"lines ending in LF alone", "Content-Length: 2\n\nhi", {"hi"}},
       {"an empty body", "Content-Length: 0\r\n\r\nContent-Length: 1\r\n\r\nx", {"", "x"}},
-      {"a body holding a header's words", "Content-Length: 20\r\n\r\nContent-Length: 99\r\n", {"Content-Length: 99\r\n"}},
+      {"a body holding a header's words",
+       "Content-Length: 20\r\n\r\nContent-Length: 99\r\n",
+       {"Content-Length: 99\r\n"}},
       {"no Content-Length, then a good message",
        "Content-Type: x\r\n\r\n{}Content-Length: 2\r\n\r\n[]",
        {"error: a message without Content-Length", "[]"}},
-      {"a length that is no number", "Content-Length: 12a\r\n\r\nContent-Length: 1\r\n\r\nz",
+      {"a length that is no number",
+       "Content-Length: 12a\r\n\r\nContent-Length: 1\r\n\r\nz",
        {"error: a Content-Length that is not a number", "z"}},
-      {"a negative length", "Content-Length: -1\r\n\r\nContent-Length: 1\r\n\r\nz",
+      {"a negative length",
+       "Content-Length: -1\r\n\r\nContent-Length: 1\r\n\r\nz",
        {"error: a Content-Length that is not a number", "z"}},
-      {"a header line without a colon", "garbage\r\n\r\nContent-Length: 1\r\n\r\nq",
+      {"a header line without a colon",
+       "garbage\r\n\r\nContent-Length: 1\r\n\r\nq",
        {"error: a header line without ':'", "q"}},
-      {"a length past the largest body", "Content-Length: 999999999999\r\n\r\nContent-Length: 1\r\n\r\nq",
+      {"a length past the largest body",
+       "Content-Length: 999999999999\r\n\r\nContent-Length: 1\r\n\r\nq",
        {"error: a body longer than 256 MiB", "q"}},
       {"a body not yet all there", "Content-Length: 10\r\n\r\nabc", {}},
   };
   for (const FramingCase& test : cases) {
     for (std::size_t piece : {std::size_t{1}, std::size_t{3}, test.bytes.size() + 1}) {
-      EXPECT_EQ(framesOf(test.bytes, piece), test.frames) << test.name << ", fed " << piece << " at a time";
+      EXPECT_EQ(framesOf(test.bytes, piece), test.frames)
+          << test.name << ", fed " << piece << " at a time";
     }
   }
 }

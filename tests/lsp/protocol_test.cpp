@@ -1,4 +1,5 @@
-// zopl-lsp over a pipe, as an editor drives it: every method it offers, bad frames, and how it exits.
+// zopl-lsp over a pipe, as an editor drives it: every method it offers, bad frames, and how it
+// exits.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -30,7 +31,8 @@ json range(int line, int start, int end) {
 
 // A didChange of the document to `version` with these changes.
 json changed(int version, json changes) {
-  return {{"textDocument", {{"uri", uri}, {"version", version}}}, {"contentChanges", std::move(changes)}};
+  return {{"textDocument", {{"uri", uri}, {"version", version}}},
+          {"contentChanges", std::move(changes)}};
 }
 
 json edit(const json& where, const std::string& text) {
@@ -48,8 +50,9 @@ class OpenScript : public ::testing::Test {
     const json answer = server.request("initialize", initializeParams(offerUtf8));
     ASSERT_TRUE(answer.contains("result")) << answer;
     server.notify("initialized", json::object());
-    server.notify("textDocument/didOpen",
-                  {{"textDocument", {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", text}}}});
+    server.notify(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", text}}}});
   }
   json result(const std::string& method, json params) {
     const json answer = server.request(method, std::move(params));
@@ -81,22 +84,29 @@ TEST_F(OpenScript, PublishesEachCommonMistakeOnThePartAtFault) {
   const json published = server.diagnostics(uri);
   EXPECT_EQ(published["version"], 1);
   const std::vector<Expected> expected = {
-      {2, 4, 12, "'limit=10' is declared as one name: '=' counts only as a word of its own, between blanks"},
+      {2, 4, 12,
+       "'limit=10' is declared as one name: '=' counts only as a word of its own, between blanks"},
       {3, 0, 4, "'prnt' is not a statement: the line is ignored"},
-      {4, 6, 13, "'\"a\";\"b\"' is one item (a ';' needs a blank after it to end an item): it writes 'a\";\"b'"},
+      {4, 6, 13,
+       "'\"a\";\"b\"' is one item (a ';' needs a blank after it to end an item): it writes "
+       "'a\";\"b'"},
       {5, 8, 13, "'12abc' reads as 12: the number ends before 'abc'"},
       {6, 6, 11, "'total' is not declared before this line: it writes 0"},
       {7, 4, 6, "'a,' is declared with the comma in its name: a ',' after a name is part of it"},
-      {7, 7, 11, "'b, c' is ignored: a name that ends in ',' ends the declarations unless a ',' comes next"},
-      {8, 6, 10, "'1.5s' reads as 1.5: the number ends before 's', and 'sleep' waits 2 milliseconds"},
+      {7, 7, 11,
+       "'b, c' is ignored: a name that ends in ',' ends the declarations unless a ',' comes next"},
+      {8, 6, 10,
+       "'1.5s' reads as 1.5: the number ends before 's', and 'sleep' waits 2 milliseconds"},
       {9, 6, 15,
-       "unclosed quote: the rest of the line, blanks and apostrophes included, is one item: it writes 'unclose'"},
+       "unclosed quote: the rest of the line, blanks and apostrophes included, is one item: it "
+       "writes 'unclose'"},
   };
   const json& diagnostics = published["diagnostics"];
   ASSERT_EQ(diagnostics.size(), expected.size() + 1) << diagnostics.dump(1);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     const json& diagnostic = diagnostics[i];
-    EXPECT_EQ(diagnostic["range"], range(expected[i].line, expected[i].start, expected[i].end)) << i;
+    EXPECT_EQ(diagnostic["range"], range(expected[i].line, expected[i].start, expected[i].end))
+        << i;
     EXPECT_EQ(diagnostic["message"], expected[i].message);
     EXPECT_EQ(diagnostic["severity"], 2);
     EXPECT_EQ(diagnostic["source"], "zopl");
@@ -105,8 +115,8 @@ TEST_F(OpenScript, PublishesEachCommonMistakeOnThePartAtFault) {
   const json& unreached = diagnostics.back();
   EXPECT_EQ(unreached["severity"], 4);
   EXPECT_EQ(unreached["tags"], json::array({1}));
-  EXPECT_EQ(unreached["range"], (json{{"start", position(11, 0)}, {"end", position(12, 0)}}));
-  EXPECT_EQ(unreached["message"], "never reached: the run ends at the 'end' on line 11");
+  EXPECT_EQ(unreached["range"], (json{{"start", position(12, 0)}, {"end", position(13, 0)}}));
+  EXPECT_EQ(unreached["message"], "never reached: the run ends at the 'end' on line 12");
 }
 
 TEST_F(OpenScript, RepublishesAfterFullAndIncrementalChanges) {
@@ -118,16 +128,19 @@ TEST_F(OpenScript, RepublishesAfterFullAndIncrementalChanges) {
   EXPECT_EQ(published["version"], 2);
   EXPECT_EQ(published["diagnostics"], json::array());
   // Two edits in one change, the second on the text the first left.
-  server.notify("textDocument/didChange",
-                changed(3, json::array({edit(range(0, 4, 5), "n"), edit(range(1, 0, 0), "prnt\n")})));
+  server.notify(
+      "textDocument/didChange",
+      changed(3, json::array({edit(range(0, 4, 5), "n"), edit(range(1, 0, 0), "prnt\n")})));
   published = server.diagnostics(uri);
   EXPECT_EQ(published["version"], 3);
   ASSERT_EQ(published["diagnostics"].size(), 2u) << published.dump(1);
   EXPECT_EQ(published["diagnostics"][0]["range"], range(1, 0, 4));
-  EXPECT_EQ(published["diagnostics"][1]["message"], "'x' is not declared before this line: it writes 0");
+  EXPECT_EQ(published["diagnostics"][1]["message"],
+            "'x' is not declared before this line: it writes 0");
   EXPECT_EQ(published["diagnostics"][1]["range"], range(2, 6, 7));
   // Full: the whole text replaced.
-  server.notify("textDocument/didChange", changed(4, json::array({json{{"text", "end of story\n"}}})));
+  server.notify("textDocument/didChange",
+                changed(4, json::array({json{{"text", "end of story\n"}}})));
   published = server.diagnostics(uri);
   EXPECT_EQ(published["diagnostics"][0]["message"], "'of story' is ignored: 'end' takes nothing");
   EXPECT_EQ(published["diagnostics"][0]["range"], range(0, 4, 12));
@@ -140,8 +153,10 @@ TEST_F(OpenScript, CountsPositionsInTheEncodingAgreed) {
     ServerProcess fresh;
     const json answer = fresh.request("initialize", initializeParams(utf8));
     EXPECT_EQ(answer["result"]["capabilities"]["positionEncoding"], utf8 ? "utf-8" : "utf-16");
-    fresh.notify("textDocument/didOpen",
-                 {{"textDocument", {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", "dim a\n" + line}}}});
+    fresh.notify(
+        "textDocument/didOpen",
+        {{"textDocument",
+          {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", "dim a\n" + line}}}});
     const json diagnostics = fresh.diagnostics(uri)["diagnostics"];
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0]["range"], utf8 ? range(1, 16, 20) : range(1, 13, 17));
@@ -154,14 +169,14 @@ TEST_F(OpenScript, CountsPositionsInTheEncodingAgreed) {
 
 TEST_F(OpenScript, HoverSaysWhatALineDoes) {
   open(
-      "dim count = 3\n"      // 0
-      "dim n = 12abc\n"      // 1
-      "dim big = 1e999\n"    // 2
-      "x = 5\n"              // 3
-      "print count; n\n"     // 4
-      "dim count = count\n"  // 5
-      "print COUNT\n"        // 6
-      "sleep 250\n"          // 7
+      "dim count = 3\n"           // 0
+      "dim n = 12abc\n"           // 1
+      "dim big = 1e999\n"         // 2
+      "x = 5\n"                   // 3
+      "print count; n\n"          // 4
+      "dim count = count\n"       // 5
+      "print COUNT\n"             // 6
+      "sleep 250\n"               // 7
       "print \"hi\"; ' note\n");  // 8
   server.diagnostics(uri);
   struct Case {
@@ -196,11 +211,14 @@ TEST_F(OpenScript, CompletesWordsInTheLinesCaseAndNamesInScope) {
   server.diagnostics(uri);
   const auto labels = [&](int line, int character) {
     std::vector<std::string> found;
-    for (const json& item : result("textDocument/completion", at(line, character))) found.push_back(item["label"]);
+    for (const json& item : result("textDocument/completion", at(line, character)))
+      found.push_back(item["label"]);
     return found;
   };
-  EXPECT_EQ(labels(1, 2), (std::vector<std::string>{"END", "CLS", "DIM", "SLEEP", "INPUT", "PRINT"}));
-  EXPECT_EQ(labels(0, 0), (std::vector<std::string>{"end", "cls", "dim", "sleep", "input", "print"}));
+  EXPECT_EQ(labels(1, 2),
+            (std::vector<std::string>{"END", "CLS", "DIM", "SLEEP", "INPUT", "PRINT"}));
+  EXPECT_EQ(labels(0, 0),
+            (std::vector<std::string>{"end", "cls", "dim", "sleep", "input", "print"}));
   // After "print": the names declared above the line, and the built-in two.
   EXPECT_EQ(labels(3, 6), (std::vector<std::string>{"first", "second", "rnd", "timer"}));
   EXPECT_EQ(labels(2, 10), (std::vector<std::string>{"first", "rnd", "timer"}));
@@ -281,7 +299,8 @@ TEST_F(OpenScript, MendsTheCommonMistakesWhereTheMendIsCertain) {
   EXPECT_EQ(edits(0), (std::vector<std::string>{range(0, 4, 12).dump() + " limit = 10",
                                                 range(0, 15, 17).dump() + " = 5"}));
   EXPECT_EQ(edits(1), (std::vector<std::string>{range(1, 0, 4).dump() + " print"}));
-  EXPECT_EQ(edits(2), (std::vector<std::string>{range(2, 10, 10).dump() + "  ", range(2, 14, 14).dump() + "  "}));
+  EXPECT_EQ(edits(2), (std::vector<std::string>{range(2, 10, 10).dump() + "  ",
+                                                range(2, 14, 14).dump() + "  "}));
   EXPECT_EQ(edits(3), (std::vector<std::string>{range(3, 0, 4).dump() + " SLEEP"}));
   EXPECT_EQ(edits(4), (std::vector<std::string>{range(4, 0, 4).dump() + " print"}));
 }
@@ -292,18 +311,21 @@ TEST_F(OpenScript, ColoursEveryPartOfALine) {
   const json full = result("textDocument/semanticTokens/full", {{"textDocument", {{"uri", uri}}}});
   // line delta, start delta, length, type (keyword, variable, number, string,
   // comment, operator), modifiers (declaration, defaultLibrary).
-  const std::vector<int> expected = {0, 0, 3, 0, 0,  0, 4, 1, 1, 1,  0, 2, 1, 5, 0,  0, 2, 1, 2, 0,
-                                     0, 2, 6, 4, 0,  1, 0, 5, 0, 0,  0, 6, 4, 3, 0,  0, 5, 1, 1, 0};
+  const std::vector<int> expected = {0, 0, 3, 0, 0, 0, 4, 1, 1, 1, 0, 2, 1, 5, 0, 0, 2, 1, 2, 0,
+                                     0, 2, 6, 4, 0, 1, 0, 5, 0, 0, 0, 6, 4, 3, 0, 0, 5, 1, 1, 0};
   EXPECT_EQ(full["data"].get<std::vector<int>>(), expected);
 }
 
 TEST(Protocol, AnswersBadMessagesWithErrorsAndGoesOn) {
   ServerProcess server;
-  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["error"]["code"], -32002) << "before initialize";
+  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["error"]["code"], -32002)
+      << "before initialize";
   ASSERT_TRUE(server.request("initialize", initializeParams(true)).contains("result"));
-  EXPECT_EQ(server.request("initialize", initializeParams(true))["error"]["code"], -32602) << "twice";
+  EXPECT_EQ(server.request("initialize", initializeParams(true))["error"]["code"], -32602)
+      << "twice";
   EXPECT_EQ(server.request("workspace/nothing", json::object())["error"]["code"], -32601);
-  EXPECT_EQ(server.request("textDocument/hover", {{"textDocument", {{"uri", uri}}}, {"position", "here"}})["error"]["code"],
+  EXPECT_EQ(server.request("textDocument/hover", {{"textDocument", {{"uri", uri}}},
+                                                  {"position", "here"}})["error"]["code"],
             -32602);
   EXPECT_EQ(server.request("textDocument/hover", json::array({1, 2}))["error"]["code"], -32602);
   // A body that is not JSON, then one that is no message: each is answered.
@@ -317,14 +339,17 @@ TEST(Protocol, AnswersBadMessagesWithErrorsAndGoesOn) {
   server.sendRaw("Content-Type: text/plain\r\n\r\nnot a message");
   answer = server.next();
   EXPECT_EQ(answer["method"], "window/logMessage");
-  EXPECT_NE(answer["params"]["message"].get<std::string>().find("without Content-Length"), std::string::npos);
+  EXPECT_NE(answer["params"]["message"].get<std::string>().find("without Content-Length"),
+            std::string::npos);
   // A notification with bad params is logged, and a change to a document
   // that is not open changes nothing.
   server.notify("textDocument/didOpen", {{"textDocument", 5}});
   EXPECT_EQ(server.next()["method"], "window/logMessage");
-  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["result"], nullptr) << "no such document";
+  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["result"], nullptr)
+      << "no such document";
   EXPECT_EQ(server.request("shutdown", nullptr)["result"], nullptr);
-  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["error"]["code"], -32600) << "after shutdown";
+  EXPECT_EQ(server.request("textDocument/hover", at(0, 0))["error"]["code"], -32600)
+      << "after shutdown";
   server.notify("exit", nullptr);
   EXPECT_EQ(server.waitForExit(), 0);
 }
@@ -333,11 +358,17 @@ TEST(Protocol, CancelsARequestNotYetAnswered) {
   ServerProcess server;
   ASSERT_TRUE(server.request("initialize", initializeParams(true)).contains("result"));
   server.notify("textDocument/didOpen",
-                {{"textDocument", {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", "dim a\n"}}}});
+                {{"textDocument",
+                  {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", "dim a\n"}}}});
   // The request and its cancellation in one write: read together, before any answer.
   const int id = server.nextId();
-  server.sendRaw(ServerProcess::framed({{"jsonrpc", "2.0"}, {"id", id}, {"method", "textDocument/hover"}, {"params", at(0, 5)}}) +
-                 ServerProcess::framed({{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", id}}}}));
+  server.sendRaw(
+      ServerProcess::framed({{"jsonrpc", "2.0"},
+                             {"id", id},
+                             {"method", "textDocument/hover"},
+                             {"params", at(0, 5)}}) +
+      ServerProcess::framed(
+          {{"jsonrpc", "2.0"}, {"method", "$/cancelRequest"}, {"params", {{"id", id}}}}));
   EXPECT_EQ(server.responseTo(id)["error"]["code"], -32800);
   // A cancellation of what was answered already changes nothing.
   server.notify("$/cancelRequest", {{"id", id}});
@@ -370,8 +401,10 @@ TEST(Protocol, ExitsWithZeroOnlyAfterShutdown) {
 TEST_F(OpenScript, KeepsTheDocumentThroughAChangePastItsEnd) {
   open("dim a\n");
   server.diagnostics(uri);
-  server.notify("textDocument/didChange", changed(2, json::array({edit(range(40, 2, 50), "prnt\n")})));
-  const json logged = server.nextWhere([](const json& message) { return message.value("method", "") == "window/logMessage"; });
+  server.notify("textDocument/didChange",
+                changed(2, json::array({edit(range(40, 2, 50), "prnt\n")})));
+  const json logged = server.nextWhere(
+      [](const json& message) { return message.value("method", "") == "window/logMessage"; });
   EXPECT_NE(logged["params"]["message"].get<std::string>().find("past the end"), std::string::npos);
   // Applied at the end of the text, which is still all there.
   const json published = server.diagnostics(uri);

@@ -90,7 +90,8 @@ json ServerProcess::read() {
     const std::size_t headerEnd = pending_.find("\r\n\r\n");
     if (headerEnd != std::string::npos) {
       const std::string lengthName = "Content-Length: ";
-      if (pending_.compare(0, lengthName.size(), lengthName) != 0) failed("a frame without Content-Length: " + pending_);
+      if (pending_.compare(0, lengthName.size(), lengthName) != 0)
+        failed("a frame without Content-Length: " + pending_);
       const std::size_t length = std::stoul(pending_.substr(lengthName.size()));
       if (pending_.size() >= headerEnd + 4 + length) {
         json message = json::parse(pending_.substr(headerEnd + 4, length));
@@ -98,7 +99,8 @@ json ServerProcess::read() {
         return message;
       }
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
     pollfd ready{fromServer_, POLLIN, 0};
     if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
       failed("no message from the server in " + std::to_string(secondsToWait) + " s");
@@ -136,7 +138,8 @@ json ServerProcess::nextWhere(const std::function<bool(const json&)>& wanted) {
 
 json ServerProcess::diagnostics(const std::string& uri) {
   return nextWhere([&](const json& message) {
-    return message.value("method", "") == "textDocument/publishDiagnostics" && message["params"]["uri"] == uri;
+    return message.value("method", "") == "textDocument/publishDiagnostics" &&
+           message["params"]["uri"] == uri;
   })["params"];
 }
 

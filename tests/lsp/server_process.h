@@ -1,12 +1,13 @@
-// zopl-lsp run as an editor runs it, on two pipes, with messages written and read as the protocol frames them.
+// zopl-lsp run as an editor runs it, on two pipes, with messages written and read as the protocol
+// frames them.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <sys/types.h>
 #include <deque>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace zopl::lsp::testing {
 
