@@ -34,8 +34,13 @@ std::vector<CheckFinding> findingsOf(const std::string& text) {
   return found;
 }
 
+// Built by appending: GCC 12 warns falsely (-Wrestrict) of "'" + text in an
+// optimised build.
 std::string quotedShown(std::string_view bytes) {
-  return "'" + shownText(bytes) + "'";
+  std::string quoted = "'";
+  quoted += shownText(bytes);
+  quoted += '\'';
+  return quoted;
 }
 
 // Finds the part of a line a finding is about, token by token, from the

@@ -420,6 +420,8 @@ TEST_F(OpenScript, ChecksATenMegabyteDocument) {
   while (text.size() < 10 * 1024 * 1024) text += line;
   const auto lines = static_cast<int>(text.size() / line.size());
   text += "prnt value\n";
+  // Checked in well under a second by a release build; a sanitizer's takes longer.
+  server.setPatience(60);
   open(text);
   const json diagnostics = server.diagnostics(uri)["diagnostics"];
   ASSERT_EQ(diagnostics.size(), 1u);

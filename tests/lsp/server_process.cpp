@@ -85,7 +85,7 @@ json ServerProcess::responseTo(const json& id) {
 }
 
 json ServerProcess::read() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(secondsToWait);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(patience_);
   for (;;) {
     const std::size_t headerEnd = pending_.find("\r\n\r\n");
     if (headerEnd != std::string::npos) {
@@ -103,7 +103,7 @@ json ServerProcess::read() {
         deadline - std::chrono::steady_clock::now());
     pollfd ready{fromServer_, POLLIN, 0};
     if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
-      failed("no message from the server in " + std::to_string(secondsToWait) + " s");
+      failed("no message from the server in " + std::to_string(patience_) + " s");
     }
     char buffer[65536];
     const ssize_t got = ::read(fromServer_, buffer, sizeof buffer);

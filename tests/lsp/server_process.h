@@ -30,8 +30,10 @@ class ServerProcess {
   json request(const std::string& method, json params);
   int nextId() { return ++lastId_; }
 
-  // The next message the server sends, waiting at most 10 s (a failure after that).
+  // The next message the server sends, waiting at most 10 s (a failure after
+  // that), or what setPatience gave.
   json next();
+  void setPatience(int seconds) { patience_ = seconds; }
   // The first message, from those in line and then the new ones, that `wanted`
   // accepts; those before it stay in line.
   json nextWhere(const std::function<bool(const json&)>& wanted);
@@ -51,6 +53,7 @@ class ServerProcess {
   std::string pending_;
   std::deque<json> inLine_;
   int lastId_ = 0;
+  int patience_ = 10;
 };
 
 // Initialized with a client that offers UTF-8 positions, or only UTF-16.
