@@ -1,4 +1,4 @@
-// Any bytes on the language server's input: the reader frames them and the server answers, never crashing or hanging.
+// Any bytes on the language server's input: framed by its reader, answered by its server.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>

@@ -1,5 +1,4 @@
-// What each line of a script is made of, read as a run reads it: its statement, names, numbers and
-// texts.
+// What each line of a script is made of, read as a run reads it.
 #pragma once
 
 #include <cstddef>

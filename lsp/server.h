@@ -1,5 +1,4 @@
-// The language server: the protocol's life cycle, its open documents and the answer to each
-// message.
+// The language server: the life cycle, the open documents and the answer to each message.
 #pragma once
 
 #include <chrono>

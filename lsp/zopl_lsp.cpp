@@ -1,5 +1,4 @@
-// zopl-lsp: the language server for .zopl scripts, speaking the Language Server Protocol on
-// standard input and output.
+// zopl-lsp: the language server for .zopl scripts, on standard input and output.
 #include <poll.h>
 #include <unistd.h>
 #include <zopl/version.h>

@@ -1,5 +1,4 @@
-// zopl-lsp over a pipe, as an editor drives it: every method it offers, bad frames, and how it
-// exits.
+// zopl-lsp over a pipe as an editor drives it: every method, bad frames, exit statuses.
 #include <gtest/gtest.h>
 
 #include <fstream>

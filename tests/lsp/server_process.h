@@ -1,5 +1,4 @@
-// zopl-lsp run as an editor runs it, on two pipes, with messages written and read as the protocol
-// frames them.
+// zopl-lsp run as an editor runs it, on two pipes, its messages framed by the protocol.
 #pragma once
 
 #include <sys/types.h>
