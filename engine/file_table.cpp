@@ -60,7 +60,7 @@ std::size_t plainRun(const char* from, std::size_t room) {
 // 0x1A ends the data as if the file stopped there.
 class TextFileReader {
  public:
-  static constexpr std::size_t bufferSize = 8192;
+  static constexpr std::size_t bufferSize = 65536;
 
   explicit TextFileReader(std::FILE* file)
       : file_(file), buffer_(new char[bufferSize + searchOverhang]()), data_(buffer_.get()) {}

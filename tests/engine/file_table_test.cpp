@@ -96,21 +96,21 @@ INSTANTIATE_TEST_SUITE_P(
                  a510 + "\0"s + "z\n",
                  {a510 + "z"}},
         ReadCase{"a CR that ends a 511-byte piece ends the line", a510 + "\rz\n", {a510, "z"}},
-        // The reader's blocks are 8192 bytes: a CR LF split between two blocks is still one line
+        // The reader's blocks are 65536 bytes: a CR LF split between two blocks is still one line
         // end.
         ReadCase{"CR LF across a block boundary",
-                 std::string(8191, 'e') + "\r\nnext\r\n",
-                 {std::string(8191, 'e'), "next"}},
+                 std::string(65535, 'e') + "\r\nnext\r\n",
+                 {std::string(65535, 'e'), "next"}},
         ReadCase{"lone CR at a block boundary",
-                 std::string(8191, 'e') + "\rnext\n",
-                 {std::string(8191, 'e') + "\rnext"}},
+                 std::string(65535, 'e') + "\rnext\n",
+                 {std::string(65535, 'e') + "\rnext"}},
         // A short line whose CR is the last byte of a block.
         ReadCase{"short line, CR LF across a block boundary",
-                 std::string(8180, 'e') + "\nabcdefghij\r\nnext\r\n",
-                 {std::string(8180, 'e'), "abcdefghij", "next"}},
+                 std::string(65524, 'e') + "\nabcdefghij\r\nnext\r\n",
+                 {std::string(65524, 'e'), "abcdefghij", "next"}},
         ReadCase{"short line, lone CR at a block boundary",
-                 std::string(8180, 'e') + "\nabcdefghij\rk\n",
-                 {std::string(8180, 'e'), "abcdefghij\rk"}}),
+                 std::string(65524, 'e') + "\nabcdefghij\rk\n",
+                 {std::string(65524, 'e'), "abcdefghij\rk"}}),
     [](const auto& info) {
       std::string name;
       for (char c : info.param.label) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
