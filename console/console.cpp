@@ -1,6 +1,7 @@
 #include "console/console.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "runtime/input_source.h"
@@ -11,6 +12,22 @@ namespace {
 
 constexpr int32_t pollStep = 50;  // milliseconds between keyboard polls of a wait
 constexpr int32_t shortestPolledWait = 100;
+
+// Times near the ends of a host's clock: a sum or a difference stops at the
+// end of the range instead of wrapping round to the other end.
+int64_t timeSum(int64_t time, int64_t milliseconds) {
+  int64_t sum = 0;
+  if (__builtin_add_overflow(time, milliseconds, &sum)) {
+    return milliseconds > 0 ? INT64_MAX : INT64_MIN;
+  }
+  return sum;
+}
+
+int64_t timeBetween(int64_t from, int64_t to) {
+  int64_t difference = 0;
+  if (__builtin_sub_overflow(to, from, &difference)) return to > from ? INT64_MAX : INT64_MIN;
+  return difference;
+}
 
 }  // namespace
 
@@ -90,9 +107,10 @@ std::optional<PendingWait> Console::beginWait(int32_t milliseconds, int32_t flag
   if (flag != 0 && flag != 1) return std::nullopt;
   flush();
   PendingWait wait;
-  wait.until = now + std::max(milliseconds, 0);
+  wait.until = timeSum(now, std::max(milliseconds, 0));
   // The looks come every pollStep while more than a pollStep is left.
-  wait.keysUntil = now + pollStep * ((std::max(milliseconds, pollStep) - pollStep - 1) / pollStep);
+  wait.keysUntil =
+      timeSum(now, pollStep * ((std::max(milliseconds, pollStep) - pollStep - 1) / pollStep));
   if (flag == 1) {
     // A negative time is no time: the wait returns at once.
     if (milliseconds <= 0) return std::nullopt;
@@ -117,19 +135,19 @@ std::optional<PendingWait> Console::beginWait(int32_t milliseconds, int32_t flag
 // while more than a pollStep is left.
 bool Console::waitEnded(const PendingWait& wait, int64_t now) {
   if (!wait.timed) return keys_.takeKeyPressed();
-  const int64_t remaining = wait.until - now;
+  const int64_t remaining = timeBetween(now, wait.until);
   if (remaining <= 0) return true;
   return wait.keyEnds && remaining > pollStep && keys_.takeKeyPressed();
 }
 
 int32_t Console::waitSlice(const PendingWait& wait, int64_t now) const {
   if (!wait.timed) return pollStep;
-  const int64_t remaining = std::max<int64_t>(wait.until - now, 0);
+  const int64_t remaining = std::max<int64_t>(timeBetween(now, wait.until), 0);
   // A real sleep is taken in steps, so that a stop ends it soon.
   if ((wait.keyEnds && remaining > pollStep) || device_->sleepTakesTime()) {
     return static_cast<int32_t>(std::min<int64_t>(remaining, pollStep));
   }
-  return static_cast<int32_t>(remaining);
+  return static_cast<int32_t>(std::min<int64_t>(remaining, INT32_MAX));
 }
 
 // A key ends the slice only where a look of the wait would see it: up to the
@@ -137,9 +155,11 @@ int32_t Console::waitSlice(const PendingWait& wait, int64_t now) const {
 WaitSlice Console::blockingSlice(const PendingWait& wait, int64_t now) const {
   if (!wait.timed) return {-1, true};
   if (wait.keyEnds && now < wait.keysUntil) {
-    return {static_cast<int32_t>(wait.keysUntil - now), true};
+    return {static_cast<int32_t>(std::min<int64_t>(timeBetween(now, wait.keysUntil), INT32_MAX)),
+            true};
   }
-  return {static_cast<int32_t>(std::max<int64_t>(wait.until - now, 0)), false};
+  const int64_t remaining = std::clamp<int64_t>(timeBetween(now, wait.until), 0, INT32_MAX);
+  return {static_cast<int32_t>(remaining), false};
 }
 
 void Console::sleepOut(const PendingWait& wait) {

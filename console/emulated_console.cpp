@@ -1,5 +1,7 @@
 #include "console/emulated_console.h"
 
+#include "console/key_layout.h"
+
 #include <algorithm>
 #include <chrono>
 #include <thread>
@@ -203,15 +205,62 @@ void EmulatedConsole::pushInputAt(int64_t milliseconds, const InputEvent& event)
 
 size_t EmulatedConsole::pendingInputCount() const {
   std::lock_guard lock(mutex_);
-  return input_.size();
+  return input_.size() + typedKeys_;
+}
+
+size_t EmulatedConsole::typeKeys(std::string_view text) {
+  std::lock_guard lock(mutex_);
+  size_t taken = 0;
+  for (const char character : text) {
+    if (mostTypedKeys_ != 0 && typedKeys_ >= mostTypedKeys_) break;
+    const auto byte = static_cast<uint8_t>(character);
+    if (byte == '\n') {
+      typed_.push_back(0);
+      typed_.push_back(static_cast<uint8_t>(virtualKey::returnKey));
+    } else {
+      if (byte == 0) typed_.push_back(0);
+      typed_.push_back(byte);
+    }
+    ++typedKeys_;
+    ++taken;
+  }
+  return taken;
+}
+
+bool EmulatedConsole::typeKey(uint16_t key) {
+  std::lock_guard lock(mutex_);
+  if ((mostTypedKeys_ != 0 && typedKeys_ >= mostTypedKeys_) || key == 0 || key > 0xFF) return false;
+  typed_.push_back(0);
+  typed_.push_back(static_cast<uint8_t>(key));
+  ++typedKeys_;
+  return true;
+}
+
+void EmulatedConsole::limitTypedKeys(size_t most) {
+  std::lock_guard lock(mutex_);
+  mostTypedKeys_ = most;
 }
 
 bool EmulatedConsole::nextInputEvent(InputEvent& event) {
   ++calls_.nextInputEvent;
   std::lock_guard lock(mutex_);
-  if (input_.empty() || input_.front().at > now_) return false;
-  event = input_.front().event;
-  input_.pop_front();
+  if (!input_.empty() && input_.front().at <= now_) {
+    event = input_.front().event;
+    input_.pop_front();
+    return true;
+  }
+  if (typed_.empty()) return false;
+  const uint8_t first = typed_.front();
+  typed_.pop_front();
+  event = InputEvent{};
+  if (first != 0) {
+    event.key = characterEvent(first);
+  } else {
+    const uint8_t second = typed_.front();
+    typed_.pop_front();
+    event.key = second == 0 ? characterEvent(0) : keyDownEvent(second, 0);
+  }
+  --typedKeys_;
   return true;
 }
 

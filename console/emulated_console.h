@@ -159,6 +159,13 @@ class EmulatedConsole : public ConsoleDevice {
   void pushInput(const InputEvent& event);
   void pushInputAt(int64_t milliseconds, const InputEvent& event);
   size_t pendingInputCount() const;
+  // Keys a host types, queued at a byte each (two for a key that is no
+  // character): each character of `text` as a key press, '\n' as Enter.
+  // Gives how many were taken; past the bound (0: none) the rest are not.
+  size_t typeKeys(std::string_view text);
+  // One key that is no character, by its virtual key; false past the bound.
+  bool typeKey(uint16_t virtualKey);
+  void limitTypedKeys(size_t most);
 
   // Calls the installed control handler as the system would, possibly from
   // another thread; returns whether it handled the event. An event nobody
@@ -198,6 +205,12 @@ class EmulatedConsole : public ConsoleDevice {
   mutable std::mutex mutex_;
   int64_t now_ = 0;
   std::deque<TimedEvent> input_;
+  // Typed keys after the timed events that are due: a byte that is not 0 is
+  // that character; 0 and then 0 is the character 0; 0 and then another
+  // byte is the key of that virtual key.
+  std::deque<uint8_t> typed_;
+  size_t typedKeys_ = 0;
+  size_t mostTypedKeys_ = 0;
   ControlHandlerSlot controlHandler_;
   int defaultActions_ = 0;
 };

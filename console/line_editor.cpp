@@ -235,6 +235,10 @@ void LineEditor::replaceLine(const std::string& text) {
 // The line becomes its characters before the cursor, the new ones and the
 // rest; the new characters and everything after them are drawn from the cursor.
 void LineEditor::insert(const std::string& characters) {
+  if (mostBytes_ != 0 && line_.size() + characters.size() > mostBytes_) {
+    device_.beep(bellFrequency, bellMilliseconds);
+    return;
+  }
   // Appended, then turned into place: typing at the end of the line costs
   // the same however long it is.
   const auto at = static_cast<std::string::difference_type>(position_);

@@ -31,6 +31,8 @@ class LineEditor {
   // Up and Down recall these lines, oldest first, instead of moving a row;
   // the line being typed comes back below the newest. None: no history.
   void useHistory(const std::vector<std::string>* lines) { history_ = lines; }
+  // The longest line it takes (0: no bound); a key past it is refused with the bell.
+  void limitBytes(std::size_t most) { mostBytes_ = most; }
   // Draws the (empty) line and shows the cursor.
   void start();
   // Acts on one key code; false once the entry has ended.
@@ -73,6 +75,7 @@ class LineEditor {
   bool ended_ = false;
   bool endOfInput_ = false;
   bool keysLeft_ = false;
+  std::size_t mostBytes_ = 0;
   std::string line_;
   int64_t position_ = 0;  // the cursor's place in the line, 0 to its length
   int64_t cursor_ = 0;

@@ -80,12 +80,6 @@ class DiscardingConsole final : public HostConsole {
   void write(std::string_view) override {}
 };
 
-InputEvent keyInput(const KeyEvent& key) {
-  InputEvent event;
-  event.key = key;
-  return event;
-}
-
 }  // namespace
 
 Context::Context() = default;
@@ -127,9 +121,24 @@ Context& Context::standard() {
   return *standard;
 }
 
-Context::~Context() = default;
+// A context destroyed from inside a step of one of its runs is freed once
+// that step has returned.
+Context::~Context() {
+  if (state_ && state_->steppingHere()) {
+    state_->doomed = true;
+    static_cast<void>(state_.release());
+  }
+}
+
 Context::Context(Context&&) noexcept = default;
-Context& Context::operator=(Context&&) noexcept = default;
+
+Context& Context::operator=(Context&& other) noexcept {
+  if (this != &other) {
+    Context gone(std::move(*this));
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
 
 std::vector<std::string> Context::screenRows() const {
   if (!state_ || !state_->screen) return {};
@@ -182,23 +191,24 @@ bool Context::cursorVisible() const {
   return state_ && state_->screen && state_->screen->cursorVisible();
 }
 
-void Context::setInput(std::string text) {
-  if (!state_ || !state_->screen) return;
+bool Context::setInput(std::string text) {
+  if (!state_ || !state_->screen || state_->screen->isInputConsole()) return false;
   state_->run->input().setStream(std::make_unique<TextByteStream>(std::move(text)));
+  return true;
 }
 
-void Context::typeText(std::string_view text) {
-  if (!state_ || !state_->screen) return;
-  for (const char character : text) {
-    const KeyEvent key = character == '\n' ? keyDownEvent(virtualKeyOf(Key::enter), 0)
-                                           : characterEvent(static_cast<uint8_t>(character));
-    state_->screen->pushInput(keyInput(key));
-  }
+std::size_t Context::typeText(std::string_view text) {
+  if (!state_ || !state_->screen || !state_->screen->isInputConsole()) return 0;
+  return state_->screen->typeKeys(text);
 }
 
-void Context::pressKey(Key key) {
-  if (!state_ || !state_->screen) return;
-  state_->screen->pushInput(keyInput(keyDownEvent(virtualKeyOf(key), 0)));
+bool Context::pressKey(Key key) {
+  if (!state_ || !state_->screen || !state_->screen->isInputConsole()) return false;
+  return state_->screen->typeKey(virtualKeyOf(key));
+}
+
+void Context::limitQueuedKeys(std::size_t most) {
+  if (state_ && state_->screen) state_->screen->limitTypedKeys(most);
 }
 
 void Context::setClock(std::function<std::int64_t()> milliseconds) {
@@ -253,8 +263,16 @@ void Context::drawFromCursor(bool on) {
   if (state_) state_->run->drawFromCursor(on);
 }
 
+// Only the process's own console is handed back; an emulated or a host's
+// console stays the context's (its output pushed out), so that its screen
+// and its next run stay where they were.
 void Context::close() {
-  if (state_) state_->run->closeConsole();
+  if (!state_) return;
+  if (state_->ownedRun) {
+    state_->run->console().flush();
+  } else {
+    state_->run->closeConsole();
+  }
 }
 
 void Context::print(std::string_view text) {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "console/emulated_console.h"
 #include "engine/file_table.h"
@@ -31,7 +34,21 @@ inline std::string textForReading(std::string_view text) {
   return bytes;
 }
 
+// A run made in a context, told when the context goes before it. (A
+// function rather than a virtual one, so that no type of the library's own
+// is exported with the public class it is nested in.)
+struct RunLink {
+  void (*contextGone)(RunLink& run) = nullptr;
+};
+
 struct Context::State {
+  // The runs still alive: they are ended (their scripts let go) when the
+  // context goes first, so that none reads what went with it.
+  ~State() {
+    std::lock_guard hold(runsLock);
+    for (RunLink* run : runs) run->contextGone(*run);
+  }
+
   // Declared first, so that it outlives the run context whose console writes to it.
   std::unique_ptr<HostConsole> hostConsole;
   std::unique_ptr<RunContext> ownedRun;
@@ -42,10 +59,43 @@ struct Context::State {
   // Runs of one context share its console and services: their steps take
   // turns. Recursive, so that a line hook may step another run of the context.
   std::recursive_mutex steps;
+  // The thread that holds the turn, and how deep (a hook stepping another run).
+  std::atomic<std::thread::id> holder{};
+  int depth = 0;
+  // Destroyed from inside one of its own steps: freed when the turn ends.
+  bool doomed = false;
+  std::mutex runsLock;
+  std::set<RunLink*> runs;
+
+  // Whether this thread is inside a step of a run of this context.
+  bool steppingHere() const { return holder.load() == std::this_thread::get_id(); }
 
   // The state of a Context; none for a moved-from one. (Inline, so that it
   // stays inside the library.)
   static State* of(Context& context) { return context.state_.get(); }
+};
+
+// A step's turn on its context.
+class StepTurn {
+ public:
+  explicit StepTurn(Context::State& context) : context_(context) {
+    context_.steps.lock();
+    if (context_.depth++ == 0) context_.holder.store(std::this_thread::get_id());
+  }
+  ~StepTurn() {
+    if (--context_.depth != 0) {
+      context_.steps.unlock();
+      return;
+    }
+    context_.holder.store({});
+    context_.steps.unlock();
+    if (context_.doomed) delete &context_;
+  }
+  StepTurn(const StepTurn&) = delete;
+  StepTurn& operator=(const StepTurn&) = delete;
+
+ private:
+  Context::State& context_;
 };
 
 }  // namespace zopl

@@ -1,7 +1,10 @@
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <new>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "embed/context_state.h"
@@ -10,12 +13,32 @@
 
 namespace zopl {
 
-struct ScriptRun::State {
+struct ScriptRun::State : RunLink {
+  State() {
+    contextGone = [](RunLink& run) { static_cast<State&>(run).leaveContext(); };
+  }
+  ~State() {
+    if (owner == nullptr) return;
+    std::lock_guard hold(owner->runsLock);
+    owner->runs.erase(this);
+  }
+  // The context went first: the script and its lines go with it, and the
+  // run answers as a finished one with no variables.
+  void leaveContext() {
+    script.reset();
+    lines.reset();
+    owner = nullptr;
+  }
+
   // Declared before the Script, which reads from it to its end.
   std::unique_ptr<LineQueue> lines;
   std::unique_ptr<Script> script;
-  // The context's turn for steps; the context outlives the run.
-  std::recursive_mutex* steps = nullptr;
+  // The context it was made in; none once that has gone.
+  Context::State* owner = nullptr;
+  // The thread inside a step of this run (its hook, its console's callbacks).
+  std::atomic<std::thread::id> stepper{};
+  // Destroyed from inside its own step: freed when that step returns.
+  bool doomed = false;
 };
 
 namespace {
@@ -56,6 +79,15 @@ RunState publicState(StepState state) {
 
 }  // namespace
 
+// A new run's state, listed in its context.
+std::unique_ptr<ScriptRun::State> ScriptRun::madeIn(Context::State& context) {
+  auto state = std::make_unique<State>();
+  std::lock_guard hold(context.runsLock);
+  context.runs.insert(state.get());
+  state->owner = &context;
+  return state;
+}
+
 ScriptRun::ScriptRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
 ScriptRun ScriptRun::fromFile(const std::string& fileName) {
@@ -71,9 +103,14 @@ ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
   if (files.openExactly(Text(fileName), number, failure) != 0) {
     throw fileErrorOf(fileName, failure);
   }
-  auto state = std::make_unique<State>();
-  state->steps = &shared.steps;
-  state->script = std::make_unique<Script>(run, number, Text(fileName));
+  std::unique_ptr<State> state;
+  try {
+    state = madeIn(shared);
+    state->script = std::make_unique<Script>(run, number, Text(fileName));
+  } catch (...) {
+    files.closeFile(number);
+    throw;
+  }
   return ScriptRun(std::move(state));
 }
 
@@ -90,16 +127,20 @@ ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::stri
     throw FileError(name, std::error_code(EMFILE, std::generic_category()), "no free file number",
                     false);
   }
-  auto state = std::make_unique<State>();
-  state->steps = &shared.steps;
-  state->script = std::make_unique<Script>(run, number, Text(name));
+  std::unique_ptr<State> state;
+  try {
+    state = madeIn(shared);
+    state->script = std::make_unique<Script>(run, number, Text(name));
+  } catch (...) {
+    files.closeFile(number);
+    throw;
+  }
   return ScriptRun(std::move(state));
 }
 
 ScriptRun ScriptRun::fromLines(Context& context, std::string name) {
   Context::State& shared = usable(context);
-  auto state = std::make_unique<State>();
-  state->steps = &shared.steps;
+  std::unique_ptr<State> state = madeIn(shared);
   RunContext& run = *shared.run;
   state->lines = std::make_unique<LineQueue>();
   state->script = std::make_unique<Script>(*state->lines, run);
@@ -107,97 +148,167 @@ ScriptRun ScriptRun::fromLines(Context& context, std::string name) {
   return ScriptRun(std::move(state));
 }
 
-ScriptRun::~ScriptRun() = default;
+// A run destroyed from inside its own step (its hook) is freed once that
+// step has returned, so that the step does not go on in freed memory.
+ScriptRun::~ScriptRun() {
+  if (state_ && state_->stepper.load() == std::this_thread::get_id()) {
+    state_->doomed = true;
+    static_cast<void>(state_.release());
+  }
+}
+
 ScriptRun::ScriptRun(ScriptRun&&) noexcept = default;
-ScriptRun& ScriptRun::operator=(ScriptRun&&) noexcept = default;
+
+ScriptRun& ScriptRun::operator=(ScriptRun&& other) noexcept {
+  if (this != &other) {
+    ScriptRun gone(std::move(*this));
+    state_ = std::move(other.state_);
+  }
+  return *this;
+}
+
+namespace {
+
+// The run's script; none for a moved-from run or one whose context has gone.
+template <typename RunState>
+Script* liveScript(const std::unique_ptr<RunState>& state) {
+  return state ? state->script.get() : nullptr;
+}
+
+// A step of a run from inside a step of the same run, on the same thread,
+// would wait for itself for ever.
+void refuseNested(const std::atomic<std::thread::id>& stepper) {
+  if (stepper.load() == std::this_thread::get_id()) {
+    throw ReentrantStep(
+        "zopl: a ScriptRun cannot be stepped from inside its own step (its line hook, its "
+        "console or its clock)");
+  }
+}
+
+}  // namespace
+
+// One step of the run on its context's turn: the thread is noted for the
+// nested-call check, the library's running out of memory ends the run as
+// failed, and a run destroyed meanwhile is freed at the end.
+template <typename Step>
+RunState ScriptRun::stepped(Step step) {
+  State* state = state_.get();
+  if (state == nullptr || !state->script || state->owner == nullptr) return RunState::finished;
+  refuseNested(state->stepper);
+  RunState after = RunState::finished;
+  {
+    // Left last, after the turn: what the step left, also when the context
+    // went meanwhile, and the run freed if it was destroyed meanwhile.
+    struct Leave {
+      State* state;
+      RunState* after;
+      ~Leave() {
+        state->stepper.store({});
+        if (state->script) *after = publicState(state->script->state());
+        if (state->doomed) delete state;
+      }
+    } leave{state, &after};
+    StepTurn turn(*state->owner);
+    state->stepper.store(std::this_thread::get_id());
+    try {
+      step(*state->script);
+    } catch (const std::bad_alloc&) {
+      if (state->script) state->script->fail();
+    }
+  }
+  return after;
+}
 
 bool ScriptRun::step() {
-  if (!state_) return false;
-  std::lock_guard turn(*state_->steps);
-  state_->script->step();
-  return state_->script->finished == 0;
+  const RunState after = stepped([](Script& script) { script.step(); });
+  return after == RunState::ranLine;
 }
 
 // One turn for the whole run: another run of the context steps once it is over.
 void ScriptRun::run() {
-  if (!state_) return;
-  std::lock_guard turn(*state_->steps);
-  Script& script = *state_->script;
-  script.run();
+  stepped([](Script& script) { script.run(); });
 }
 
 RunState ScriptRun::advance() {
-  if (!state_) return RunState::finished;
-  std::lock_guard turn(*state_->steps);
-  return publicState(state_->script->advance());
+  return stepped([](Script& script) { script.advance(); });
 }
 
 RunState ScriptRun::state() const {
-  if (!state_) return RunState::finished;
-  return publicState(state_->script->state());
+  const Script* running = liveScript(state_);
+  return running != nullptr ? publicState(running->state()) : RunState::finished;
 }
 
 std::optional<std::int64_t> ScriptRun::wakeTime() const {
-  if (!state_) return std::nullopt;
-  return state_->script->wakeTime();
+  const Script* running = liveScript(state_);
+  return running != nullptr ? running->wakeTime() : std::nullopt;
 }
 
 void ScriptRun::stop() {
-  if (state_) state_->script->stop();
+  if (Script* running = liveScript(state_)) running->stop();
 }
 
 void ScriptRun::interrupt() {
-  if (state_) state_->script->interrupt();
+  if (Script* running = liveScript(state_)) running->interrupt();
 }
 
 RunState ScriptRun::runLine(std::string_view line) {
-  if (!state_ || !state_->lines) return state();
+  if (liveScript(state_) == nullptr || !state_->lines) return state();
+  refuseNested(state_->stepper);
   state_->lines->add(Text(line));
-  step();
-  return state();
+  return stepped([](Script& script) { script.step(); });
 }
 
 void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
-  if (!state_) return;
+  Script* running = liveScript(state_);
+  if (running == nullptr) return;
   if (!hook) {
-    state_->script->setLineHook(nullptr);
+    running->setLineHook(nullptr);
     return;
   }
-  state_->script->setLineHook([hook = std::move(hook)](const LineEvent& event) {
+  running->setLineHook([hook = std::move(hook)](const LineEvent& event) {
     hook(LineInfo{event.name, event.number, event.text, event.runs});
   });
 }
 
 void ScriptRun::setLimits(Limits limits) {
-  if (state_) state_->script->setLimits(RunLimits{limits.variables, limits.textBytes});
+  if (Script* running = liveScript(state_))
+    running->setLimits(RunLimits{limits.variables, limits.textBytes, limits.entryBytes});
+}
+
+bool ScriptRun::inOwnStep() const {
+  return state_ && state_->stepper.load() == std::this_thread::get_id();
 }
 
 bool ScriptRun::finished() const {
-  return !state_ || state_->script->finished != 0;
+  const Script* running = liveScript(state_);
+  return running == nullptr || running->finished != 0;
 }
 
 int ScriptRun::lineNumber() const {
-  return state_ ? state_->script->lineNumber : 0;
+  const Script* running = liveScript(state_);
+  return running != nullptr ? running->shownLineNumber() : 0;
 }
 
 int ScriptRun::errorCode() const {
-  return state_ ? state_->script->errorCode : 0;
+  const Script* running = liveScript(state_);
+  return running != nullptr ? __atomic_load_n(&running->errorCode, __ATOMIC_ACQUIRE) : 0;
 }
 
 std::optional<double> ScriptRun::variable(std::string_view name) const {
-  if (!state_) return std::nullopt;
-  Script& script = *state_->script;
-  const Variable* found = script.lookupVariable(Text(name));
+  Script* running = liveScript(state_);
+  if (running == nullptr) return std::nullopt;
+  const Variable* found = running->lookupVariable(Text(name));
   if (found == nullptr) return std::nullopt;
   // A step on another thread may be writing it: read under the lock it writes under.
-  LockHold hold(script.globalScope->lock);
+  LockHold hold(running->globalScope->lock);
   return found->value;
 }
 
 std::vector<std::pair<std::string, double>> ScriptRun::variables() const {
   std::vector<std::pair<std::string, double>> all;
-  if (!state_) return all;
-  Scope& scope = *state_->script->globalScope;
+  Script* running = liveScript(state_);
+  if (running == nullptr) return all;
+  Scope& scope = *running->globalScope;
   LockHold hold(scope.lock);
   all.reserve(scope.variables.size());
   for (const Variable& variable : scope.variables)
@@ -205,9 +316,28 @@ std::vector<std::pair<std::string, double>> ScriptRun::variables() const {
   return all;
 }
 
+std::size_t ScriptRun::variableCount() const {
+  Script* running = liveScript(state_);
+  if (running == nullptr) return 0;
+  Scope& scope = *running->globalScope;
+  LockHold hold(scope.lock);
+  return scope.variables.size();
+}
+
+std::optional<std::pair<std::string, double>> ScriptRun::variableAt(std::size_t index) const {
+  Script* running = liveScript(state_);
+  if (running == nullptr) return std::nullopt;
+  Scope& scope = *running->globalScope;
+  LockHold hold(scope.lock);
+  if (index >= scope.variables.size()) return std::nullopt;
+  const Variable& variable = scope.variables[index];
+  return std::pair<std::string, double>(variable.name.str(), variable.value);
+}
+
 void ScriptRun::setVariable(std::string_view name, double value) {
-  if (!state_) return;
-  Scope& scope = *state_->script->globalScope;
+  Script* running = liveScript(state_);
+  if (running == nullptr) return;
+  Scope& scope = *running->globalScope;
   Text lowered(name);
   if (Variable* found = scope.findVariable(lowered)) {
     // Straight into the variable: unlike "input rnd", a host setting rnd

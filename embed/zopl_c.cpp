@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "embed/context_state.h"
 #include "zopl/zopl.h"
 
 namespace zopl {
@@ -135,7 +136,7 @@ zopl::Key cppKey(zopl_key key) {
 std::size_t copyOut(std::string_view text, char* buffer, std::size_t size) {
   if (buffer != nullptr && size > 0) {
     const std::size_t copied = std::min(text.size(), size - 1);
-    std::memcpy(buffer, text.data(), copied);
+    if (copied > 0) std::memcpy(buffer, text.data(), copied);
     buffer[copied] = '\0';
   }
   return text.size();
@@ -197,15 +198,29 @@ zopl_run* newRun(zopl_context* handle, zopl_error* error, Make make) {
   }
 }
 
-// A step that fails inside the library (out of memory) ends the run.
+// The one guard of every call: what `call` gives, or `failed` when it
+// throws (out of memory, or a refusal) - nothing leaves a C function.
+template <typename Result, typename Call>
+Result guarded(Result failed, Call call) noexcept {
+  try {
+    return call();
+  } catch (...) {
+    return failed;
+  }
+}
+
+// A step: a run that could not be made (NULL) has failed; a step from inside
+// a step of the same run is refused and changes nothing.
 template <typename Step>
 zopl_state stepped(zopl_run* handle, Step step) {
-  ScriptRun* script = live(handle);
-  if (script == nullptr) return ZOPL_FINISHED;
+  CRun* run = own(handle);
+  if (run == nullptr) return ZOPL_FAILED;
+  if (!run->run) return ZOPL_FINISHED;
   try {
-    return cState(step(*script));
+    return cState(step(*run->run));
+  } catch (const zopl::ReentrantStep&) {
+    return ZOPL_REFUSED;
   } catch (...) {
-    own(handle)->run.reset();
     return ZOPL_FAILED;
   }
 }
@@ -240,9 +255,11 @@ zopl_context* zopl_context_new_host(const zopl_host_console* console) {
   }
 }
 
-void zopl_context_free(zopl_context* handle) {
+zopl_status zopl_context_free(zopl_context* handle) {
   CContext* context = own(handle);
-  if (context == nullptr) return;
+  if (context == nullptr) return ZOPL_NO_HANDLE;
+  zopl::Context::State* state = zopl::Context::State::of(context->context);
+  if (state != nullptr && state->steppingHere()) return ZOPL_IN_OWN_STEP;
   {
     std::lock_guard hold(context->runsLock);
     for (CRun* run : context->runs) {
@@ -251,45 +268,44 @@ void zopl_context_free(zopl_context* handle) {
     }
   }
   delete context;
+  return ZOPL_OK;
 }
 
-void zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
-                            void* user) {
+zopl_status zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
+                                   void* user) {
   Context* shown = contextOf(context);
-  if (shown == nullptr) return;
-  if (milliseconds == nullptr) {
-    shown->setClock(nullptr);
-  } else {
-    shown->setClock([milliseconds, user] { return milliseconds(user); });
-  }
+  if (shown == nullptr) return ZOPL_NO_HANDLE;
+  return guarded(ZOPL_NO_MEMORY, [&] {
+    if (milliseconds == nullptr) {
+      shown->setClock(nullptr);
+    } else {
+      shown->setClock([milliseconds, user] { return milliseconds(user); });
+    }
+    return ZOPL_OK;
+  });
 }
 
 int64_t zopl_context_now(zopl_context* context) {
   return context != nullptr ? contextOf(context)->now() : 0;
 }
 
-void zopl_context_set_input(zopl_context* context, const char* bytes, size_t size) {
-  if (context == nullptr) return;
-  try {
-    contextOf(context)->setInput(std::string(bytesOf(bytes, size)));
-  } catch (...) {
-  }
+zopl_status zopl_context_set_input(zopl_context* context, const char* bytes, size_t size) {
+  if (context == nullptr) return ZOPL_NO_HANDLE;
+  return guarded(ZOPL_NO_MEMORY, [&] {
+    return contextOf(context)->setInput(std::string(bytesOf(bytes, size))) ? ZOPL_OK
+                                                                           : ZOPL_NOT_THIS_CONSOLE;
+  });
 }
 
-void zopl_context_type_text(zopl_context* context, const char* bytes, size_t size) {
-  if (context == nullptr) return;
-  try {
-    contextOf(context)->typeText(bytesOf(bytes, size));
-  } catch (...) {
-  }
+size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t size) {
+  if (context == nullptr) return 0;
+  return guarded(std::size_t{0},
+                 [&] { return contextOf(context)->typeText(bytesOf(bytes, size)); });
 }
 
-void zopl_context_press_key(zopl_context* context, zopl_key key) {
-  if (context == nullptr) return;
-  try {
-    contextOf(context)->pressKey(cppKey(key));
-  } catch (...) {
-  }
+int zopl_context_press_key(zopl_context* context, zopl_key key) {
+  if (context == nullptr) return 0;
+  return guarded(0, [&] { return contextOf(context)->pressKey(cppKey(key)) ? 1 : 0; });
 }
 
 int zopl_context_width(zopl_context* context) {
@@ -331,6 +347,12 @@ int zopl_context_cursor_column(zopl_context* context) {
   return context != nullptr ? contextOf(context)->cursorColumn() : 0;
 }
 
+zopl_status zopl_context_limit_queued_keys(zopl_context* context, size_t most) {
+  if (context == nullptr) return ZOPL_NO_HANDLE;
+  contextOf(context)->limitQueuedKeys(most);
+  return ZOPL_OK;
+}
+
 zopl_run* zopl_run_new_text(zopl_context* context, const char* bytes, size_t size, const char* name,
                             zopl_error* error) {
   return newRun(context, error, [&](zopl::Context& in) {
@@ -347,14 +369,16 @@ zopl_run* zopl_run_new_file(zopl_context* context, const char* file_name, zopl_e
                 [&](zopl::Context& in) { return zopl::ScriptRun::fromFile(file_name, in); });
 }
 
-void zopl_run_free(zopl_run* handle) {
+zopl_status zopl_run_free(zopl_run* handle) {
   CRun* run = own(handle);
-  if (run == nullptr) return;
+  if (run == nullptr) return ZOPL_NO_HANDLE;
+  if (run->run && run->run->inOwnStep()) return ZOPL_IN_OWN_STEP;
   if (run->owner != nullptr) {
     std::lock_guard hold(run->owner->runsLock);
     run->owner->runs.erase(run);
   }
   delete run;
+  return ZOPL_OK;
 }
 
 zopl_state zopl_run_step(zopl_run* run) {
@@ -376,6 +400,7 @@ zopl_state zopl_run_advance(zopl_run* run) {
 }
 
 zopl_state zopl_run_state(zopl_run* run) {
+  if (run == nullptr) return ZOPL_FAILED;
   zopl::ScriptRun* script = live(run);
   return script != nullptr ? cState(script->state()) : ZOPL_FINISHED;
 }
@@ -389,29 +414,38 @@ int zopl_run_wake_time(zopl_run* run, int64_t* when) {
   return 1;
 }
 
-void zopl_run_stop(zopl_run* run) {
-  if (zopl::ScriptRun* script = live(run)) script->stop();
+zopl_status zopl_run_stop(zopl_run* run) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
+  script->stop();
+  return ZOPL_OK;
 }
 
-void zopl_run_set_line_hook(zopl_run* run,
-                            void (*hook)(void* user, const char* name, int line, const char* text,
-                                         size_t size, int runs),
-                            void* user) {
+zopl_status zopl_run_set_line_hook(zopl_run* run,
+                                   void (*hook)(void* user, const char* name, int line,
+                                                const char* text, size_t size, int runs),
+                                   void* user) {
   zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return;
-  if (hook == nullptr) {
-    script->setLineHook(nullptr);
-    return;
-  }
-  script->setLineHook([hook, user](const zopl::LineInfo& line) {
-    // The name is handed on zero-ended; a C hook cannot throw.
-    const std::string name(line.name);
-    hook(user, name.c_str(), line.line, line.text.data(), line.text.size(), line.runs ? 1 : 0);
+  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
+  return guarded(ZOPL_NO_MEMORY, [&] {
+    if (hook == nullptr) {
+      script->setLineHook(nullptr);
+      return ZOPL_OK;
+    }
+    script->setLineHook([hook, user](const zopl::LineInfo& line) {
+      // The name is handed on zero-ended; a C hook cannot throw.
+      const std::string name(line.name);
+      hook(user, name.c_str(), line.line, line.text.data(), line.text.size(), line.runs ? 1 : 0);
+    });
+    return ZOPL_OK;
   });
 }
 
-void zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes) {
-  if (zopl::ScriptRun* script = live(run)) script->setLimits(zopl::Limits{variables, text_bytes});
+zopl_status zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes) {
+  zopl::ScriptRun* script = live(run);
+  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
+  script->setLimits(zopl::Limits{variables, text_bytes});
+  return ZOPL_OK;
 }
 
 int zopl_run_finished(zopl_run* run) {
@@ -442,40 +476,28 @@ int zopl_run_variable(zopl_run* run, const char* name, double* value) {
   }
 }
 
-void zopl_run_set_variable(zopl_run* run, const char* name, double value) {
+zopl_status zopl_run_set_variable(zopl_run* run, const char* name, double value) {
   zopl::ScriptRun* script = live(run);
-  if (script == nullptr || name == nullptr) return;
-  try {
+  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
+  if (name == nullptr) return ZOPL_NO_HANDLE;
+  return guarded(ZOPL_NO_MEMORY, [&] {
     script->setVariable(name, value);
-  } catch (...) {
-  }
+    return ZOPL_OK;
+  });
 }
 
 size_t zopl_run_variable_count(zopl_run* run) {
   zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return 0;
-  try {
-    return script->variables().size();
-  } catch (...) {
-    return 0;
-  }
+  return script != nullptr ? script->variableCount() : 0;
 }
 
 size_t zopl_run_variable_at(zopl_run* run, size_t index, char* name, size_t size, double* value) {
   zopl::ScriptRun* script = live(run);
-  std::string found;
-  try {
-    if (script != nullptr) {
-      const std::vector<std::pair<std::string, double>> all = script->variables();
-      if (index < all.size()) {
-        found = all[index].first;
-        if (value != nullptr) *value = all[index].second;
-      }
-    }
-  } catch (...) {
-    found.clear();
-  }
-  return copyOut(found, name, size);
+  const std::optional<std::pair<std::string, double>> found =
+      guarded(std::optional<std::pair<std::string, double>>(),
+              [&] { return script != nullptr ? script->variableAt(index) : std::nullopt; });
+  if (found && value != nullptr) *value = found->second;
+  return copyOut(found ? std::string_view(found->first) : std::string_view(), name, size);
 }
 
 zopl_findings* zopl_check_text(const char* bytes, size_t size) {

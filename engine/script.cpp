@@ -66,6 +66,7 @@ Script::~Script() {
   }
   const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine<false>();
   state_.store(now, std::memory_order_release);
+  publishWake();
   return now;
 }
 
@@ -96,6 +97,7 @@ void Script::run() {
   if (stopRequested_.load(std::memory_order_acquire)) return endAt(StepState::stopped);
   const StepState now = runNextLine<true>();
   state_.store(now, std::memory_order_release);
+  if (pending_ != Pending::nothing) publishWake();
   return now;
 }
 
@@ -160,6 +162,7 @@ void Script::wakeTheWait() {
 // The run is over, in the given state; a wait or entry under way is given up.
 StepState Script::endAt(StepState state) {
   abandonPending();
+  publishWake();
   state_.store(state, std::memory_order_release);
   finish();
   return state;
@@ -179,6 +182,7 @@ bool Script::overVariables() {
 StepState Script::interruptNow() {
   interruptRequested_.store(false, std::memory_order_release);
   abandonPending();
+  publishWake();
   state_.store(StepState::ranLine, std::memory_order_release);
   return StepState::ranLine;
 }
@@ -267,16 +271,27 @@ int32_t Script::waitSlice() {
   return console.waitSlice(wait_, console.now());
 }
 
-std::optional<int64_t> Script::wakeTime() {
+std::optional<int64_t> Script::wakeTime() const {
+  if (!wakes_.load(std::memory_order_acquire)) return std::nullopt;
+  return wakeAt_.load(std::memory_order_relaxed);
+}
+
+void Script::publishWake() {
+  const bool wakes = pending_ == Pending::wait && wait_.timed;
+  if (wakes) wakeAt_.store(wait_.until, std::memory_order_relaxed);
+  wakes_.store(wakes, std::memory_order_release);
+}
+
+void Script::fail() {
   LockHold hold(lock);
-  if (pending_ != Pending::wait || !wait_.timed) return std::nullopt;
-  return wait_.until;
+  endAt(StepState::failed);
 }
 
 bool Script::beginEntry(int32_t item) {
   ZOPL_ASSERT(lock.isHeld() && pending_ == Pending::nothing);
   entry_ = context_.console().beginEntry(Text(), true, true, context_.input());
   if (!entry_) return true;
+  entry_->editor.limitBytes(limits_.entryBytes);
   pending_ = Pending::entry;
   pendingItem_ = item;
   return false;
@@ -343,7 +358,8 @@ void Script::keepBuffersSmall() {
 // The count stays at the largest 32-bit number once it gets there.
 void Script::countLine() {
   if (linesRead_ < std::numeric_limits<int32_t>::max()) ++linesRead_;
-  lineNumber = linesRead_;
+  // Read by a host's other thread while the step runs.
+  __atomic_store_n(&lineNumber, linesRead_, __ATOMIC_RELEASE);
 }
 
 }  // namespace zopl

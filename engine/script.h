@@ -38,6 +38,7 @@ enum class StepState : uint8_t {
 struct RunLimits {
   std::size_t variables = 0;
   std::size_t textBytes = 0;
+  std::size_t entryBytes = 0;  // the longest line an entry takes
 };
 
 // A line as a step takes it, shown to a line hook before it runs.
@@ -85,8 +86,14 @@ class Script {
   // taken a share at a time, the state busy in between.
   static constexpr std::size_t keysPerAdvance = 1024;
   StepState state() const { return state_.load(std::memory_order_acquire); }
-  // The time on the context's clock at which a timed wait ends; none otherwise.
-  std::optional<int64_t> wakeTime();
+  // The time on the context's clock at which a timed wait ends; none
+  // otherwise. Takes no lock: it answers from a hook or a console callback
+  // of the step under way too (with what the last step left).
+  std::optional<int64_t> wakeTime() const;
+  // The line the last step read, from any thread while a step runs.
+  int32_t shownLineNumber() const { return __atomic_load_n(&lineNumber, __ATOMIC_ACQUIRE); }
+  // Ends the run in the failed state (the library ran out of memory).
+  void fail();
   // Ends the run at the next look, also inside a wait or an entry (a
   // blocked one at once); from any thread.
   void stop();
@@ -159,6 +166,7 @@ class Script {
   bool callLineHook(bool runs);
   void lineDone();
   void keepBuffersSmall();
+  void publishWake();
 
   RunContext& context_;
   LineSource* lines_ = nullptr;  // none: the lines come from the file
@@ -178,6 +186,9 @@ class Script {
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> interruptRequested_{false};
   std::atomic<StepState> state_{StepState::ranLine};
+  // What wakeTime answers, published at the end of each step.
+  std::atomic<bool> wakes_{false};
+  std::atomic<int64_t> wakeAt_{0};
 };
 
 }  // namespace zopl

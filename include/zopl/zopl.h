@@ -71,6 +71,16 @@ class ZOPL_API FileError : public std::runtime_error {
   bool opened_;
 };
 
+// A step, a run or a runLine of a ScriptRun called from inside a step of the
+// same run, on its thread: from its line hook, its HostConsole's callbacks,
+// its clock or its output error handler. That step holds the run, so the
+// call is refused instead of waiting for itself for ever; the step under way
+// goes on (an exception out of a hook leaves its line unrun).
+class ZOPL_API ReentrantStep : public std::logic_error {
+ public:
+  using std::logic_error::logic_error;
+};
+
 // What a run is doing once a step has returned.
 enum class RunState {
   ranLine,          // a line ran (or a wait or an entry of one ended): step again
@@ -91,6 +101,9 @@ enum class RunState {
 struct Limits {
   std::size_t variables = 0;
   std::size_t textBytes = 0;
+  // The longest line an "input" entry takes, in bytes: a key past it is
+  // refused with the bell, as the line editor refuses a Delete at the end.
+  std::size_t entryBytes = 0;
 };
 
 // A line as a step takes it, told to a line hook just before it runs.
@@ -195,12 +208,19 @@ class ZOPL_API Context {
   int cursorColumn() const;
 
   // Input::text: the bytes "input" reads its numbers from, replacing what
-  // was left of the last ones ("42\n7\n" gives 42, then 7).
-  void setInput(std::string text);
+  // was left of the last ones ("42\n7\n" gives 42, then 7). False (and
+  // nothing done) on any other console.
+  bool setInput(std::string text);
   // Input::keys: queues the key presses of each character of text ('\n'
-  // presses Enter), or one key. Safe from any thread.
-  void typeText(std::string_view text);
-  void pressKey(Key key);
+  // presses Enter), or one key, at a byte a key (two for a key that is no
+  // character). Gives how many were taken: all of them, but none on any
+  // other console and none past the bound of limitQueuedKeys. Safe from any
+  // thread.
+  std::size_t typeText(std::string_view text);
+  bool pressKey(Key key);
+  // The most keys the queue holds before a run takes them (0, the first
+  // setting: no bound); typeText and pressKey take no more past it.
+  void limitQueuedKeys(std::size_t most);
 
   // The host's clock, in milliseconds (any start; it should not go back):
   // waits and "timer" follow it from now on, so a test or a simulation runs
@@ -358,6 +378,9 @@ class ZOPL_API ScriptRun {
   void setLimits(Limits limits);
 
   bool finished() const;
+  // Whether this thread is inside a step of this run (its hook, its console's
+  // callbacks): a step of it from here throws ReentrantStep.
+  bool inOwnStep() const;
   // The number of the line the last step ran, from 1; 1 also before the first.
   int lineNumber() const;
   // 0, or the code of the last declaration problem: 1 for a name that starts
@@ -372,6 +395,10 @@ class ZOPL_API ScriptRun {
   // Every variable declared, in the order of declaration, with its value (a
   // name declared twice is there twice).
   std::vector<std::pair<std::string, double>> variables() const;
+  // The same one at a time, each at a cost that does not grow with the
+  // count: how many there are, and the one at an index (none past the last).
+  std::size_t variableCount() const;
+  std::optional<std::pair<std::string, double>> variableAt(std::size_t index) const;
   // Gives the newest variable of that name the value; a name without one is
   // declared, as "dim name = value" would. Before the first step this gives
   // the script its starting values.
@@ -380,6 +407,9 @@ class ZOPL_API ScriptRun {
  private:
   struct State;
   explicit ScriptRun(std::unique_ptr<State> state);
+  static std::unique_ptr<State> madeIn(Context::State& context);
+  template <typename Step>
+  RunState stepped(Step step);
   std::unique_ptr<State> state_;
 };
 

@@ -43,9 +43,22 @@ typedef enum zopl_state {
   ZOPL_FAILED = 6,            /* the library ran out of memory: the run is over */
   ZOPL_VARIABLE_LIMIT = 7,    /* past zopl_run_set_limits' count of variables: the run is over */
   ZOPL_TEXT_LIMIT = 8,        /* past zopl_run_set_limits' bytes of text: the run is over */
-  ZOPL_BUSY = 9 /* zopl_run_advance did its share of work and has more to do at once (keys
-                   typed ahead of an entry): call it again */
+  ZOPL_BUSY = 9,    /* zopl_run_advance did its share of work and has more to do at once (keys
+                      typed ahead of an entry): call it again */
+  ZOPL_REFUSED = 10 /* not a state: the step was called from inside a step of the same run (its
+                       line hook, console callbacks or clock) and did nothing */
 } zopl_state;
+
+/* What a call that can fail did. */
+typedef enum zopl_status {
+  ZOPL_OK = 0,
+  ZOPL_NO_HANDLE = 1,        /* a NULL handle (or name): nothing done */
+  ZOPL_IN_OWN_STEP = 2,      /* called from inside a step of that run (of a run of that context,
+                                for zopl_context_free) on its thread: refused, nothing done */
+  ZOPL_NO_MEMORY = 3,        /* out of memory: nothing done */
+  ZOPL_NOT_THIS_CONSOLE = 4, /* the call is for another kind of console: nothing done */
+  ZOPL_GONE = 5              /* the run's context has been freed: nothing done */
+} zopl_status;
 
 /* The keys a host can press besides characters. */
 typedef enum zopl_key {
@@ -92,21 +105,27 @@ ZOPL_API zopl_context* zopl_context_new_emulated(int width, int height, int keys
 /* A context on the host's own console (copied; NULL: output dropped, no input). */
 ZOPL_API zopl_context* zopl_context_new_host(const zopl_host_console* console);
 /* Frees the context. Runs made in it that are still alive become finished
- * runs with no variables; each must still be freed with zopl_run_free. */
-ZOPL_API void zopl_context_free(zopl_context* context);
+ * runs with no variables; each must still be freed with zopl_run_free.
+ * Refused (ZOPL_IN_OWN_STEP) from inside a step of one of its runs. */
+ZOPL_API zopl_status zopl_context_free(zopl_context* context);
 
 /* The host's clock in milliseconds for the waits and "timer"; NULL: the
  * console's own again. */
-ZOPL_API void zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
-                                     void* user);
+ZOPL_API zopl_status zopl_context_set_clock(zopl_context* context,
+                                            int64_t (*milliseconds)(void* user), void* user);
 /* The time on the clock the waits follow. */
 ZOPL_API int64_t zopl_context_now(zopl_context* context);
 
-/* Text input: the bytes "input" reads its numbers from. */
-ZOPL_API void zopl_context_set_input(zopl_context* context, const char* bytes, size_t size);
-/* Key input: each byte pressed as a key ('\n' presses Enter); no limit. */
-ZOPL_API void zopl_context_type_text(zopl_context* context, const char* bytes, size_t size);
-ZOPL_API void zopl_context_press_key(zopl_context* context, zopl_key key);
+/* Text input: the bytes "input" reads its numbers from (ZOPL_NOT_THIS_CONSOLE
+ * on a context with key input or a host's console). */
+ZOPL_API zopl_status zopl_context_set_input(zopl_context* context, const char* bytes, size_t size);
+/* Key input: each byte pressed as a key ('\n' presses Enter), queued at a
+ * byte a key; how many were taken (all, but none on a context without key
+ * input and none past zopl_context_limit_queued_keys). press_key: 1 when taken. */
+ZOPL_API size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t size);
+ZOPL_API int zopl_context_press_key(zopl_context* context, zopl_key key);
+/* The most keys the queue holds before a run takes them; 0: no bound. */
+ZOPL_API zopl_status zopl_context_limit_queued_keys(zopl_context* context, size_t most);
 
 /* The emulated screen: its visible rows and columns (0 for a host console),
  * one row's text without its trailing blanks, one cell's byte (code page
@@ -130,9 +149,12 @@ ZOPL_API zopl_run* zopl_run_new_text(zopl_context* context, const char* bytes, s
  * before anything could block. */
 ZOPL_API zopl_run* zopl_run_new_file(zopl_context* context, const char* file_name,
                                      zopl_error* error);
-ZOPL_API void zopl_run_free(zopl_run* run);
+/* Refused (ZOPL_IN_OWN_STEP) from inside a step of the run. */
+ZOPL_API zopl_status zopl_run_free(zopl_run* run);
 
-/* Runs the next line, a wait or an entry in it included; the state after it. */
+/* Runs the next line, a wait or an entry in it included; the state after it.
+ * A NULL run (one that could not be made) gives ZOPL_FAILED; a call from
+ * inside a step of the same run gives ZOPL_REFUSED and does nothing. */
 ZOPL_API zopl_state zopl_run_step(zopl_run* run);
 /* Steps to the end; the final state (finished, stopped or failed). */
 ZOPL_API zopl_state zopl_run_run(zopl_run* run);
@@ -144,18 +166,18 @@ ZOPL_API zopl_state zopl_run_state(zopl_run* run);
 ZOPL_API int zopl_run_wake_time(zopl_run* run, int64_t* when);
 /* Ends the run at once, inside a wait or an entry too; from any thread or
  * from the line hook. Nothing on a finished run. */
-ZOPL_API void zopl_run_stop(zopl_run* run);
+ZOPL_API zopl_status zopl_run_stop(zopl_run* run);
 /* Called before each line: the script's name, the line number, the line's
  * bytes (not zero-ended) and 1 when the line will run, 0 when the language
  * ignores it. It must not step this run; it may stop it. NULL removes it. */
-ZOPL_API void zopl_run_set_line_hook(zopl_run* run,
-                                     void (*hook)(void* user, const char* name, int line,
-                                                  const char* text, size_t size, int runs),
-                                     void* user);
+ZOPL_API zopl_status zopl_run_set_line_hook(zopl_run* run,
+                                            void (*hook)(void* user, const char* name, int line,
+                                                         const char* text, size_t size, int runs),
+                                            void* user);
 
 /* What the run may hold, 0 for no limit: declared variables, and bytes of
  * text (the line being run and every declared name). */
-ZOPL_API void zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes);
+ZOPL_API zopl_status zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes);
 
 /* 1 once the run is over. */
 ZOPL_API int zopl_run_finished(zopl_run* run);
@@ -168,9 +190,11 @@ ZOPL_API int zopl_run_error_code(zopl_run* run);
 /* 1 and its value in *value for a declared name (any case), else 0. */
 ZOPL_API int zopl_run_variable(zopl_run* run, const char* name, double* value);
 /* The newest variable of the name gets the value; a new name is declared. */
-ZOPL_API void zopl_run_set_variable(zopl_run* run, const char* name, double value);
+ZOPL_API zopl_status zopl_run_set_variable(zopl_run* run, const char* name, double value);
 /* The declared variables in the order of declaration: how many, and one's
- * name (copied, snprintf-style, its full length returned) and value. */
+ * name (copied, snprintf-style, its full length returned) and value; each
+ * call costs the same however many there are. Past the last: 0, "" and
+ * *value untouched. */
 ZOPL_API size_t zopl_run_variable_count(zopl_run* run);
 ZOPL_API size_t zopl_run_variable_at(zopl_run* run, size_t index, char* name, size_t size,
                                      double* value);

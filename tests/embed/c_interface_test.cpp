@@ -19,12 +19,15 @@ std::string row(zopl_context* context, int index) {
   return buffer;
 }
 
+// A NULL handle is what a failed zopl_*_new gives: every call answers for it,
+// and a run that could not be made reads as failed, never as finished.
 TEST(CInterface, EveryFunctionTakesANullHandle) {
   EXPECT_EQ(zopl_context_now(nullptr), 0);
-  zopl_context_set_clock(nullptr, nullptr, nullptr);
-  zopl_context_set_input(nullptr, "1", 1);
-  zopl_context_type_text(nullptr, "1", 1);
-  zopl_context_press_key(nullptr, ZOPL_KEY_ENTER);
+  EXPECT_EQ(zopl_context_set_clock(nullptr, nullptr, nullptr), ZOPL_NO_HANDLE);
+  EXPECT_EQ(zopl_context_set_input(nullptr, "1", 1), ZOPL_NO_HANDLE);
+  EXPECT_EQ(zopl_context_type_text(nullptr, "1", 1), 0u);
+  EXPECT_EQ(zopl_context_press_key(nullptr, ZOPL_KEY_ENTER), 0);
+  EXPECT_EQ(zopl_context_limit_queued_keys(nullptr, 5), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_context_width(nullptr), 0);
   EXPECT_EQ(zopl_context_height(nullptr), 0);
   char buffer[4] = "xyz";
@@ -33,27 +36,29 @@ TEST(CInterface, EveryFunctionTakesANullHandle) {
   EXPECT_EQ(zopl_context_cell_character(nullptr, 0, 0), ' ');
   EXPECT_EQ(zopl_context_cell_attribute(nullptr, 0, 0), 7);
   EXPECT_EQ(zopl_context_cursor_row(nullptr), 0);
-  zopl_context_free(nullptr);
+  EXPECT_EQ(zopl_context_cursor_column(nullptr), 0);
+  EXPECT_EQ(zopl_context_free(nullptr), ZOPL_NO_HANDLE);
 
   zopl_error error{};
   EXPECT_EQ(zopl_run_new_text(nullptr, "", 0, nullptr, &error), nullptr);
   EXPECT_EQ(error.code, EINVAL);
   EXPECT_EQ(zopl_run_new_file(nullptr, "x", &error), nullptr);
-  EXPECT_EQ(zopl_run_step(nullptr), ZOPL_FINISHED);
-  EXPECT_EQ(zopl_run_run(nullptr), ZOPL_FINISHED);
-  EXPECT_EQ(zopl_run_advance(nullptr), ZOPL_FINISHED);
-  EXPECT_EQ(zopl_run_state(nullptr), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_step(nullptr), ZOPL_FAILED);
+  EXPECT_EQ(zopl_run_run(nullptr), ZOPL_FAILED);
+  EXPECT_EQ(zopl_run_advance(nullptr), ZOPL_FAILED);
+  EXPECT_EQ(zopl_run_state(nullptr), ZOPL_FAILED);
   EXPECT_EQ(zopl_run_wake_time(nullptr, nullptr), 0);
-  zopl_run_stop(nullptr);
-  zopl_run_set_line_hook(nullptr, nullptr, nullptr);
+  EXPECT_EQ(zopl_run_stop(nullptr), ZOPL_NO_HANDLE);
+  EXPECT_EQ(zopl_run_set_line_hook(nullptr, nullptr, nullptr), ZOPL_NO_HANDLE);
+  EXPECT_EQ(zopl_run_set_limits(nullptr, 1, 1), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_run_finished(nullptr), 1);
   EXPECT_EQ(zopl_run_line_number(nullptr), 0);
   EXPECT_EQ(zopl_run_error_code(nullptr), 0);
   EXPECT_EQ(zopl_run_variable(nullptr, "a", nullptr), 0);
-  zopl_run_set_variable(nullptr, "a", 1);
+  EXPECT_EQ(zopl_run_set_variable(nullptr, "a", 1), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_run_variable_count(nullptr), 0u);
   EXPECT_EQ(zopl_run_variable_at(nullptr, 0, nullptr, 0, nullptr), 0u);
-  zopl_run_free(nullptr);
+  EXPECT_EQ(zopl_run_free(nullptr), ZOPL_NO_HANDLE);
 
   zopl_findings* none = zopl_check_file(nullptr, &error);
   EXPECT_EQ(none, nullptr);
@@ -209,3 +214,99 @@ TEST(CInterfaceThreaded, TwoRunsOfOneContextTakeTurns) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a C line hook tries on its own run, and what each call answered.
+struct HookTries {
+  zopl_run* run = nullptr;
+  zopl_context* context = nullptr;
+  std::vector<int> answers;
+};
+
+}  // namespace
+
+// From inside its own step a run cannot be stepped or freed, nor its
+// context freed: each call says so and does nothing; the queries answer.
+TEST(CInterface, CallsFromTheRunsOwnHookAreRefusedWithAStatus) {
+  HookTries tries;
+  tries.context = zopl_context_new_emulated(20, 4, 1);
+  tries.run = textRun(tries.context, "dim a = 1\nsleep 100, 1\ndim b = 2\n");
+  ASSERT_EQ(zopl_run_set_line_hook(
+                tries.run,
+                [](void* user, const char*, int line, const char*, size_t, int) {
+                  auto& t = *static_cast<HookTries*>(user);
+                  if (line != 3) return;
+                  t.answers = {zopl_run_step(t.run),
+                               zopl_run_advance(t.run),
+                               zopl_run_run(t.run),
+                               zopl_run_free(t.run),
+                               zopl_context_free(t.context),
+                               zopl_run_state(t.run),
+                               zopl_run_wake_time(t.run, nullptr),
+                               zopl_run_line_number(t.run)};
+                },
+                &tries),
+            ZOPL_OK);
+  int64_t now = 0;
+  ASSERT_EQ(zopl_context_set_clock(
+                tries.context, [](void* user) { return *static_cast<int64_t*>(user); }, &now),
+            ZOPL_OK);
+  EXPECT_EQ(zopl_run_advance(tries.run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(tries.run), ZOPL_SLEEPING);
+  int64_t wake = 0;
+  EXPECT_EQ(zopl_run_wake_time(tries.run, &wake), 1);
+  EXPECT_EQ(wake, 100);
+  now = 100;
+  EXPECT_EQ(zopl_run_advance(tries.run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(tries.run), ZOPL_RAN_LINE);
+  EXPECT_EQ(tries.answers,
+            (std::vector<int>{ZOPL_REFUSED, ZOPL_REFUSED, ZOPL_REFUSED, ZOPL_IN_OWN_STEP,
+                              ZOPL_IN_OWN_STEP, ZOPL_RAN_LINE, 0, 3}));
+  double b = 0;
+  EXPECT_EQ(zopl_run_variable(tries.run, "b", &b), 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(zopl_run_advance(tries.run), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_free(tries.run), ZOPL_OK);
+  EXPECT_EQ(zopl_context_free(tries.context), ZOPL_OK);
+}
+
+TEST(CInterface, KeysTakenAreCountedAndTheStatusesSayWhy) {
+  zopl_context* keys = zopl_context_new_emulated(20, 4, 1);
+  zopl_context* text = zopl_context_new_emulated(20, 4, 0);
+  EXPECT_EQ(zopl_context_set_input(keys, "1\n", 2), ZOPL_NOT_THIS_CONSOLE);
+  EXPECT_EQ(zopl_context_set_input(text, "1\n", 2), ZOPL_OK);
+  EXPECT_EQ(zopl_context_type_text(text, "1\n", 2), 0u);
+  EXPECT_EQ(zopl_context_press_key(text, ZOPL_KEY_ENTER), 0);
+  EXPECT_EQ(zopl_context_limit_queued_keys(keys, 3), ZOPL_OK);
+  EXPECT_EQ(zopl_context_type_text(keys, "12", 2), 2u);
+  EXPECT_EQ(zopl_context_type_text(keys, "34", 2), 1u);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_ENTER), 0);
+  zopl_run* run = textRun(keys, "dim a\ninput a\n");
+  EXPECT_EQ(zopl_run_set_limits(run, 10, 1000), ZOPL_OK);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_WAITING_FOR_ENTRY);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_ENTER), 1);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+  double a = 0;
+  EXPECT_EQ(zopl_run_variable(run, "a", &a), 1);
+  EXPECT_EQ(a, 123);
+  EXPECT_EQ(zopl_run_set_variable(run, "c", 5), ZOPL_OK);
+  EXPECT_EQ(zopl_run_set_variable(run, nullptr, 5), ZOPL_NO_HANDLE);
+  EXPECT_EQ(zopl_run_variable_count(run), 2u);
+  char name[8] = "x";
+  a = -1;
+  EXPECT_EQ(zopl_run_variable_at(run, 2, name, sizeof name, &a), 0u);
+  EXPECT_STREQ(name, "");
+  EXPECT_EQ(a, -1) << "past the last the value is left alone";
+  EXPECT_EQ(zopl_run_stop(run), ZOPL_OK);
+  EXPECT_EQ(zopl_context_free(keys), ZOPL_OK);
+  // The run outlived its context: a finished run whose calls say it has gone.
+  EXPECT_EQ(zopl_run_state(run), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_stop(run), ZOPL_GONE);
+  EXPECT_EQ(zopl_run_set_limits(run, 1, 1), ZOPL_GONE);
+  EXPECT_EQ(zopl_run_set_line_hook(run, nullptr, nullptr), ZOPL_GONE);
+  EXPECT_EQ(zopl_run_set_variable(run, "a", 1), ZOPL_GONE);
+  EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+  EXPECT_EQ(zopl_context_free(text), ZOPL_OK);
+}

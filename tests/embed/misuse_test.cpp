@@ -1,0 +1,306 @@
+// What a host's mistakes get: a refusal, a state or a count, never a hang,
+// a lie or freed memory. One case per misuse a host author was seen to make.
+#include <gtest/gtest.h>
+#include <zopl/zopl.h>
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "shown_rows.h"
+
+namespace {
+
+using zopl::RunState;
+
+struct HostClock {
+  std::int64_t now = 0;
+  void useIn(zopl::Context& context) {
+    context.setClock([this] { return now; });
+  }
+};
+
+// Each way of stepping a run, tried from inside its own line hook: refused
+// with ReentrantStep, which leaves the hook's line unrun, and the run goes on.
+struct NestedCall {
+  const char* name;
+  void (*call)(zopl::ScriptRun& run);
+};
+
+const NestedCall nestedCalls[] = {
+    {"step", [](zopl::ScriptRun& run) { run.step(); }},
+    {"advance", [](zopl::ScriptRun& run) { run.advance(); }},
+    {"run", [](zopl::ScriptRun& run) { run.run(); }},
+};
+
+TEST(Misuse, AStepFromTheRunsOwnHookIsRefusedNotADeadlock) {
+  for (const NestedCall& nested : nestedCalls) {
+    SCOPED_TRACE(nested.name);
+    zopl::Context context = zopl::Context::emulated(20, 4);
+    zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a = 1\ndim b = 2\ndim c = 3\n", context);
+    bool refused = false;
+    run.setLineHook([&](const zopl::LineInfo& line) {
+      if (line.line != 2) return;
+      EXPECT_TRUE(run.inOwnStep());
+      try {
+        nested.call(run);
+      } catch (const zopl::ReentrantStep&) {
+        refused = true;
+        throw;
+      }
+    });
+    EXPECT_TRUE(run.step());
+    EXPECT_THROW(run.step(), zopl::ReentrantStep);
+    EXPECT_TRUE(refused);
+    EXPECT_FALSE(run.inOwnStep());
+    run.run();
+    EXPECT_EQ(run.state(), RunState::finished);
+    EXPECT_EQ(run.variables(), (std::vector<std::pair<std::string, double>>{{"a", 1}, {"c", 3}}));
+  }
+}
+
+// Another run of the same context may be stepped from a hook: it waits for
+// nothing the hook's step holds.
+TEST(Misuse, AHookMayStepAnotherRunOfItsContext) {
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun other = zopl::ScriptRun::fromText("dim x = 7\n", context);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a = 1\n", context);
+  run.setLineHook([&](const zopl::LineInfo&) { other.run(); });
+  run.run();
+  EXPECT_EQ(other.variable("x"), 7);
+  EXPECT_EQ(run.variable("a"), 1);
+}
+
+// A run (or its context) destroyed from inside its own hook is freed once
+// the step returns; the step finds nothing freed under it.
+TEST(Misuse, ARunDestroyedFromItsOwnHookGoesWhenTheStepReturns) {
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  std::optional<zopl::ScriptRun> run = zopl::ScriptRun::fromText("dim a = 1\ndim b\n", context);
+  run->setLineHook([&](const zopl::LineInfo&) { run.reset(); });
+  zopl::ScriptRun& stepped = *run;
+  // The hook destroys the object being stepped: nothing of it is touched after.
+  static_cast<void>(stepped.step());
+  EXPECT_FALSE(run.has_value());
+
+  std::optional<zopl::Context> owner = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun orphan = zopl::ScriptRun::fromText("dim a = 1\ndim b = 2\n", *owner);
+  orphan.setLineHook([&](const zopl::LineInfo&) { owner.reset(); });
+  EXPECT_FALSE(orphan.step());
+  EXPECT_FALSE(owner.has_value());
+  EXPECT_TRUE(orphan.finished());
+  EXPECT_EQ(orphan.state(), RunState::finished);
+  EXPECT_EQ(orphan.variables().size(), 0u);
+}
+
+TEST(Misuse, AContextDestroyedBeforeItsRunsLeavesThemFinished) {
+  auto context = std::make_unique<zopl::Context>(zopl::Context::emulated(20, 4));
+  zopl::ScriptRun file = zopl::ScriptRun::fromText("dim a = 1\ndim b = 2\n", *context);
+  zopl::ScriptRun lines = zopl::ScriptRun::fromLines(*context);
+  EXPECT_TRUE(file.step());
+  EXPECT_EQ(lines.runLine("dim c = 3"), RunState::ranLine);
+  context.reset();
+  for (zopl::ScriptRun* run : {&file, &lines}) {
+    EXPECT_FALSE(run->step());
+    EXPECT_EQ(run->advance(), RunState::finished);
+    run->run();
+    EXPECT_TRUE(run->finished());
+    EXPECT_EQ(run->variable("a"), std::nullopt);
+    EXPECT_EQ(run->variableCount(), 0u);
+    EXPECT_EQ(run->wakeTime(), std::nullopt);
+    run->setVariable("z", 1);
+    run->stop();
+  }
+  EXPECT_EQ(lines.runLine("dim d"), RunState::finished);
+}
+
+// What a hook, or a host console's write and flush, may ask while the step
+// runs: every query answers (with what the last step left).
+TEST(Misuse, EveryQueryAnswersFromTheHookAndTheConsole) {
+  struct Asking final : zopl::HostConsole {
+    std::function<void()> ask;
+    void write(std::string_view) override { ask(); }
+    void flush() override { ask(); }
+  };
+  auto owned = std::make_unique<Asking>();
+  Asking& console = *owned;
+  zopl::Context context(std::move(owned));
+  HostClock clock;
+  clock.useIn(context);
+  zopl::ScriptRun run =
+      zopl::ScriptRun::fromText("dim a = 2\nsleep 300, 1\nprint \"x\"; a\ndim b\n", context);
+  int asked = 0;
+  std::vector<std::optional<std::int64_t>> wakes;
+  auto ask = [&] {
+    ++asked;
+    wakes.push_back(run.wakeTime());
+    static_cast<void>(run.variable("a"));
+    EXPECT_FALSE(run.finished());
+    static_cast<void>(run.state());
+    static_cast<void>(run.lineNumber());
+    static_cast<void>(run.errorCode());
+    static_cast<void>(run.variables());
+    static_cast<void>(run.variableAt(0));
+    run.setVariable("q", 2);
+  };
+  console.ask = ask;
+  run.setLineHook([&](const zopl::LineInfo&) { ask(); });
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.advance(), RunState::sleeping);
+  clock.now = 300;
+  while (run.advance() != RunState::finished) {
+  }
+  // The context's last flush comes after the run has gone.
+  console.ask = [] {};
+  EXPECT_GT(asked, 4);
+  // The hook of the sleep runs before it begins, the print's after it ended.
+  EXPECT_EQ(wakes[1], std::nullopt);
+}
+
+// A host's clock near the end of its range: the wake time stops at the
+// largest time instead of wrapping round, so the sleep does not end early.
+TEST(Misuse, AClockNearItsLargestTimeGivesALateWakeNotAnEarlyOne) {
+  zopl::Context context = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  HostClock clock;
+  clock.now = std::numeric_limits<std::int64_t>::max() - 10;
+  clock.useIn(context);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("sleep 1000\nsleep 1000, 1\n", context);
+  EXPECT_EQ(run.advance(), RunState::waitingForKey);
+  EXPECT_EQ(run.wakeTime(), std::numeric_limits<std::int64_t>::max());
+  clock.now += 5;
+  EXPECT_EQ(run.advance(), RunState::waitingForKey);
+  clock.now = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(run.advance(), RunState::waitingForKey) << "a clock gone back only waits longer";
+  clock.now = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  // At the largest time itself a sleep has no time left to take.
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.advance(), RunState::finished);
+}
+
+// Running out of memory inside a step ends the run as failed, not finished.
+TEST(Misuse, OutOfMemoryInAStepEndsTheRunAsFailed) {
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a = 1\ndim b = 2\n", context);
+  run.setLineHook([](const zopl::LineInfo& line) {
+    if (line.line == 2) throw std::bad_alloc();
+  });
+  EXPECT_TRUE(run.step());
+  EXPECT_FALSE(run.step());
+  EXPECT_EQ(run.state(), RunState::failed);
+  EXPECT_TRUE(run.finished());
+  EXPECT_EQ(run.advance(), RunState::failed);
+  EXPECT_EQ(run.variable("a"), 1);
+}
+
+// close() hands back only the process's own console: an emulated screen or
+// a host's console stays the context's, and a new run draws there.
+TEST(Misuse, CloseKeepsAnEmulatedOrAHostConsole) {
+  zopl::Context context = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  zopl::ScriptRun first = zopl::ScriptRun::fromText("print \"one\"\n", context);
+  first.run();
+  context.close();
+  EXPECT_EQ(shownRows(context), Rows({"one"}));
+  EXPECT_EQ(context.typeText("ab"), 2u);
+  EXPECT_EQ(context.cell(0, 1).character, 'n');
+  zopl::ScriptRun second = zopl::ScriptRun::fromText("print \"two\"\n", context);
+  second.run();
+  EXPECT_EQ(shownRows(context), Rows({"one", "two"}));
+
+  struct Collecting final : zopl::HostConsole {
+    std::string* written;
+    explicit Collecting(std::string* into) : written(into) {}
+    void write(std::string_view bytes) override { written->append(bytes); }
+  };
+  std::string written;
+  zopl::Context host(std::make_unique<Collecting>(&written));
+  host.close();
+  zopl::ScriptRun third = zopl::ScriptRun::fromText("print \"three\"\n", host);
+  third.run();
+  EXPECT_EQ(written, "three\r\n");
+}
+
+// Keys go into a queue of a byte each; typeText and pressKey say how many
+// they took: all, none on a console without keys, none past the bound.
+TEST(Misuse, TypedKeysAreCountedAndBounded) {
+  zopl::Context text = zopl::Context::emulated();
+  EXPECT_EQ(text.typeText("12\n"), 0u);
+  EXPECT_FALSE(text.pressKey(zopl::Key::enter));
+  EXPECT_TRUE(text.setInput("4\n"));
+
+  zopl::Context keys = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  EXPECT_FALSE(keys.setInput("4\n"));
+  keys.limitQueuedKeys(5);
+  EXPECT_EQ(keys.typeText("123"), 3u);
+  EXPECT_TRUE(keys.pressKey(zopl::Key::left));
+  EXPECT_EQ(keys.typeText("456"), 1u);
+  EXPECT_FALSE(keys.pressKey(zopl::Key::enter));
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", keys);
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.advance(), RunState::waitingForEntry);
+  // The five were taken by the entry: the queue has room again.
+  EXPECT_EQ(shownRows(keys), Rows({"? 1243"}));
+  EXPECT_TRUE(keys.pressKey(zopl::Key::enter));
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.variable("a"), 1243);
+}
+
+// An entry takes no more bytes than Limits::entryBytes; the rest ring the bell.
+TEST(Misuse, AnEntryStopsAtItsLimit) {
+  zopl::Context context = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
+  run.setLimits({0, 0, 4});
+  context.typeText("123456\n");
+  run.run();
+  EXPECT_EQ(run.variable("a"), 1234);
+  EXPECT_EQ(shownRows(context), Rows({"? 1234"}));
+}
+
+TEST(Misuse, VariablesListedOneAtATime) {
+  zopl::Context context = zopl::Context::emulated();
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a = 1 b = 2\ndim a = 3\n", context);
+  run.run();
+  EXPECT_EQ(run.variableCount(), 3u);
+  const std::vector<std::pair<std::string, double>> expected = {{"a", 1}, {"b", 2}, {"a", 3}};
+  for (std::size_t at = 0; at < expected.size(); ++at) EXPECT_EQ(run.variableAt(at), expected[at]);
+  EXPECT_EQ(run.variableAt(3), std::nullopt);
+  zopl::ScriptRun moved = std::move(run);
+  EXPECT_EQ(run.variableCount(), 0u);  // NOLINT(bugprone-use-after-move)
+  EXPECT_EQ(run.lineNumber(), 0);
+}
+
+// The calls the header allows from another thread, while a step runs on its
+// own: ThreadSanitizer sees them race with nothing.
+TEST(MisuseThreaded, QueriesFromAnotherThreadWhileAStepRuns) {
+  std::string source = "dim a\n";
+  for (int line = 0; line < 2000; ++line) source += "dim n" + std::to_string(line) + " = 1\n";
+  source += "sleep 100000, 1\n";
+  zopl::Context context = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(source, context);
+  std::thread stepper([&] { run.run(); });
+  std::atomic<int> seen{0};
+  while (!run.wakeTime()) {
+    seen += run.lineNumber() > 0 ? 1 : 0;
+    static_cast<void>(run.state());
+    static_cast<void>(run.errorCode());
+    static_cast<void>(run.variableCount());
+    static_cast<void>(run.variableAt(0));
+    static_cast<void>(run.variable("a"));
+    static_cast<void>(context.screenRows());
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(run.state(), RunState::sleeping);
+  EXPECT_EQ(run.lineNumber(), 2002);
+  context.typeText("x");
+  run.stop();
+  stepper.join();
+  EXPECT_EQ(run.state(), RunState::stopped);
+}
+
+}  // namespace
