@@ -71,16 +71,8 @@ void RunContext::clearScreen(int32_t mode) {
   console().clearScreen(mode);
 }
 
-void RunContext::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine) {
-  console().readKeyboardLine(prompt, addQuestionMark, endLine, input_);
-}
-
 void RunContext::timedWait(int32_t milliseconds) {
   console().timedWait(milliseconds);
-}
-
-void RunContext::timedWait(int32_t milliseconds, int32_t flag) {
-  console().timedWait(milliseconds, flag);
 }
 
 void RunContext::closeAll() {

@@ -68,13 +68,11 @@ class RunContext {
   // Told of the first failed write of every console the context opens.
   void onOutputError(std::function<void(int error)> handler);
 
-  // The four console operations, on this context's console and input source
+  // What the statements and a host's waitForKey do to this context's console
   // (see Console for what each does).
   void printText(std::string_view bytes, int32_t flags) { console().printText(bytes, flags); }
   void clearScreen(int32_t mode);
-  void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine);
   void timedWait(int32_t milliseconds);
-  void timedWait(int32_t milliseconds, int32_t flag);
 
   // What a program leaves when it ends: the console flushed and handed back,
   // every file closed. The default context does this at exit.

@@ -12,9 +12,9 @@
 #include "console/console.h"
 #include "console/emulated_console.h"
 #include "console/standard_console.h"
-#include "engine/console_ops.h"
 #include "engine/run_context.h"
 #include "runtime/input_source.h"
+#include "support/console_ops.h"
 #include "support/emulated_screen.h"
 #include "support/key_script.h"
 #include "support/temp_dir.h"
@@ -368,7 +368,7 @@ TEST_F(DefaultContext, AContextOfItsOwnIsApart) {
   RunContext own(std::move(owned));
   own.input().setStream(std::make_unique<TextByteStream>("3\n"));
   own.printText("own", 1);
-  own.readKeyboardLine(Text(""), true, true);
+  own.console().readKeyboardLine(Text(""), true, true, own.input());
   own.timedWait(300);
   printText("default", 1);
   EXPECT_EQ(ownDevice.rawOutput(), "own\r\n");

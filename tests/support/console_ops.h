@@ -1,3 +1,4 @@
+// The four console operations on the process's default context, as the tests call them.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +9,8 @@
 
 namespace zopl {
 
-// The four console operations on the process's default context
-// (engine/run_context.h), for hosts that run there. Each reports nothing to
-// its caller; a context of one's own has the same operations.
+// Each acts on the default context (engine/run_context.h) and reports nothing
+// to its caller; a context of one's own has the same operations on its console.
 
 // Writes the bytes; bit 0 or bit 2 of flags adds "\r\n", bit 1 (alone) moves
 // to the next print zone.

@@ -1,4 +1,5 @@
-#include "engine/console_ops.h"
+// The four console operations on the process's default context, as the tests call them.
+#include "support/console_ops.h"
 
 #include "engine/run_context.h"
 
@@ -13,7 +14,8 @@ void clearScreen(int32_t mode) {
 }
 
 void readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine) {
-  defaultContext().readKeyboardLine(prompt, addQuestionMark, endLine);
+  RunContext& context = defaultContext();
+  context.console().readKeyboardLine(prompt, addQuestionMark, endLine, context.input());
 }
 
 void timedWait(int32_t milliseconds) {
@@ -21,7 +23,7 @@ void timedWait(int32_t milliseconds) {
 }
 
 void timedWait(int32_t milliseconds, int32_t flag) {
-  defaultContext().timedWait(milliseconds, flag);
+  defaultContext().console().timedWait(milliseconds, flag);
 }
 
 }  // namespace zopl
