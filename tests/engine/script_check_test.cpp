@@ -211,6 +211,20 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"NoNameAtAll",
                   "dim\n",
                   {{1, "'dim' without a name declares a variable with an empty name"}}},
+        CheckCase{"NoNameOnEachOfTwoLines",
+                  "dim\ndim\n",
+                  {{1, "'dim' without a name declares a variable with an empty name"},
+                   {2, "'dim' without a name declares a variable with an empty name"}}},
+        CheckCase{
+            "LongNumbersWithoutAnExponent",
+            "dim n = 1" + std::string(309, '0') + "\ndim m = " + std::string(400, '9') +
+                "\ndim k = 1" + std::string(308, '0') + "\ndim j = 12345678901234567\n" +
+                "dim i = 9999999999999999\n",
+            {{1, "'1" + std::string(39, '0') +
+                     "...' is beyond the largest number: 'n' gets infinity, which prints as inf"},
+             {2, "'" + std::string(40, '9') +
+                     "...' is beyond the largest number: 'm' gets infinity, which prints as "
+                     "inf"}}},
         CheckCase{"BuiltInValueBeforeTheFirstDeclaration",
                   "dim r = rnd\ndim t = timer\n",
                   {{1, "'rnd' reads 0 here: until something is declared, every name reads 0"}}},
@@ -332,6 +346,23 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TooManyNumbers",
                   "sleep 1 2 3\n",
                   {{1, "'sleep' with 3 numbers does nothing: it takes at most two"}}},
+        CheckCase{"AKeyEndsAWaitOfOneHundredOrMore",
+                  "sleep 99x\nsleep 100x\nsleep 99.5x\nsleep 100.5x\nsleep 98.5x\n",
+                  {{1,
+                    "'99x' reads as 99: the number ends before 'x', and 'sleep' waits 99 "
+                    "milliseconds"},
+                   {2,
+                    "'100x' reads as 100: the number ends before 'x', and 'sleep' waits 100 "
+                    "milliseconds or until a key is pressed"},
+                   {3,
+                    "'99.5x' reads as 99.5: the number ends before 'x', and 'sleep' waits 100 "
+                    "milliseconds or until a key is pressed"},
+                   {4,
+                    "'100.5x' reads as 100.5: the number ends before 'x', and 'sleep' waits "
+                    "100 milliseconds or until a key is pressed"},
+                   {5,
+                    "'98.5x' reads as 98.5: the number ends before 'x', and 'sleep' waits 98 "
+                    "milliseconds"}}},
         CheckCase{"OtherFlag",
                   "sleep 100, 7\n",
                   {{1, "a second number other than 0 or 1 makes 'sleep' wait not at all"}}},
@@ -476,7 +507,8 @@ int64_t waitedWithKeyAt(const std::string& line, int64_t keyAt) {
 TEST(ScriptCheck, SaysHowLongASleepWaits) {
   const char* lines[] = {"sleep 1.5s",   "sleep 500ms", "sleep 2s, 1",    "sleep 500ms, 1",
                          "sleep 1x",     "sleep -1x",   "sleep -5x",      "sleep 0s",
-                         "sleep -1x, 1", "sleep 1e999", "sleep 1e999, 0", "sleep 3000000000, 1"};
+                         "sleep -1x, 1", "sleep 1e999", "sleep 1e999, 0", "sleep 3000000000, 1",
+                         "sleep 99x",    "sleep 100x",  "sleep 99.5x",    "sleep 100.5x"};
   for (const char* line : lines) {
     std::vector<CheckFinding> findings = check(std::string(line) + "\n");
     ASSERT_EQ(findings.size(), 1u) << line;
@@ -494,6 +526,20 @@ TEST(ScriptCheck, SaysHowLongASleepWaits) {
     }
     EXPECT_EQ(waitedWithKeyAt(line, 0), withEarlyKey) << message;
     EXPECT_EQ(waitedWithKeyAt(line, 1000), withLateKey) << message;
+  }
+}
+
+// However many names come before it, an undeclared one is found, and the
+// checker ends.
+TEST(ScriptCheck, FindsAnUndeclaredNameAfterAnyNumberOfDeclarations) {
+  for (int declared : {1, 63, 64, 65, 128, 1000, 5000}) {
+    std::string script;
+    for (int name = 0; name < declared; ++name) script += "dim v" + std::to_string(name) + "\n";
+    script += "print v0; zz\n";
+    EXPECT_EQ(check(script),
+              (std::vector<CheckFinding>{
+                  {declared + 1, "'zz' is not declared before this line: it writes 0"}}))
+        << declared;
   }
 }
 

@@ -189,3 +189,62 @@ term_modes_kept
 term_wait_for 'v=5'
 term_screen | grep -qF 'SCRIPT ENDED' && term_fail "the demo's report was shown"
 true
+
+# The row the cursor is on, trailing blanks dropped; waits until it is the
+# text given.
+runner_wait_row() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  while :; do
+    y=$(term_tmux display -p -t "$TERM_PANE" '#{cursor_y}')
+    row=$(term_screen | sed -n "$((y + 1))p" | sed 's/ *$//')
+    [ "$row" = "$1" ] && return 0
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the cursor's row is '$row', not '$1'"
+    sleep 0.05
+  done
+}
+
+term_case "a line typed twice in a row is kept once in the history"
+rm -f "$TERM_DIR/.zopl_history"
+runner_run
+term_wait_for '>'
+runner_line 'dim g = 2'
+runner_line 'dim h = 1'
+runner_line 'dim h = 1'
+runner_wait_row '>'
+term_keys Up
+runner_wait_row '> dim h = 1'
+term_keys Up
+runner_wait_row '> dim g = 2'
+term_keys Escape
+runner_wait_row '>'
+term_keys C-d
+term_expect_status 0
+term_modes_kept
+[ "$(grep -c -xF 'dim h = 1' "$TERM_DIR/.zopl_history")" = 1 ] ||
+  term_fail "the history file: $(cat "$TERM_DIR/.zopl_history")"
+
+term_case "the line being typed comes back after Up and Down"
+runner_run
+term_wait_for '>'
+term_type 'dim d'
+runner_wait_row '> dim d'
+term_keys Up
+runner_wait_row '> dim h = 1'
+term_keys Down
+runner_wait_row '> dim d'
+runner_line ' = 5'
+runner_line 'print "d is "; d'
+term_wait_for 'd is 5'
+term_keys C-d
+term_expect_status 0
+term_modes_kept
+
+term_case "input in a script read from standard input reads the keys of the terminal"
+printf '%s\n' 'dim n' 'input "n"; n' 'print "n is "; n' >"$TERM_DIR/asks.zopl"
+runner_run - '<' asks.zopl
+term_wait_for 'n?'
+runner_line '17'
+term_wait_for 'n is 17'
+term_expect_status 0
+term_modes_kept
