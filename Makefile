@@ -7,7 +7,7 @@ STAGE = @sh tests/run_stage.sh
 # The version that the repository's sources are formatted with, where there is one.
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
-.PHONY: all build setup test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
+.PHONY: all build setup mutants test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
 	test-windows test-web test-neovim bench fuzz fuzz-long demo format format-check clean windows asan-build
 
 all: build
@@ -69,6 +69,12 @@ test-web:
 # zopl-lsp from headless Neovim with the setup of docs/editors.md (tests/editors).
 test-neovim:
 	$(STAGE) neovim "cmake nvim" "$(MAKE) --no-print-directory build && sh tests/editors/neovim_test.sh build/bin"
+
+# The deliberate faults of tests/mutants, each in turn in a scratch tree,
+# against the debug build's tests and the tmux ones (MUTANTS= names some);
+# prints which were caught and which missed. Not part of make test.
+mutants:
+	@JOBS=$(JOBS) sh tests/mutants/run_mutants.sh $(MUTANTS)
 
 asan-build:
 	@cmake --preset asan $(QUIET)

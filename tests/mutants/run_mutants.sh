@@ -1,11 +1,13 @@
 #!/bin/sh
 # run_mutants.sh [PATCH...]: puts each deliberate fault of tests/mutants/
 # (or the patches named) into the committed code, one at a time, in a
-# scratch worktree of its own; builds the debug preset, runs the tests as
-# the debug stage does (ctest -LE terminal) and tells whether they caught
-# it. The table goes to standard output and to build/mutants.txt of the
-# calling tree. Not part of make test: run it before a change to a fast path
-# lands. JOBS (3) builds, TEST_JOBS (4) runs the tests.
+# scratch worktree of its own; builds the debug preset, runs its tests as
+# the debug stage does, and the terminal stage's tmux tests against the same
+# build where tmux is there, and tells whether they caught it. The table,
+# with the counts of caught and missed, goes to standard output and to
+# build/mutants.txt of the calling tree (make mutants). Not part of make
+# test: run it before a change to a fast path, a state or a wait lands.
+# JOBS (3) builds, TEST_JOBS (4) runs the tests.
 set -u
 jobs=${JOBS:-3}
 test_jobs=${TEST_JOBS:-4}
@@ -18,7 +20,7 @@ trap 'cd "$root"; git worktree remove --force "$tree" 2>/dev/null; rm -rf "$scra
 git worktree add --quiet --detach "$tree" HEAD || exit 2
 
 runTests() {
-  ctest --preset debug -LE terminal -j "$test_jobs" >"$scratch/ctest.log" 2>&1
+  ctest --preset debug -j "$test_jobs" >"$scratch/ctest.log" 2>&1
 }
 
 cd "$tree" || exit 2
@@ -37,14 +39,20 @@ fi
 table=$scratch/table
 printf '%-36s %-8s %s\n' mutant result "tests that failed" >"$table"
 missed=0
+caught=0
+unapplied=0
 for patch in "$@"; do
+  # A fault may be named alone: plain_run_misses_a_stop.
+  [ -f "$root/$patch" ] || patch=tests/mutants/$(basename "$patch" .patch).patch
   name=$(basename "$patch" .patch)
   if ! git apply "$root/$patch"; then
     printf '%-36s %-8s %s\n' "$name" "?" "does not apply" >>"$table"
+    unapplied=$((unapplied + 1))
     continue
   fi
   if ! cmake --build --preset debug -j "$jobs" >"$scratch/build.log" 2>&1; then
     printf '%-36s %-8s %s\n' "$name" caught "does not build" >>"$table"
+    caught=$((caught + 1))
   elif runTests; then
     printf '%-36s %-8s %s\n' "$name" MISSED "-" >>"$table"
     missed=$((missed + 1))
@@ -52,11 +60,13 @@ for patch in "$@"; do
     failed=$(sed -n '/tests FAILED:/,$s/^[[:space:]]*[0-9]* - \([^ ]*\) (.*/\1/p' "$scratch/ctest.log")
     count=$(echo "$failed" | grep -c .)
     printf '%-36s %-8s %s\n' "$name" caught "$count: $(echo "$failed" | head -n 3 | tr '\n' ' ')" >>"$table"
+    caught=$((caught + 1))
   fi
   git apply -R "$root/$patch"
   echo "mutants: $name done"
 done
+echo "$# run: $caught caught, $missed missed, $unapplied do not apply" >>"$table"
 cat "$table"
 mkdir -p "$root/build"
 cp "$table" "$root/build/mutants.txt"
-[ "$missed" -eq 0 ]
+[ "$missed" -eq 0 ] && [ "$unapplied" -eq 0 ]
