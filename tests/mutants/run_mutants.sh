@@ -17,6 +17,7 @@ cd "$root" || exit 2
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/zopl-mutants-XXXXXX")
 tree=$scratch/tree
 trap 'cd "$root"; git worktree remove --force "$tree" 2>/dev/null; rm -rf "$scratch"' EXIT
+trap 'exit 1' INT TERM HUP
 git worktree add --quiet --detach "$tree" HEAD || exit 2
 
 runTests() {
