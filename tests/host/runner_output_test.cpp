@@ -77,7 +77,7 @@ TEST(RunnerOwnOutput, AFullDiskIsAFailedWrite) {
 TEST(RunnerTraceReader, GoneAfterTheFirstLineEndsTheRun) {
   TempDir folder("zopl-trace-reader-");
   std::string script;
-  for (int line = 1; line <= 1000; ++line)
+  for (int line = 1; line <= 100000; ++line)
     script += "print \"line " + std::to_string(line) + "\"\n";
   folder.write("long.zopl", script + "sleep 100000, 1\n");
   ProcessRun run;
