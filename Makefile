@@ -8,7 +8,8 @@ STAGE = @sh tests/run_stage.sh
 CLANG_FORMAT ?= $(shell command -v clang-format-14 2>/dev/null || echo clang-format)
 
 .PHONY: all build setup mutants test test-debug test-asan test-tsan test-terminal test-format test-fuzz \
-	test-windows test-web test-neovim bench fuzz fuzz-long demo format format-check clean windows asan-build
+	test-windows test-web test-neovim test-editors bench fuzz fuzz-long demo format format-check clean windows \
+	asan-build
 
 all: build
 
@@ -28,7 +29,7 @@ setup:
 test:
 	@failed=""; \
 	sh tests/setup.sh || failed=" setup"; \
-	for stage in debug asan tsan terminal format fuzz windows web neovim; do \
+	for stage in debug asan tsan terminal format fuzz windows web neovim editors; do \
 	  $(MAKE) --no-print-directory test-$$stage || failed="$$failed $$stage"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "make test: failed:$$failed" >&2; exit 1; fi
@@ -69,6 +70,10 @@ test-web:
 # zopl-lsp from headless Neovim with the setup of docs/editors.md (tests/editors).
 test-neovim:
 	$(STAGE) neovim "cmake nvim" "$(MAKE) --no-print-directory build && sh tests/editors/neovim_test.sh build/bin"
+
+# The grammar's fixtures and the VS Code extension packed (editors/editors.mk).
+test-editors:
+	$(STAGE) editors "node npm" "$(MAKE) --no-print-directory editors"
 
 # The deliberate faults of tests/mutants, each in turn in a scratch tree,
 # against the debug build's tests and the tmux ones (MUTANTS= names some);
@@ -155,3 +160,5 @@ clean:
 
 # make web, make playground: the playground page (web/web.mk).
 include web/web.mk
+# make editors: the grammar tested and the VS Code extension packed.
+include editors/editors.mk
