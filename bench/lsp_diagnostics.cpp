@@ -1,5 +1,5 @@
-// The language server's diagnostics for a 100,000-line script: from a one-line change to the message sent.
-// The goal is 100 ms from the change to the published diagnostics.
+// The language server's diagnostics for a 100,000-line script, from a one-line change on.
+// The goal: the diagnostics published within 100 ms of the change.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -59,11 +59,13 @@ void changeToDiagnostics(benchmark::State& state) {
         bytes += message.dump(-1, ' ', false, json::error_handler_t::replace).size();
       },
       std::chrono::milliseconds(0));
-  server.receive({frameOf({{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}})});
+  server.receive({frameOf(
+      {{"jsonrpc", "2.0"}, {"id", 1}, {"method", "initialize"}, {"params", json::object()}})});
   const auto lines = static_cast<int>(state.range(0));
   server.receive({frameOf(notification(
       "textDocument/didOpen",
-      {{"textDocument", {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", script(lines)}}}}))});
+      {{"textDocument",
+        {{"uri", uri}, {"languageId", "zopl"}, {"version", 1}, {"text", script(lines)}}}}))});
   server.publishDue();
   int version = 1;
   for (auto _ : state) {
@@ -74,11 +76,13 @@ void changeToDiagnostics(benchmark::State& state) {
     server.receive({frameOf(notification(
         "textDocument/didChange",
         {{"textDocument", {{"uri", uri}, {"version", version}}},
-         {"contentChanges", json::array({{{"range", range}, {"text", version % 2 == 0 ? "prnt " : "print"}}})}}))});
+         {"contentChanges",
+          json::array({{{"range", range}, {"text", version % 2 == 0 ? "prnt " : "print"}}})}}))});
     server.publishDue();
   }
   state.counters["diagnostics"] = static_cast<double>(diagnostics);
-  state.counters["message bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  state.counters["message bytes"] =
+      static_cast<double>(bytes) / static_cast<double>(state.iterations());
 }
 BENCHMARK(changeToDiagnostics)->Arg(100000)->Unit(benchmark::kMillisecond);
 
