@@ -160,6 +160,7 @@
   const status = element("status");
   const runButton = element("run");
   const stopButton = element("stop");
+  const stepButton = element("step");
   const fileInfo = element("file-info");
   const findingsList = element("findings");
   const shareBox = element("share-link");
@@ -322,6 +323,13 @@
       }
       numbers.push(number);
     }
+    if (nextLine > first && nextLine <= last) {
+      const band = document.createElement("div");
+      band.className = "next-line";
+      band.dataset.line = String(nextLine);
+      band.style.top = `${paddingTop + (nextLine - 1) * lineHeight - source.scrollTop}px`;
+      messages.unshift(band);
+    }
     gutterLines.replaceChildren(...numbers);
     gutterLines.style.transform = `translateY(${paddingTop + first * lineHeight - source.scrollTop}px)`;
     marks.replaceChildren(...messages);
@@ -396,6 +404,18 @@
       start = end + 1;
     }
     return { bytes, count, byLine };
+  }
+
+  // Brings a line into view and marks it (0 for none), without the focus.
+  function showLine(line) {
+    if (line > 0 && line <= lineStarts.length) {
+      const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 18;
+      const top = (line - 1) * lineHeight;
+      if (top < source.scrollTop || top + lineHeight > source.scrollTop + source.clientHeight) {
+        source.scrollTop = Math.max(0, top - source.clientHeight / 3);
+      }
+    }
+    drawView();
   }
 
   function goToLine(line) {
@@ -581,6 +601,7 @@
   // of its own. A row is drawn again only when it has changed.
   function drawScreen() {
     if (!zopl) return;
+    if (running() && performance.now() - variablesAt > 250) showVariables();
     drawTranscript();
     placeScreenKeys();
     const cells = zopl.HEAPU8.subarray(zopl._zoplCells(), zopl._zoplCells() + 2 * width * height);
@@ -662,12 +683,68 @@
     body.dataset.state = state;
     delete body.dataset.waiting;
     runButton.disabled = state === "loading";
+    stepButton.disabled = state === "loading";
     stopButton.disabled = state !== "running";
+    if (state !== "running") {
+      paused = false;
+      stepping = false;
+      runButton.textContent = "Run";
+      showLine(0);
+    }
   }
 
-  function startRun() {
+  // ---- the variables ----
+
+  // Every declared name and its value as print shows it, the newest first
+  // (a name declared twice is there twice, the one in use on top). Shown
+  // when the run pauses, waits or ends, and once a quarter second while
+  // lines run; a long list shows its first thousand.
+  const variablesBody = element("variables").tBodies[0];
+  const variablesCount = element("variables-count");
+  const variablesShown = 1000;
+  let variablesAt = 0;
+
+  function showVariables() {
     if (!zopl) return;
+    variablesAt = performance.now();
+    const lines = readBytes(zopl._zoplVariables());
+    const rowsShown = [];
+    let count = 0;
+    for (let start = 0; start < lines.length; count++) {
+      let end = lines.indexOf(0x0a, start);
+      if (end === -1) end = lines.length;
+      if (rowsShown.length < variablesShown) {
+        const tab = lines.indexOf(0x09, start);
+        const row = document.createElement("tr");
+        const name = document.createElement("td");
+        name.textContent = bytesToEditorText(lines.subarray(start, tab), false);
+        const value = document.createElement("td");
+        value.textContent = bytesToEditorText(lines.subarray(tab + 1, end), false);
+        row.append(name, value);
+        rowsShown.push(row);
+      }
+      start = end + 1;
+    }
+    variablesBody.replaceChildren(...rowsShown);
+    variablesCount.textContent = count > variablesShown ? `(${count}, the newest ${variablesShown} shown)`
+      : `(${count})`;
+  }
+
+  // Step mode: each slice runs up to the end of one line with a statement,
+  // then the run waits for Step (the next line) or Run (on to the end).
+  let stepping = false;
+  let paused = false;
+  // The line about to run while paused: marked in the editor.
+  let nextLine = 0;
+
+  function startRun(inSteps = false) {
+    if (!zopl) return;
+    if (paused && !inSteps) {
+      goOn(false);
+      return;
+    }
     stopRun();
+    stepping = inSteps === true;
     withBytes(scriptBytes(), (at, size) => zopl._zoplStart(at, size));
     runCount++;
     body.dataset.runs = String(runCount);
@@ -680,8 +757,38 @@
     setState("running");
     status.textContent = "running";
     drawScreen();
+    showVariables();
     // What is typed now goes to the script.
     screenKeys.focus({ preventScroll: true });
+    if (stepping) pause(1);
+    else carryOn();
+  }
+
+  // Paused before a line: it is marked, and so are the variables as they stand.
+  function pause(line) {
+    paused = true;
+    nextLine = line;
+    body.dataset.waiting = "step";
+    status.textContent = `before line ${line}: Step runs it, Run goes on to the end`;
+    runButton.textContent = "Run on";
+    showLine(line);
+    showVariables();
+  }
+
+  // Step: the next line (a run in steps starts when none is under way);
+  // Run: on to the end.
+  function goOn(inSteps) {
+    if (!running()) {
+      startRun(inSteps);
+      return;
+    }
+    stepping = inSteps;
+    if (!paused) return;
+    paused = false;
+    nextLine = 0;
+    runButton.textContent = "Run";
+    showLine(0);
+    delete body.dataset.waiting;
     carryOn();
   }
 
@@ -689,7 +796,7 @@
     clearTimeout(wakeTimer);
     wakeTimer = 0;
     stopCountdown();
-    if (sliceQueued) return;
+    if (paused || sliceQueued) return;
     sliceQueued = true;
     slices.port2.postMessage(null);
   }
@@ -732,7 +839,7 @@
     const sliceStart = performance.now();
     let state;
     try {
-      state = zopl._zoplAdvance(sliceMilliseconds);
+      state = stepping ? zopl._zoplStep(sliceMilliseconds) : zopl._zoplAdvance(sliceMilliseconds);
     } catch (error) {
       // The module has stopped (out of memory, say) and cannot be used again.
       body.dataset.state = "broken";
@@ -756,13 +863,23 @@
       endRun(endings[state]);
       return;
     }
+    if (state === ranLine && stepping) {
+      drawNow();
+      pause(zopl._zoplToldLine() + 1);
+      return;
+    }
     if (state === ranLine) {
       delete body.dataset.waiting;
       status.textContent = `running: line ${line}`;
       carryOn();
       return;
     }
+    showVariables();
     body.dataset.waiting = waits[state];
+    // A step that reached an entry or a wait for a key hands it the keys.
+    if ((state === waitingForEntry || state === waitingForKey) && document.activeElement === stepButton) {
+      screenKeys.focus({ preventScroll: true });
+    }
     status.textContent = `line ${line}: ` + waitingText(state);
     // A key carries on an entry or a wait for a key (the key handler asks
     // for the next slice); a time ends a sleep, and a wait for a key too
@@ -793,6 +910,7 @@
     if (onStop) runButton.focus();
     drawNow();
     announceOutput();
+    showVariables();
     const how = { finished: "finished", stopped: "stopped",
       variableLimit: "ended: too many variables", textLimit: "ended: too much text" }[state];
     status.textContent = `${how} at line ${line} after ${seconds.toFixed(2)} s`;
@@ -1112,7 +1230,8 @@
     characterWidth = 0;
     drawView();
   });
-  runButton.addEventListener("click", startRun);
+  runButton.addEventListener("click", () => startRun(false));
+  stepButton.addEventListener("click", () => goOn(true));
   stopButton.addEventListener("click", stopRun);
   window.addEventListener("hashchange", () => {
     if (openLink(true).run && zopl) startRun();
@@ -1143,7 +1262,8 @@
     lineNumber: () => (zopl ? zopl._zoplLineNumber() : 0),
     timings,
     checkMilliseconds: () => lastCheckMilliseconds,
-    run: startRun,
+    run: () => startRun(false),
+    variables: () => [...variablesBody.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     stop: stopRun,
   };
 

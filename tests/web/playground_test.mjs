@@ -66,7 +66,8 @@ const native = new Map(
   execFileSync(path.join(root, "build/bin/case_screen"), caseFiles, { encoding: "utf8" })
     .trim().split("\n").map((line) => JSON.parse(line))
     .map((c) => [c.case, { lines: c.lines.map(fromHex), rows: c.rows.map(fromHex),
-      attributes: c.attributes.map(fromHex), cursor: c.cursor, state: c.state }]),
+      attributes: c.attributes.map(fromHex), cursor: c.cursor, state: c.state,
+      variables: c.variables.map(([name, value]) => [fromHex(name), fromHex(value)]) }]),
 );
 
 // Rows of bytes as the page shows them: each byte its glyph, trailing blanks
@@ -225,6 +226,10 @@ async function expectNativeScreen(page, want) {
   expectEqual(trimmed(await page.evaluate(() => zoplPlayground.rows())), shown(want.rows, glyphs), "rows");
   expectEqual(await drawnAttributes(page), want.attributes, "attributes");
   expectEqual(await drawnCursor(page), want.cursor, "cursor");
+  // The variables panel lists what the native run's variables() gives, the newest first.
+  const editorGlyph = (byte) => (byte === 0 ? "\u2400" : glyphs[byte]);
+  expectEqual(await page.evaluate(() => zoplPlayground.variables()),
+    want.variables.slice(0, 1000).map((pair) => pair.map((bytes) => bytes.map(editorGlyph).join(""))), "variables");
 }
 
 for (const file of caseFiles) {
@@ -859,6 +864,53 @@ await check("screenshots: desktop and phone, light and dark, a run in progress, 
     await shown.click("#stop");
     await shown.close();
   }
+});
+
+await check("Step runs a line at a time, marks the next, shows the variables newest first; Run goes on", async () => {
+  const steps = await openPage();
+  await steps.evaluate((bytes) => zoplPlayground.setScript(bytes, "steps.zopl"), scriptOf(
+    "dim a = 1\n' a comment, passed over\n\ndim b = 2.5\ndim a = 3\nprint \"a is \"; a\ndim c\ninput \"c\"; c\n" +
+    "print \"c is \"; c\nprint \"end\"\n"));
+  const view = () => steps.evaluate(() => [document.body.dataset.waiting,
+    document.querySelector("#marks .next-line") && document.querySelector("#marks .next-line").dataset.line,
+    zoplPlayground.variables()]);
+  const step = async (waiting = "step") => {
+    await steps.click("#step");
+    await steps.waitForFunction((waiting) => document.body.dataset.waiting === waiting, {}, waiting);
+  };
+  await step();
+  expectEqual(await view(), ["step", "1", []], "before the first line");
+  await step();
+  expectEqual(await view(), ["step", "2", [["a", "1"]]], "after line 1");
+  // The comment and the blank line are passed over in one step.
+  await step();
+  expectEqual(await view(), ["step", "5", [["b", "2.5"], ["a", "1"]]], "after line 4");
+  await step();
+  expectEqual(await view(), ["step", "6", [["a", "3"], ["b", "2.5"], ["a", "1"]]], "a declared again");
+  await step();
+  expectEqual(trimmed(await steps.evaluate(() => zoplPlayground.rows()))[0], "a is 3", "line 6 printed");
+  await step();
+  // The entry waits for its keys as in a run; once it is read the run waits again.
+  await step("entry");
+  await steps.keyboard.type("42");
+  await steps.keyboard.press("Enter");
+  await steps.waitForFunction(() => document.body.dataset.waiting === "step");
+  expectEqual(await view(), ["step", "9", [["c", "42"], ["a", "3"], ["b", "2.5"], ["a", "1"]]], "after the entry");
+  // Run goes on to the end.
+  await steps.click("#run");
+  await steps.waitForFunction(() => document.body.dataset.state === "finished");
+  expectEqual(trimmed(await steps.evaluate(() => zoplPlayground.rows())).slice(0, 4),
+    ["a is 3", "c? 42", "c is 42", "end"], "the screen");
+  expectEqual(await steps.evaluate(() => document.querySelector("#marks .next-line")), null, "no mark after the end");
+  // A run in steps, stopped.
+  await step();
+  await step();
+  await steps.screenshot({ path: path.join(built, "playground_steps.png") });
+  console.log(`     ${path.relative(root, path.join(built, "playground_steps.png"))}`);
+  await steps.click("#stop");
+  expectEqual(await steps.evaluate(() => [document.body.dataset.state, zoplPlayground.variables()]),
+    ["stopped", [["a", "1"]]], "stopped after line 1");
+  await steps.close();
 });
 
 await check("no script error on any page", async () => {
