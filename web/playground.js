@@ -151,6 +151,7 @@
   // ---- the page ----
 
   const element = (id) => document.getElementById(id);
+  const embedded = /(^#|&)embed=1(&|$)/.test(location.hash);
   const body = document.body;
   const source = element("source");
   const gutter = element("gutter");
@@ -1107,6 +1108,8 @@
   let keepFailed = false;
 
   function keepSoon() {
+    // A page framed in another keeps nothing: the user's own script is not its to replace.
+    if (embedded) return;
     clearTimeout(keepTimer);
     keepTimer = setTimeout(keep, 300);
   }
@@ -1222,6 +1225,21 @@
     notice.hidden = false;
   }
 
+  // ---- embedded in another page ----
+
+  // "#embed=1": the editor and the screen alone, for a page that frames a
+  // script; a link opens the whole playground with the script as it stands.
+  function updateFullLink() {
+    fullLink.href = `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}`;
+  }
+  const fullLink = element("open-full");
+  if (embedded) {
+    body.dataset.embed = "1";
+    fullLink.hidden = false;
+    fullLink.addEventListener("focus", updateFullLink);
+    fullLink.addEventListener("pointerdown", updateFullLink);
+  }
+
   // ---- wiring ----
 
   source.addEventListener("input", scriptEdited);
@@ -1237,7 +1255,7 @@
     if (openLink(true).run && zopl) startRun();
   });
 
-  const kept = keptScript();
+  const kept = embedded ? null : keptScript();
   const link = openLink(false);
   if (link.opened) {
     if (kept && kept.changed) offerKept(kept);

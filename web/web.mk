@@ -28,7 +28,7 @@ WEB_EXAMPLES = $(WEB_FIRST_EXAMPLE) $(filter-out $(WEB_FIRST_EXAMPLE),$(sort $(w
 	$(sort $(wildcard examples/*.zopl))
 WEB_PAGE = $(addprefix $(WEB_OUT)/,index.html playground.js playground.css)
 
-.PHONY: web playground
+.PHONY: web web-compressed playground
 
 web: $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_PAGE)
 
@@ -63,11 +63,17 @@ $(WEB_OUT)/%: web/%
 	@mkdir -p $(@D)
 	@cp $< $@
 
-# Serves the built page on this machine only.
+# Each of the page's files gzip-compressed beside it, for web/serve.py to send.
+WEB_SERVED = $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_PAGE)
+web-compressed: $(WEB_SERVED:%=%.gz)
+
+$(WEB_OUT)/%.gz: $(WEB_OUT)/%
+	@gzip -9 -n -c $< > $@
+
+# Serves the built page, compressed, on this machine only.
 WEB_PORT ?= 8000
-playground: web
-	@echo "the playground: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C ends it)"
-	@cd $(WEB_OUT) && python3 -m http.server --bind 127.0.0.1 $(WEB_PORT)
+playground: web web-compressed
+	@python3 web/serve.py $(WEB_OUT) $(WEB_PORT)
 
 # The runtime's tests built with em++ and run under Node.js, so that the
 # number code's path for this standard library is tested where it runs

@@ -913,6 +913,74 @@ await check("Step runs a line at a time, marks the next, shows the variables new
   await steps.close();
 });
 
+await check("#embed=1 shows the editor and the screen alone, keeps nothing, and opens the whole page", async () => {
+  const context = await browser.createBrowserContext();
+  const script = Buffer.from('print "framed"\n');
+  const framed = await openPage(`${pageUrl}#src=${toBase64Url(script)}&embed=1&run=1`, context);
+  await framed.waitForFunction(() => document.body.dataset.state === "finished");
+  expectEqual(trimmed(await framed.evaluate(() => zoplPlayground.rows()))[0], "framed", "its run");
+  const shown = (selector) => framed.$eval(selector, (element) => element.getClientRects().length > 0);
+  for (const selector of ["#source", "#screen", "#run", "#stop", "#open-full"]) {
+    expect(await shown(selector), `${selector} shown`);
+  }
+  for (const selector of ["header", "#examples", "#open", "#save", "#share", "#variables-panel"]) {
+    expect(!(await shown(selector)), `${selector} not shown`);
+  }
+  await typeAtEnd(framed, 'print "more"\n');
+  await new Promise((resolve) => setTimeout(resolve, 600));
+  expectEqual(await framed.evaluate(() => localStorage.getItem("zopl-playground-script")), null, "nothing kept");
+  await framed.focus("#open-full");
+  const full = await framed.$eval("#open-full", (link) => link.href);
+  expectEqual(full.split("#")[1], `src=${toBase64Url(Buffer.from('print "framed"\nprint "more"\n'))}`, "the link");
+  await framed.close();
+  await context.close();
+});
+
+await check("docs/language.md's playground links open the scripts shown above them", async () => {
+  const text = fs.readFileSync(path.join(root, "docs/language.md"), "utf8");
+  const links = [...text.matchAll(/\[Run it in the playground\]\(\.\.\/build\/web\/index\.html#src=([A-Za-z0-9_-]+)\)/g)];
+  expect(links.length >= 4, `${links.length} links`);
+  for (const link of links) {
+    // The script is the last code block but one before the link (the last is its output).
+    const blocks = [...text.slice(0, link.index).matchAll(/```\n([\s\S]*?)```/g)];
+    const script = blocks[blocks.length - 2][1];
+    expectEqual(Buffer.from(link[1], "base64url").toString("latin1"), script, "the linked script");
+  }
+  const first = await openPage(`${pageUrl}#src=${links[0][1]}`);
+  expectEqual(await runToEnd(first, [[0x34, 0x32]]), "finished", "the first example runs");
+  expectEqual(trimmed(await first.evaluate(() => zoplPlayground.rows())).slice(0, 3),
+    ["count is 3", "A number? 42", "now it is 42"], "its output, as the guide shows it");
+  await first.close();
+});
+
+await check("make playground's server sends the files gzip-compressed, and the page works from it", async () => {
+  const { spawn } = await import("node:child_process");
+  const server = spawn("python3", [path.join(root, "web/serve.py"), built, "0"], { stdio: ["ignore", "pipe", "inherit"] });
+  try {
+    const address = await new Promise((resolve, reject) => {
+      server.stdout.once("data", (data) => resolve(String(data).match(/http:\/\/[\d.:]+\//)[0]));
+      server.once("exit", () => reject(new Error("the server ended")));
+    });
+    const zlib = await import("node:zlib");
+    for (const file of ["index.html", "zopl.js", "playground.js", "playground.css", "examples.js"]) {
+      const response = await new Promise((resolve, reject) => {
+        http.get(address + file, { headers: { "Accept-Encoding": "gzip" } }, (answer) => {
+          const parts = [];
+          answer.on("data", (part) => parts.push(part));
+          answer.on("end", () => resolve({ headers: answer.headers, body: Buffer.concat(parts) }));
+        }).on("error", reject);
+      });
+      expectEqual(response.headers["content-encoding"], "gzip", `${file}: compressed`);
+      expect(zlib.gunzipSync(response.body).equals(fs.readFileSync(path.join(built, file))), `${file}: its bytes`);
+    }
+    const served = await openPage(address);
+    expectEqual(await runToEnd(served), "finished", "a run from the server");
+    await served.close();
+  } finally {
+    server.kill();
+  }
+});
+
 await check("no script error on any page", async () => {
   expectEqual(pageErrors, [], "page errors");
 });

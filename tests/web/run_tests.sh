@@ -8,7 +8,7 @@ set -eu
 jobs=${1:-2}
 cd "$(dirname "$0")/../.."
 
-make --no-print-directory -j "$jobs" web web-tests
+make --no-print-directory -j "$jobs" web web-compressed web-tests
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target case_screen >/dev/null
 
