@@ -235,6 +235,22 @@ std::string pieceHover(const DocumentQuery& query, const Piece& piece) {
   return {};
 }
 
+// The findings on the piece's part of its line (on a line that is no
+// statement, all of them): what the line does instead, in the checker's words.
+std::string whatTheCheckerSays(const DocumentQuery& query, const Piece& piece) {
+  std::string said;
+  const ByteSpan& span = piece.span;
+  const bool wholeLine = query.outline.statementOf(span.line).empty();
+  for (const Diagnostic& diagnostic : *query.diagnostics) {
+    const ByteSpan& at = diagnostic.span;
+    if (at.line != span.line || diagnostic.through >= 0) continue;
+    const bool overlaps = at.start < span.start + span.length && span.start < at.start + at.length;
+    if (!wholeLine && !overlaps) continue;
+    said += "\n\n`zopl --check`: " + diagnostic.message;
+  }
+  return said;
+}
+
 // The names declared before a place, each once, as last written.
 std::map<std::string, std::string> namesBefore(const DocumentQuery& query, int64_t line,
                                                std::size_t byte) {
@@ -461,6 +477,7 @@ json hover(const DocumentQuery& query, const json& position) {
     text = "Never reached: the run ends at the `end` on line " + std::to_string(end + 1) + ".\n\n" +
            text;
   }
+  if (query.diagnostics != nullptr) text += whatTheCheckerSays(query, *place.piece);
   if (text.empty()) return nullptr;
   return {{"contents", {{"kind", "markdown"}, {"value", text}}},
           {"range", spanJson(query, place.piece->span)}};

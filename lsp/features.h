@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "lsp/diagnostics.h"
 #include "lsp/document.h"
 #include "lsp/script_outline.h"
 
@@ -18,6 +20,8 @@ struct DocumentQuery {
   const ScriptOutline& outline;
   Encoding encoding;
   std::string uri;
+  // The checker's findings for the document, where they are at hand.
+  const std::vector<Diagnostic>* diagnostics = nullptr;
 };
 
 // The piece under a position, and the byte of its line the position stands on.

@@ -65,6 +65,16 @@ const ScriptOutline& Server::OpenDocument::outlineNow() {
   return *outline;
 }
 
+const std::vector<Diagnostic>& Server::OpenDocument::diagnosticsNow() {
+  if (!diagnostics) diagnostics = diagnose(document);
+  return *diagnostics;
+}
+
+void Server::OpenDocument::forget() {
+  outline.reset();
+  diagnostics.reset();
+}
+
 Server::Server(Sender send, Clock::duration settle) : send_(std::move(send)), settle_(settle) {}
 
 void Server::receive(std::vector<Frame> frames) {
@@ -156,7 +166,8 @@ json Server::request(const std::string& method, const json& params) {
   const auto query = [&]() -> std::optional<DocumentQuery> {
     open = documentOf(params);
     if (open == nullptr) return std::nullopt;
-    return DocumentQuery{open->document, open->outlineNow(), encoding_, uriOf(params)};
+    return DocumentQuery{open->document, open->outlineNow(), encoding_, uriOf(params),
+                         &open->diagnosticsNow()};
   };
   if (method == "textDocument/hover") {
     const json& position = positionOf(params);
@@ -270,7 +281,7 @@ void Server::didOpen(const json& params) {
   OpenDocument& open = documents_[uri];
   open.document.replace(item["text"].get<std::string>());
   open.version = item.value("version", int64_t{0});
-  open.outline.reset();
+  open.forget();
   open.changed = true;
   open.changedAt = Clock::now();
 }
@@ -290,7 +301,7 @@ void Server::didChange(const json& params) {
       params["textDocument"]["version"].is_number_integer()) {
     open.version = params["textDocument"]["version"].get<int64_t>();
   }
-  open.outline.reset();
+  open.forget();
   open.changed = true;
   open.changedAt = Clock::now();
 }
@@ -325,7 +336,7 @@ void Server::applyChange(OpenDocument& open, const json& change, const std::stri
 void Server::publish(const std::string& uri, OpenDocument& open) {
   open.changed = false;
   json diagnostics = json::array();
-  for (const Diagnostic& found : diagnose(open.document)) {
+  for (const Diagnostic& found : open.diagnosticsNow()) {
     Range range = open.document.rangeOf(found.span, encoding_);
     if (found.through >= 0) {
       range.end = open.document.positionOf(found.through, open.document.line(found.through).size(),

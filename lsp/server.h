@@ -7,9 +7,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "lsp/diagnostics.h"
 #include "lsp/document.h"
 #include "lsp/message_reader.h"
 #include "lsp/script_outline.h"
@@ -59,7 +61,11 @@ class Server {
     bool changed = true;
     Clock::time_point changedAt;
     std::shared_ptr<ScriptOutline> outline;
+    std::optional<std::vector<Diagnostic>> diagnostics;
     const ScriptOutline& outlineNow();
+    const std::vector<Diagnostic>& diagnosticsNow();
+    // What the last change made stale.
+    void forget();
   };
 
   void handle(const json& message, const std::vector<json>& cancelled);

@@ -168,15 +168,16 @@ TEST_F(OpenScript, CountsPositionsInTheEncodingAgreed) {
 
 TEST_F(OpenScript, HoverSaysWhatALineDoes) {
   open(
-      "dim count = 3\n"           // 0
-      "dim n = 12abc\n"           // 1
-      "dim big = 1e999\n"         // 2
-      "x = 5\n"                   // 3
-      "print count; n\n"          // 4
-      "dim count = count\n"       // 5
-      "print COUNT\n"             // 6
-      "sleep 250\n"               // 7
-      "print \"hi\"; ' note\n");  // 8
+      "dim count = 3\n"         // 0
+      "dim n = 12abc\n"         // 1
+      "dim big = 1e999\n"       // 2
+      "x = 5\n"                 // 3
+      "print count; n\n"        // 4
+      "dim count = count\n"     // 5
+      "print COUNT\n"           // 6
+      "sleep 250\n"             // 7
+      "print \"hi\"; ' note\n"  // 8
+      "print\"x\"\n");          // 9
   server.diagnostics(uri);
   struct Case {
     int line;
@@ -196,13 +197,20 @@ TEST_F(OpenScript, HoverSaysWhatALineDoes) {
       {7, 2, "This line waits 250 milliseconds, or until a key is pressed."},
       {8, 8, "Writes `hi` with no line end."},
       {8, 14, "A comment"},
+      // With what the checker says of that part of the line, or of a line that does nothing.
+      {1, 9, "`zopl --check`: '12abc' reads as 12: the number ends before 'abc'"},
+      {9, 2,
+       "`zopl --check`: 'print\"x\"' is not a statement ('print' needs a blank after it): the line "
+       "is ignored"},
   };
   for (const Case& test : cases) {
     const std::string text = hoverText(test.line, test.character);
     EXPECT_NE(text.find(test.contains), std::string::npos)
         << "line " << test.line << ":" << test.character << " says: " << text;
   }
-  EXPECT_EQ(hoverText(9, 0), "") << "an empty line has nothing to say";
+  EXPECT_EQ(hoverText(10, 0), "") << "an empty line has nothing to say";
+  EXPECT_EQ(hoverText(4, 7).find("zopl --check"), std::string::npos)
+      << "a use the checker finds nothing in";
 }
 
 TEST_F(OpenScript, CompletesWordsInTheLinesCaseAndNamesInScope) {

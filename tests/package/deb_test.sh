@@ -90,7 +90,7 @@ for file in usr/bin/zopl usr/bin/zopl-demo usr/bin/zopl-lsp \
   "$libdir/libzopl.so" "$libdir/$soname" "$libdir/libzopl.so.$version" \
   "$libdir/cmake/zopl/zoplConfig.cmake" "$libdir/cmake/zopl/zoplConfigVersion.cmake" \
   "$libdir/cmake/zopl/zoplTargets.cmake" "$libdir/pkgconfig/zopl.pc" \
-  usr/share/man/man1/zopl.1 usr/share/man/man1/zopl-demo.1 "$doc/LICENSE" "$doc/CHANGELOG.md" \
+  usr/share/man/man1/zopl.1 usr/share/man/man1/zopl-demo.1 usr/share/man/man1/zopl-lsp.1 "$doc/LICENSE" "$doc/CHANGELOG.md" \
   "$doc/examples/someScript5.zopl" "$doc/examples/embed/main.cpp" "$doc/examples/embed_loop/main.cpp" \
   "$doc/examples/c/main.c" "$doc/examples/c/CMakeLists.txt" "$doc/examples/python/run_script.py"; do
   grep -qxF "$file" "$work/paths" || fail "the package has no /$file"

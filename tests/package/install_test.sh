@@ -49,7 +49,7 @@ libdir=lib
 for file in include/zopl/zopl.h include/zopl/zopl_c.h include/zopl/export.h include/zopl/version.h \
   bin/zopl-demo bin/zopl-lsp $libdir/cmake/zopl/zoplConfig.cmake $libdir/cmake/zopl/zoplConfigVersion.cmake \
   $libdir/pkgconfig/zopl.pc share/doc/zopl/LICENSE share/doc/zopl/CHANGELOG.md \
-  share/doc/zopl/examples/someScript5.zopl share/doc/zopl/examples/c/main.c \
+  share/doc/zopl/editors.md share/doc/zopl/examples/someScript5.zopl share/doc/zopl/examples/c/main.c \
   share/doc/zopl/examples/python/run_script.py; do
   [ -e "$prefix/$file" ] || fail "not installed: $file"
 done
@@ -99,7 +99,8 @@ cmake --install "$build" --prefix "$work/programs" --component programs >"$work/
   cat "$work/install.log"
   fail "cmake --install --component programs"
 }
-for file in bin/zopl bin/zopl-demo bin/zopl-lsp share/man/man1/zopl.1 share/man/man1/zopl-demo.1; do
+for file in bin/zopl bin/zopl-demo bin/zopl-lsp share/man/man1/zopl.1 share/man/man1/zopl-demo.1 \
+  share/man/man1/zopl-lsp.1; do
   [ -e "$work/programs/$file" ] || fail "--component programs: not installed: $file"
 done
 for file in include $libdir/cmake $libdir/pkgconfig $libdir/libzopl.a $libdir/libzopl.so share/doc; do
