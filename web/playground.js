@@ -98,7 +98,11 @@
   const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
   const isLowSurrogate = (code) => code >= 0xdc00 && code <= 0xdfff;
 
+  // Characters of the last text made bytes that had none, each made "?".
+  let unknownCharacters = 0;
+
   function editorTextToBytes(text, crLf) {
+    unknownCharacters = 0;
     const bytes = new Uint8Array(2 * text.length);
     let size = 0;
     for (let at = 0; at < text.length; at++) {
@@ -111,6 +115,7 @@
       // A character outside the 16-bit range is one character all the same.
       if (isHighSurrogate(code) && isLowSurrogate(text.charCodeAt(at + 1))) at++;
       const byte = byteOfCode[code];
+      if (byte < 0) unknownCharacters++;
       bytes[size++] = byte < 0 ? unknownCharacterByte : byte;
     }
     return bytes.slice(0, size);
@@ -193,7 +198,8 @@
     for (let at = bytes.indexOf(0x0a); at !== -1; at = bytes.indexOf(0x0a, at + 1)) lines++;
     if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) lines++;
     fileInfo.textContent = `${script.name}: ${bytes.length} bytes, ${lines} lines, ` +
-      (script.crLf ? "CR LF line ends" : "LF line ends");
+      (script.crLf ? "CR LF line ends" : "LF line ends") +
+      (unknownCharacters > 0 ? `; ${unknownCharacters} characters with no byte in code page 437 run and save as ?` : "");
   }
 
   function setScript(bytes, name, from = {}) {
@@ -234,6 +240,35 @@
       });
     }
     checkSoon();
+  }
+
+  // What is typed or pasted into the editor becomes bytes of code page 437:
+  // a control character its byte (shown as that byte's glyph), a character
+  // with no byte refused, with a notice that names it. (A composition cannot
+  // be refused as it is typed; what of it has no byte is counted when the
+  // bytes are made.)
+  function keepToCodePage(event) {
+    const text = event.data !== null && event.data !== undefined ? event.data
+      : event.dataTransfer ? event.dataTransfer.getData("text/plain") : null;
+    if (!text || event.isComposing || !event.cancelable) return;
+    let kept = "";
+    const refused = [];
+    for (const character of text) {
+      const code = character.codePointAt(0);
+      if (character === "\n" || character === "\r" || character === "\t") kept += character;
+      else if (code < 0x20 || code === 0x7f) kept += editorGlyphs[code];
+      else if (code < 0x10000 && byteOfCode[code] >= 0) kept += character;
+      else refused.push(character);
+    }
+    if (kept === text) return;
+    event.preventDefault();
+    // As typed, so that Undo takes it back.
+    if (kept !== "") document.execCommand("insertText", false, kept);
+    if (refused.length > 0) {
+      const shown = [...new Set(refused)].slice(0, 20).join(" ");
+      showNotice(`Left out ${refused.length} character${refused.length === 1 ? "" : "s"} with no byte in ` +
+        `code page 437: ${shown}`);
+    }
   }
 
   // ---- line numbers and the checker's findings ----
@@ -1242,6 +1277,7 @@
 
   // ---- wiring ----
 
+  source.addEventListener("beforeinput", keepToCodePage);
   source.addEventListener("input", scriptEdited);
   source.addEventListener("scroll", drawView);
   window.addEventListener("resize", () => {

@@ -981,6 +981,27 @@ await check("make playground's server sends the files gzip-compressed, and the p
   }
 });
 
+await check("a character with no byte in code page 437 is refused with a word; a control character is its byte", async () => {
+  const typed = await openPage();
+  await typed.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
+  await typed.focus("#source");
+  // As a paste or an on-screen keyboard gives text.
+  const session = await typed.createCDPSession();
+  await session.send("Input.insertText", { text: "print \"\u20ac A\u0001\u4e2d\ud83d\ude00\u0007\u001b\u0000B\"" });
+  await session.detach();
+  expectEqual(await editorText(typed), "print \" A\u263a\u2022\u2190\u2400B\"", "the editor's text");
+  expectEqual(await typed.evaluate(() => zoplPlayground.scriptBytes()),
+    [...Buffer.from('print " A'), 0x01, 0x07, 0x1b, 0x00, ...Buffer.from('B"')], "the bytes");
+  expectEqual(await typed.$eval("#notice", (notice) => notice.textContent),
+    "Left out 3 characters with no byte in code page 437: \u20ac \u4e2d \ud83d\ude00", "the notice");
+  // Undo takes the typing back whole.
+  await typed.keyboard.down("Control");
+  await typed.keyboard.press("z");
+  await typed.keyboard.up("Control");
+  expectEqual(await editorText(typed), "", "after Undo");
+  await typed.close();
+});
+
 await check("no script error on any page", async () => {
   expectEqual(pageErrors, [], "page errors");
 });
