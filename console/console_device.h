@@ -127,6 +127,9 @@ class ConsoleDevice {
   // Output that is not a console: bytes passed through unchanged. False when
   // the write failed; the caller drops the rest of that write.
   virtual bool writeRaw(std::string_view bytes) = 0;
+  // A clear asked of output that is not a console: nothing to blank, but a
+  // device that stands for a host's own screen tells it.
+  virtual void clearStream() {}
   // The bytes and then the line end "\r\n", as two writeRaw calls would
   // write them; a device that buffers may take both at once.
   virtual bool writeRawLine(std::string_view bytes) {

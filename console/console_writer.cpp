@@ -369,6 +369,7 @@ void ConsoleWriter::advanceToZone() {
 
 void ConsoleWriter::clearScreen(int32_t mode) {
   setUp();
+  if (byteStream_ && mode != 1) device_.clearStream();
   if (byteStream_ || mode == 1) return;
   const bool regionOnly = mode == clearDefaultMode || mode == 2;
   const int32_t first = regionOnly ? region_.top : area_.top;

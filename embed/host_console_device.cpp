@@ -10,8 +10,15 @@ std::size_t HostConsole::read(char*, std::size_t) {
 }
 
 bool HostConsoleDevice::writeRaw(std::string_view bytes) {
-  console_.write(bytes);
-  return true;
+  if (outputError() != 0) return false;
+  const std::error_code error = console_.writeBytes(bytes);
+  if (!error) return true;
+  noteOutputError(error.value());
+  return false;
+}
+
+void HostConsoleDevice::clearStream() {
+  if (outputError() == 0) console_.clearScreen();
 }
 
 void HostConsoleDevice::sleep(int milliseconds) {

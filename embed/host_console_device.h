@@ -17,6 +17,7 @@ class HostConsoleDevice final : public StreamDevice {
 
   bool isInputConsole() override { return false; }
   bool writeRaw(std::string_view bytes) override;
+  void clearStream() override;
   void flush() override { console_.flush(); }
   void beep(int, int) override {}
   void sleep(int milliseconds) override;

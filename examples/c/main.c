@@ -1,6 +1,8 @@
 /* A host in C: runs a script on an emulated screen with a loop of its own,
- * answering its entry and moving its own clock through its sleep, then
- * checks a script and tries a file that is not there. */
+ * until the run is over however it ends, answering its entry, pressing a key
+ * that is not Enter for its key wait and moving its own clock through its
+ * sleep, then checks a script and tries a file that is not there. Every call
+ * that can fail is checked. */
 #include <stdio.h>
 #include <string.h>
 #include <zopl/zopl_c.h>
@@ -8,6 +10,7 @@
 static const char script[] =
     "dim side area\n"
     "input \"Side\"; side\n"
+    "sleep\n"
     "sleep 2000, 1\n"
     "dim area = side\n"
     "print \"Square of side \"; side; \" after \"; timer; \" s\"\n";
@@ -29,14 +32,20 @@ int main(void) {
 
   if (context == NULL) return 1;
   printf("zopl %s\n", zopl_version());
-  zopl_context_set_clock(context, hostClock, &now);
+  if (zopl_context_set_clock(context, hostClock, &now) != ZOPL_OK) return 1;
   run = zopl_run_new_text(context, script, strlen(script), "square.zopl", &error);
   if (run == NULL) return 1;
-  for (state = zopl_run_advance(run); state != ZOPL_FINISHED; state = zopl_run_advance(run)) {
+  /* Until the run is over, however it ends: finished, stopped, a limit or failed. */
+  while (!zopl_run_finished(run)) {
     int64_t wake = 0;
+    state = zopl_run_advance(run);
     if (state == ZOPL_WAITING_FOR_ENTRY) {
       printf("line %d asks; typing 12\n", zopl_run_line_number(run));
-      zopl_context_type_text(context, "12\n", 3);
+      if (zopl_context_type_text(context, "12\n", 3) != 3) return 1;
+    } else if (state == ZOPL_WAITING_FOR_KEY) {
+      /* The key stays for the next entry: Right, which it ignores, not Enter. */
+      printf("line %d waits for a key; pressing Right\n", zopl_run_line_number(run));
+      if (!zopl_context_press_key(context, ZOPL_KEY_RIGHT)) return 1;
     } else if (zopl_run_wake_time(run, &wake)) {
       printf("line %d sleeps until %lld ms\n", zopl_run_line_number(run), (long long)wake);
       now = wake;
@@ -52,7 +61,8 @@ int main(void) {
     zopl_run_variable_at(run, i, row, sizeof row, &value);
     printf("variable %s = %g\n", row, value);
   }
-  zopl_run_free(run);
+  printf("ended in state %d\n", (int)zopl_run_state(run));
+  if (zopl_run_free(run) != ZOPL_OK) return 1;
 
   findings = zopl_check_text("dim a\nprin a\n", 12);
   for (i = 0; i < zopl_findings_count(findings); ++i) {
@@ -63,6 +73,5 @@ int main(void) {
   if (zopl_run_new_file(context, "/nonexistent/none.zopl", &error) == NULL) {
     printf("error %d: %s\n", error.code, error.message);
   }
-  zopl_context_free(context);
-  return 0;
+  return zopl_context_free(context) == ZOPL_OK ? 0 : 1;
 }

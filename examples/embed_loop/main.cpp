@@ -1,7 +1,8 @@
 // A host with no thread of its own: a plain loop that steps a script with
-// advance(), answers an entry when the state asks for one, presses a key when
-// the script waits for it, and moves its own clock on through the sleeps, so
-// that the script's five-second sleep takes no time at all.
+// advance() until the run is over (however it ends), answers an entry when
+// the state asks for one, presses a key when the script waits for it, and
+// moves its own clock on through the sleeps, so that the script's
+// five-second sleep takes no time at all.
 #include <zopl/zopl.h>
 
 #include <cstdint>
@@ -30,8 +31,10 @@ int main() {
 
   const std::vector<std::string> answers = {"6\n", "7\n"};
   std::size_t answered = 0;
-  for (zopl::RunState state = script.advance(); state != zopl::RunState::finished;
-       state = script.advance()) {
+  // finished() is true however the run ended: "end", its last line, a stop,
+  // a limit or a failure.
+  while (!script.finished()) {
+    const zopl::RunState state = script.advance();
     switch (state) {
       case zopl::RunState::ranLine:
         std::printf("ran line %d\n", script.lineNumber());
@@ -41,8 +44,10 @@ int main() {
         context.typeText(answers[answered++]);
         break;
       case zopl::RunState::waitingForKey:
-        std::printf("line %d waits for a key; pressing Enter\n", script.lineNumber());
-        context.pressKey(zopl::Key::enter);
+        // The key that ends a wait stays for the next entry, so not Enter,
+        // which would end that entry at once: Right, which it ignores.
+        std::printf("line %d waits for a key; pressing Right\n", script.lineNumber());
+        context.pressKey(zopl::Key::right);
         break;
       case zopl::RunState::sleeping:
         std::printf("line %d sleeps until %lld ms\n", script.lineNumber(),

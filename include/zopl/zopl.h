@@ -17,9 +17,15 @@
 // advance() again when its state asks.
 //
 // Threads: one ScriptRun is stepped by one thread at a time. stop(),
-// typeText() and pressKey() may be called from any thread. Scripts in
-// different Contexts share nothing and may run at once. Reading and setting
-// variables may happen from another thread while a step runs.
+// interrupt(), typeText() and pressKey() may be called from any thread, and
+// so may state(), finished(), lineNumber(), errorCode(), wakeTime() and the
+// variables while a step runs. Scripts in different Contexts share nothing
+// and may run at once.
+//
+// Misuse gets a defined answer: a step of a run from inside a step of the
+// same run throws ReentrantStep; a moved-from run, or one whose Context
+// went first, is a finished run with no variables; running out of memory
+// in a step ends the run as failed.
 #ifndef ZOPL_ZOPL_H
 #define ZOPL_ZOPL_H
 
@@ -46,9 +52,10 @@ ZOPL_API const char* version();
 // system's error (std::generic_category), reason() its message, and what()
 // says both, as "cannot open 'name': No such file or directory", or "cannot
 // read 'name': ..." for a name that opened but gave no bytes (the name as
-// given, bytes and all: a program escapes it before it shows it). A FIFO or
-// a device is refused before anything could block, for the reason "not a
-// regular file".
+// given, bytes and all: a program escapes it before it shows it). A
+// directory gives the system's "Is a directory" (EISDIR); a FIFO or a
+// device is refused before anything could block, for the reason "not a
+// regular file" with the code ENODEV.
 class ZOPL_API FileError : public std::runtime_error {
  public:
   FileError(std::string fileName, std::error_code code, std::string reason, bool opened)
@@ -142,24 +149,37 @@ ZOPL_API std::string shownBytes(std::string_view bytes);
 // one buffer from call to call.
 ZOPL_API char* writeShownBytes(char* to, std::string_view bytes);
 
-// A number as a script's print shows it ("0.5", "1E+21", "-1.#INF").
+// A number as a script's print shows it ("0.5", "1.e+021", "-inf").
 ZOPL_API std::string numberText(double value);
 
 // A console of the host's own. zopl hands it the script's output as plain
 // bytes, as it would write them to a file or a pipe: texts unchanged, line
-// ends as "\r\n", nothing at all for "cls". The numbers that "input" reads
-// come from read, as from a redirected standard input, and a wait for a key
-// ends at once. Called on the thread that steps the ScriptRun.
+// ends as "\r\n", no bytes for "cls" (clearScreen is called instead). The
+// numbers that "input" reads come from read, as from a redirected standard
+// input, and a wait for a key ends at once. Called on the thread that steps
+// the ScriptRun; a step of that run from here throws ReentrantStep.
 class ZOPL_API HostConsole {
  public:
   virtual ~HostConsole() = default;
   // The bytes of one write; a later write follows them directly.
   virtual void write(std::string_view bytes) = 0;
+  // The same for a host whose output can fail: an error ends the output as
+  // a failed write of the process's console does (later output is dropped)
+  // and reaches Context::onOutputError and outputError(). The default
+  // calls write and succeeds.
+  virtual std::error_code writeBytes(std::string_view bytes) {
+    write(bytes);
+    return {};
+  }
   // Fills up to size bytes of the input and gives their count; 0 means the
-  // input has ended, after which every number read is 0.
+  // input has ended, after which every number read is 0. The default gives
+  // 0 at once: no input, every number 0.
   virtual std::size_t read(char* buffer, std::size_t size);
   // Called before the script waits or reads, so that held-back output shows.
   virtual void flush() {}
+  // A "cls" ran: a host that draws its own screen clears it. The default
+  // does nothing.
+  virtual void clearScreen() {}
 };
 
 // The keys a host can type into an emulated console besides characters.
@@ -186,7 +206,8 @@ class ZOPL_API Context {
   };
 
   // A context with an emulated console: a screen of width x height cells in
-  // memory (each side from 2 to 1000), which screenRows shows as text.
+  // memory, which screenRows shows as text. Each side is from 2 to 1000: one
+  // outside is taken as the nearest of those (0 gives 2), silently.
   static Context emulated(int width = 80, int height = 25, Input input = Input::text);
   // A context on the host's own console.
   explicit Context(std::unique_ptr<HostConsole> console);
@@ -222,7 +243,8 @@ class ZOPL_API Context {
   // setting: no bound); typeText and pressKey take no more past it.
   void limitQueuedKeys(std::size_t most);
 
-  // The host's clock, in milliseconds (any start; it should not go back):
+  // The host's clock, in milliseconds (any start; it should not go back; an
+  // exception from it reaches the host from the step that read it):
   // waits and "timer" follow it from now on, so a test or a simulation runs
   // a "sleep 100000" in no time and a page uses its own clock. A clock that
   // goes back makes a wait last longer; it never ends one early. Without
@@ -284,8 +306,10 @@ class ZOPL_API Context {
   // whole screen, and a resize redraws the whole screen. Other consoles are
   // not changed by it.
   void drawFromCursor(bool on);
-  // Pushes out the output and hands the console back (the terminal's modes
-  // and screen, its signal handlers); the next use opens it again.
+  // The process's own console: pushes out the output and hands the console
+  // back (the terminal's modes and screen, its signal handlers); the next
+  // use opens it again. Any other console only pushes out its output and
+  // stays the context's: its screen, its keys and its next run stay there.
   void close();
   // Writes a line on this context's console as a script's print "text" does.
   void print(std::string_view text);
@@ -353,7 +377,9 @@ class ZOPL_API ScriptRun {
   RunState advance();
   // What the last step left: ranLine before the first.
   RunState state() const;
-  // While the state waits for a time: when it ends, on the context's clock.
+  // While the state waits for a time: when it ends, on the context's clock
+  // (at most the clock's largest time). A timed key wait says waitingForKey
+  // to its end, also in its last 50 ms, where a key no longer ends it.
   std::optional<std::int64_t> wakeTime() const;
   // Ends the run at once, also inside a wait or an entry (the entry's row is
   // ended on the screen); the state is then stopped. From any thread, or
@@ -369,19 +395,25 @@ class ZOPL_API ScriptRun {
   RunState runLine(std::string_view line);
 
   // Called before each line, with the line and whether it will run. It runs
-  // on the stepping thread and must not step this run; it may call stop().
-  // An exception from it leaves the step unchanged: that line does not run,
-  // and the next step goes on after it. An empty function removes the hook.
+  // on the stepping thread; a step of this run from it throws ReentrantStep
+  // (another run of the context may be stepped), every query answers, and it
+  // may call stop(). A ScriptRun or Context destroyed from it is freed once
+  // the step returns. An exception from it leaves the step unchanged: that
+  // line does not run, and the next step goes on after it (a std::bad_alloc
+  // ends the run as failed). An empty function removes the hook.
   void setLineHook(std::function<void(const LineInfo&)> hook);
   // Past a limit the run ends with the state that names it: before a line
-  // too long to hold runs, or after the declaration that went past.
+  // too long to hold runs, or after the declaration that went past (so the
+  // run holds that declaration's variables, one more than the limit for a
+  // "dim" of one name).
   void setLimits(Limits limits);
 
   bool finished() const;
   // Whether this thread is inside a step of this run (its hook, its console's
   // callbacks): a step of it from here throws ReentrantStep.
   bool inOwnStep() const;
-  // The number of the line the last step ran, from 1; 1 also before the first.
+  // The number of the line the last step ran, from 1; 1 also before the
+  // first; 0 for a moved-from run or one whose context has gone.
   int lineNumber() const;
   // 0, or the code of the last declaration problem: 1 for a name that starts
   // with a digit, 2 for a name that is a statement word, 3 for a name declared
@@ -401,7 +433,9 @@ class ZOPL_API ScriptRun {
   std::optional<std::pair<std::string, double>> variableAt(std::size_t index) const;
   // Gives the newest variable of that name the value; a name without one is
   // declared, as "dim name = value" would. Before the first step this gives
-  // the script its starting values.
+  // the script its starting values. The name is taken as given, without a
+  // dim's tests: "", "has space", NUL bytes, "9lives" and "print" are all
+  // declared and leave errorCode() as it was.
   void setVariable(std::string_view name, double value);
 
  private:

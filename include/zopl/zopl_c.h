@@ -5,7 +5,9 @@
  * a run's console, keyboard, files, random numbers and clock; a run steps a
  * script, blocking (zopl_run_step) or handing every wait back to the host
  * (zopl_run_advance). Every function accepts NULL for a handle and then does
- * nothing, giving 0, NULL, an empty text or ZOPL_FINISHED as it says. Texts
+ * nothing, giving ZOPL_NO_HANDLE, 0, NULL or an empty text as it says; a
+ * NULL run (what a failed zopl_run_new_* gives) reads as ZOPL_FAILED. Every
+ * call that can fail returns a zopl_status or a count. Texts
  * are bytes with a length (size_t), never required to end in a zero byte;
  * texts the library hands back are copied into the caller's buffer,
  * snprintf-style: the full length is returned, at most size - 1 bytes and a
@@ -167,9 +169,11 @@ ZOPL_API int zopl_run_wake_time(zopl_run* run, int64_t* when);
 /* Ends the run at once, inside a wait or an entry too; from any thread or
  * from the line hook. Nothing on a finished run. */
 ZOPL_API zopl_status zopl_run_stop(zopl_run* run);
-/* Called before each line: the script's name, the line number, the line's
- * bytes (not zero-ended) and 1 when the line will run, 0 when the language
- * ignores it. It must not step this run; it may stop it. NULL removes it. */
+/* Called before each line: the script's name (the file's, or a text run's
+ * name, "" for NULL; zero-ended), the line number, the line's bytes (not
+ * zero-ended) and 1 when the line will run, 0 when the language ignores it.
+ * A step of this run from it gives ZOPL_REFUSED, a free ZOPL_IN_OWN_STEP;
+ * every query answers and it may stop the run. NULL removes it. */
 ZOPL_API zopl_status zopl_run_set_line_hook(zopl_run* run,
                                             void (*hook)(void* user, const char* name, int line,
                                                          const char* text, size_t size, int runs),

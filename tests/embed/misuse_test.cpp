@@ -304,3 +304,43 @@ TEST(MisuseThreaded, QueriesFromAnotherThreadWhileAStepRuns) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host console that draws its own screen: it hears of each "cls", and
+// its output fails from a given write on, without throwing.
+struct DrawingConsole final : zopl::HostConsole {
+  std::string* written;
+  int* clears;
+  int failFrom;
+  int writes = 0;
+  DrawingConsole(std::string* into, int* cleared, int failAt)
+      : written(into), clears(cleared), failFrom(failAt) {}
+  void write(std::string_view bytes) override { written->append(bytes); }
+  std::error_code writeBytes(std::string_view bytes) override {
+    if (++writes >= failFrom) return std::make_error_code(std::errc::broken_pipe);
+    write(bytes);
+    return {};
+  }
+  void clearScreen() override { ++*clears; }
+};
+
+}  // namespace
+
+TEST(Misuse, AHostConsoleHearsOfClsAndReportsAFailedWriteWithoutThrowing) {
+  std::string written;
+  int clears = 0;
+  zopl::Context context(std::make_unique<DrawingConsole>(&written, &clears, 3));
+  std::vector<std::error_code> told;
+  context.onOutputError([&](std::error_code error) { told.push_back(error); });
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(
+      "print \"a\"\ncls\nprint \"b\"\ncls\nprint \"c\"\nprint \"d\"\ndim done = 1\n", context);
+  run.run();
+  EXPECT_EQ(run.state(), zopl::RunState::finished);
+  EXPECT_EQ(run.variable("done"), 1) << "a failed write does not end the run";
+  // "a" and its line end went out; the third write failed and what came after was dropped.
+  EXPECT_EQ(written, "a\r\n");
+  EXPECT_EQ(clears, 1) << "no cls reaches a console whose output has failed";
+  EXPECT_EQ(told, std::vector<std::error_code>{std::make_error_code(std::errc::broken_pipe)});
+  EXPECT_EQ(context.outputError(), std::make_error_code(std::errc::broken_pipe));
+}
