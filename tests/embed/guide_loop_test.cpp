@@ -73,7 +73,10 @@ TEST(GuideLoop, IsTheGuidesOwn) {
   const std::string self = fileText(__FILE__);
   ASSERT_FALSE(guide.empty());
   ASSERT_FALSE(self.empty());
-  const std::string block = between(guide, "```cpp\nzopl::Context context = zopl::Context::emulated(80, 25, zopl::Context::Input::keys);", "```");
+  const std::string block = between(guide,
+                                    "```cpp\nzopl::Context context = zopl::Context::emulated(80, "
+                                    "25, zopl::Context::Input::keys);",
+                                    "```");
   const std::string made = between(self, "// guide:begin", "  // guide:prepare");
   const std::string loop = between(self, "// guide:loop", "  // guide:end");
   EXPECT_EQ(block, made + loop + "}\n");
@@ -104,9 +107,15 @@ const Ending endings[] = {
      },
      zopl::RunState::stopped},
     {"variableLimit", "dim a = 1\ndim b = 2 c d\n",
-     [](zopl::ScriptRun& run) { run.setLimits({2, 0}); }, zopl::RunState::variableLimit},
+     [](zopl::ScriptRun& run) {
+       run.setLimits({2, 0});
+     },
+     zopl::RunState::variableLimit},
     {"textLimit", "dim a = 1\nprint \"a line far longer than the bytes allowed\"\n",
-     [](zopl::ScriptRun& run) { run.setLimits({0, 20}); }, zopl::RunState::textLimit},
+     [](zopl::ScriptRun& run) {
+       run.setLimits({0, 20});
+     },
+     zopl::RunState::textLimit},
     {"failed", "dim a = 1\ndim b = 2\n",
      [](zopl::ScriptRun& run) {
        run.setLineHook([](const zopl::LineInfo& line) {
