@@ -2,7 +2,7 @@
 """Writes a seeded .zopl script of one workload to standard output.
 
 Workloads: text (print of quoted texts), number (print of variables that
-hold assorted numbers), declare (N declarations of distinct names, then a
+hold assorted numbers, 1,000 of them), few_numbers (the same of 100), declare (N declarations of distinct names, then a
 print of each, in the order declared), shuffled (the same declarations in
 one random order, then the prints in another), mixed (prints of texts and
 of variables declared before, comments, declarations of new names and blank
@@ -42,8 +42,7 @@ def text(rng, n, out):
         out.write("print %s\n" % quoted_text(rng))
 
 
-def number(rng, n, out):
-    names = 1000
+def number(rng, n, out, names=1000):
     for k in range(names):
         out.write("dim n%d = %s\n" % (k, assorted_number(rng)))
     for _ in range(n - names):
@@ -92,8 +91,12 @@ def small_mixed(rng, n, out):
     mixed(rng, n, out, names=50)
 
 
-WORKLOADS = {"text": text, "number": number, "declare": declare, "shuffled": shuffled,
-             "mixed": mixed, "small_mixed": small_mixed}
+def few_numbers(rng, n, out):
+    number(rng, n, out, names=100)
+
+
+WORKLOADS = {"text": text, "number": number, "few_numbers": few_numbers, "declare": declare,
+             "shuffled": shuffled, "mixed": mixed, "small_mixed": small_mixed}
 
 
 def main():

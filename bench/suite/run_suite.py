@@ -35,6 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # (name, short name, title, the most zopl / floor may be, whether it is also run into a file)
 WORKLOADS = [
     ("text", "text", '`print "text"`', 1.1, True),
+    ("few_numbers", "numbers, 100 names", "`print v` of assorted numbers (100 names)", 1.5,
+     True),
     ("number", "numbers", "`print v` of assorted numbers (1,000 names)", 1.5, True),
     ("small_mixed", "mixed, 50 names",
      "a mixed script of 50 names (prints, comments, declarations, blank lines)", 1.2, True),
