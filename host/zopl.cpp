@@ -20,12 +20,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
-#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <io.h>
 #endif
 
 namespace {
@@ -172,19 +174,95 @@ class Tracer {
   std::size_t digitsEnd_ = 0;
 };
 
+// EBADF when the program started without a standard input: descriptor 0
+// may be some file opened since, which is not to be read as the input.
+int standardInputClosed = 0;
+
 // Where the script comes from.
 struct Source {
   std::string name;                 // shown in traces and findings
   std::optional<std::string> text;  // the script itself; none: the file `name`
+  bool stream = false;              // read whole from `name` ("-": standard input) at its turn
 };
 
-// The whole of standard input, as the bytes it gives.
-std::string readStandardInput() {
+// A name on the command line for a pipe (a FIFO, or a shell's <(...)): read
+// whole, as standard input is, instead of as a file.
+bool namesAPipe(const std::string& name) {
+#if defined(_WIN32)
+  (void)name;
+  return false;
+#else
+  struct stat status {};
+  return name.find('\0') == std::string::npos && stat(name.c_str(), &status) == 0 &&
+         S_ISFIFO(status.st_mode);
+#endif
+}
+
+Source sourceNamed(const std::string& name) {
+  if (name == "-" || namesAPipe(name)) return Source{name, {}, true};
+  return Source{name, {}};
+}
+
+// The bytes of a stream up to its first end: a terminal's Ctrl+D ends it
+// once, as it ends cat's input, and what is typed after it is left for
+// "input". A read that fails is no end: it is told.
+std::optional<std::string> readToEnd(int descriptor, int& error) {
+  if (error != 0) return std::nullopt;
   std::string bytes;
   char block[1 << 16];
+#if defined(_WIN32)
+  (void)descriptor;
   std::size_t got = 0;
   while ((got = std::fread(block, 1, sizeof block, stdin)) > 0) bytes.append(block, got);
+  if (std::ferror(stdin) != 0) {
+    error = errno != 0 ? errno : EIO;
+    return std::nullopt;
+  }
+#else
+  for (;;) {
+    const ssize_t got = read(descriptor, block, sizeof block);
+    if (got > 0) {
+      bytes.append(block, static_cast<std::size_t>(got));
+    } else if (got == 0) {
+      break;
+    } else if (errno != EINTR) {
+      error = errno;
+      return std::nullopt;
+    }
+  }
+#endif
   return bytes;
+}
+
+// Reads a stream source whole into its text; false, with the reason told,
+// when it cannot be read.
+bool readStream(Source& source) {
+  if (!source.stream || source.text) return true;
+  int error = 0;
+  std::optional<std::string> bytes;
+  std::string what = "read standard input";
+  if (source.name == "-") {
+    bytes = readToEnd(0, error = standardInputClosed);
+  } else {
+#if !defined(_WIN32)
+    // Opening a pipe waits for its writer, as for any program that reads one.
+    const int descriptor = open(source.name.c_str(), O_RDONLY | O_CLOEXEC);
+    what = "open '" + shown(source.name) + "'";
+    if (descriptor < 0) {
+      error = errno;
+    } else {
+      what = "read '" + shown(source.name) + "'";
+      bytes = readToEnd(descriptor, error);
+      close(descriptor);
+    }
+#endif
+  }
+  if (!bytes) {
+    say("cannot " + what + ": " + std::generic_category().message(error != 0 ? error : EIO));
+    return false;
+  }
+  source.text = std::move(*bytes);
+  return true;
 }
 
 // Once the script has come from standard input, an "input" reads from the
@@ -200,7 +278,9 @@ void keysFromTheTerminal() {
 #endif
 }
 
-int runScript(const Source& source, bool trace, bool lineFeeds) {
+int runScript(Source source, bool trace, bool lineFeeds) {
+  if (!readStream(source)) return statusCannotRun;
+  if (source.name == "-") keysFromTheTerminal();
   zopl::Context& console = zopl::Context::standard();
   console.drawFromCursor(true);
   std::optional<zopl::ScriptRun> script;
@@ -228,30 +308,34 @@ int runScript(const Source& source, bool trace, bool lineFeeds) {
 
 // The lines typed at the prompt, kept from one session to the next in
 // $XDG_STATE_HOME/zopl/history, or ~/.zopl_history: the newest thousand.
-// Where the file cannot be read or written the history lives for the
+// Only a regular file is used, opened without waiting (a FIFO there never
+// holds the prompt up), and only the last stretch of it is read, so that a
+// huge file costs no more than a small one. Each line goes out in one write
+// with its line end, at the end of the file, so that prompts sharing the
+// file never split one another's lines; a line cut short (a full disk) is
+// taken back. Where the file cannot be used the history lives for the
 // session alone; nothing is said about it.
 class History {
  public:
   static constexpr std::size_t kept = 1000;
+  // What is read of the file's end; a longer line is left out.
+  static constexpr std::int64_t tailBytes = 1 << 20;
 
   History() : path_(historyPath()) {
     if (path_.empty()) return;
-    if (std::FILE* file = std::fopen(path_.c_str(), "rb")) {
-      std::string line;
-      for (int byte; (byte = std::fgetc(file)) != EOF;) {
-        if (byte != '\n') {
-          line += static_cast<char>(byte);
-        } else {
-          lines_.push_back(std::move(line));
-          line.clear();
-        }
-      }
-      std::fclose(file);
+    const int file = openRegular(O_RDONLY);
+    if (file < 0) {
+      if (errno != ENOENT) path_.clear();
+      return;
     }
+    bool whole = true;
+    readTail(file, whole);
+    close(file);
     if (lines_.size() > kept) {
       lines_.erase(lines_.begin(), lines_.end() - kept);
-      rewrite();
+      whole = false;
     }
+    if (!whole) rewrite();
   }
 
   const std::vector<std::string>& lines() const { return lines_; }
@@ -260,12 +344,11 @@ class History {
     if (line.empty() || (!lines_.empty() && lines_.back() == line)) return;
     lines_.push_back(line);
     if (lines_.size() > kept) lines_.erase(lines_.begin());
-    if (path_.empty()) return;
-    if (std::FILE* file = std::fopen(path_.c_str(), "ab")) {
-      std::fwrite(line.data(), 1, line.size(), file);
-      std::fputc('\n', file);
-      std::fclose(file);
-    }
+    if (path_.empty() || line.find('\n') != std::string::npos) return;
+    const int file = openRegular(O_WRONLY | O_APPEND | O_CREAT);
+    if (file < 0) return;
+    append(file, line + '\n');
+    close(file);
   }
 
  private:
@@ -283,14 +366,106 @@ class History {
     return {};
   }
 
-  void rewrite() {
-    if (std::FILE* file = std::fopen(path_.c_str(), "wb")) {
-      for (const std::string& line : lines_) {
-        std::fwrite(line.data(), 1, line.size(), file);
-        std::fputc('\n', file);
-      }
-      std::fclose(file);
+  // The history file opened without waiting, or -1 (errno set) when it
+  // cannot be, or is no regular file: a FIFO, a device, a folder.
+  int openRegular(int flags) const {
+#if defined(_WIN32)
+    const int file = open(path_.c_str(), flags | O_BINARY, 0600);
+#else
+    const int file = open(path_.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0600);
+#endif
+    if (file < 0) return -1;
+    struct stat status {};
+    if (fstat(file, &status) != 0 || !S_ISREG(status.st_mode)) {
+      close(file);
+      errno = EINVAL;
+      return -1;
     }
+    return file;
+  }
+
+  // The lines of the file's last stretch; `whole` is false when the file
+  // held more than that, or a line without its line end.
+  void readTail(int file, bool& whole) {
+    struct stat status {};
+    if (fstat(file, &status) != 0) return;
+    const std::int64_t size = status.st_size;
+    const std::int64_t start = std::max<std::int64_t>(0, size - tailBytes);
+    if (lseek(file, static_cast<off_t>(start), SEEK_SET) < 0) return;
+    std::string bytes(static_cast<std::size_t>(size - start), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+      const auto count = read(file, bytes.data() + got, static_cast<unsigned>(bytes.size() - got));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      got += static_cast<std::size_t>(count);
+    }
+    bytes.resize(got);
+    std::size_t from = 0;
+    if (start > 0) {
+      // The first line read may be the end of a longer one.
+      from = bytes.find('\n');
+      from = from == std::string::npos ? bytes.size() : from + 1;
+      whole = false;
+    }
+    for (std::size_t end; (end = bytes.find('\n', from)) != std::string::npos; from = end + 1) {
+      lines_.emplace_back(bytes, from, end - from);
+    }
+    if (from < bytes.size()) whole = false;
+  }
+
+  // One write, so that another prompt's line never lands inside it; a write
+  // cut short leaves nothing behind when nothing came after it.
+  static void append(int file, const std::string& line) {
+    std::size_t written = 0;
+    while (written < line.size()) {
+      const auto count =
+          write(file, line.data() + written, static_cast<unsigned>(line.size() - written));
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      written += static_cast<std::size_t>(count);
+      if (written < line.size()) break;
+    }
+    if (written == 0 || written == line.size()) return;
+    const off_t end = lseek(file, 0, SEEK_CUR);
+    struct stat status {};
+    if (end >= 0 && fstat(file, &status) == 0 && status.st_size == end) {
+      (void)ftruncate(file, end - static_cast<off_t>(written));
+    }
+  }
+
+  // The file again with the lines kept, in one write. Where the system can,
+  // the new file takes the old one's place whole, so that a session that
+  // ends meanwhile loses nothing already written.
+  void rewrite() const {
+    std::string bytes;
+    for (const std::string& line : lines_) {
+      bytes += line;
+      bytes += '\n';
+    }
+#if defined(_WIN32)
+    const int file = openRegular(O_WRONLY | O_TRUNC);
+    if (file < 0) return;
+    append(file, bytes);
+    close(file);
+#else
+    char* real = realpath(path_.c_str(), nullptr);
+    if (real == nullptr) return;
+    const std::string target = real;
+    std::free(real);
+    std::string temporary = target + ".XXXXXX";
+    const int file = mkstemp(temporary.data());
+    if (file < 0) return;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+      const auto count = write(file, bytes.data() + written, bytes.size() - written);
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) break;
+      written += static_cast<std::size_t>(count);
+    }
+    const bool done = close(file) == 0 && written == bytes.size();
+    if (!done || rename(temporary.c_str(), target.c_str()) != 0) unlink(temporary.c_str());
+#endif
   }
 
   std::string path_;
@@ -381,7 +556,7 @@ std::optional<Options> readOptions(int argc, char** argv, int& status) {
   return options;
 }
 
-int checkSources(const std::vector<Source>& sources);
+int checkSources(std::vector<Source>& sources);
 
 // The script to run, or the status of a usage error already reported.
 std::optional<Source> scriptSource(const Options& options, int& status) {
@@ -398,8 +573,7 @@ std::optional<Source> scriptSource(const Options& options, int& status) {
     status = usageError("one FILE at a time (--check takes several)");
     return std::nullopt;
   }
-  if (options.files.size() == 1 && options.files[0] != "-") return Source{options.files[0], {}};
-  return Source{"-", readStandardInput()};
+  return sourceNamed(options.files.empty() ? std::string("-") : options.files[0]);
 }
 
 int runWith(const Options& options) {
@@ -416,13 +590,7 @@ int runWith(const Options& options) {
       return usageError("--check needs at least one FILE");
     }
     std::vector<Source> sources;
-    for (const std::string& file : options.files) {
-      if (file == "-") {
-        sources.push_back({"-", readStandardInput()});
-      } else {
-        sources.push_back({file, {}});
-      }
-    }
+    for (const std::string& file : options.files) sources.push_back(sourceNamed(file));
     for (const std::string& line : options.lines) sources.push_back({"-e", line + "\n"});
     return checkSources(sources);
   }
@@ -442,8 +610,7 @@ int runWith(const Options& options) {
   int status = statusCannotRun;
   std::optional<Source> source = scriptSource(options, status);
   if (!source) return status;
-  if (source->name == "-") keysFromTheTerminal();
-  return runScript(*source, options.trace, options.lineFeeds);
+  return runScript(std::move(*source), options.trace, options.lineFeeds);
 }
 
 // Checks one script, writing each finding as it is found; false when the
@@ -486,10 +653,13 @@ bool checkSource(const Source& source, bool& found) {
 }
 
 // 2 when a script could not be read, else 1 when anything was found, else 0.
-int checkSources(const std::vector<Source>& sources) {
+int checkSources(std::vector<Source>& sources) {
   bool found = false;
   bool allRead = true;
-  for (const Source& source : sources) allRead = checkSource(source, found) && allRead;
+  for (Source& source : sources) {
+    allRead = readStream(source) && checkSource(source, found) && allRead;
+    source.text.reset();
+  }
   if (!allRead) return statusCannotRun;
   return found ? statusFound : statusRan;
 }
@@ -497,6 +667,9 @@ int checkSources(const std::vector<Source>& sources) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+  if (fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) standardInputClosed = EBADF;
+#endif
   int status = statusCannotRun;
   std::optional<Options> options = readOptions(argc, argv, status);
   if (!options) return status;

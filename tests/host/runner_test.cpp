@@ -18,6 +18,7 @@
 #include "support/temp_dir.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -503,6 +504,74 @@ TEST(RunnerTrace, AFullDiskForTheTraceIsAFailedWrite) {
   RunResult result = runProcess(run);
   EXPECT_TRUE(result.exitedWith(1)) << result.status;
 }
+#endif
+
+#ifndef _WIN32
+// Scripts from streams, as a shell hands them over: standard input that
+// cannot be read is told, not taken for an empty script; a pipe named on
+// the command line (a FIFO, a shell's <(...)) is read as standard input is.
+struct StreamCase {
+  const char* name;
+  const char* command;  // for sh -c, with $0 the runner, in a folder holding the FIFO "pipe"
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+void PrintTo(const StreamCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class RunnerStreams : public testing::TestWithParam<StreamCase> {};
+
+TEST_P(RunnerStreams, ReadsOrTellsWhyNot) {
+  RunnerFolder folder;
+  const fs::path pipe = folder.folder().file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ProcessRun run;
+  run.program = "/bin/sh";
+  run.arguments = {"-c", GetParam().command, ZOPL_PATH};
+  run.directory = folder.folder().path();
+  run.captureErrors = true;
+  run.timeLimitSeconds = 10;
+  RunResult result = runProcess(run);
+  EXPECT_TRUE(result.exitedWith(GetParam().status)) << result.status;
+  EXPECT_EQ(result.output, GetParam().output);
+  EXPECT_EQ(result.errors, GetParam().errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RunnerStreams,
+    testing::Values(
+        StreamCase{"FolderAsStandardInput", "\"$0\" - < /", 2, "",
+                   "zopl: cannot read standard input: Is a directory\n"},
+        StreamCase{"FolderAsStandardInputWithoutDash", "\"$0\" < /", 2, "",
+                   "zopl: cannot read standard input: Is a directory\n"},
+        StreamCase{"FolderAsStandardInputChecked", "\"$0\" --check - < /", 2, "",
+                   "zopl: cannot read standard input: Is a directory\n"},
+        StreamCase{"ClosedStandardInput", "\"$0\" - <&-", 2, "",
+                   "zopl: cannot read standard input: Bad file descriptor\n"},
+        StreamCase{"ClosedStandardInputChecked", "\"$0\" --check good.zopl - <&-", 2, "",
+                   "zopl: cannot read standard input: Bad file descriptor\n"},
+        StreamCase{"StandardInputFromAPipe", "printf 'prin 1\\nprint \"x\"\\n' | \"$0\" -", 0,
+                   "x\r\n", ""},
+        StreamCase{"FifoRun", "printf 'dim a = 3\\nprint a\\n' > pipe & \"$0\" pipe", 0, "3\r\n",
+                   ""},
+        StreamCase{"FifoRunKeepsStandardInputForInput",
+                   "printf 'dim a\\ninput a\\nprint a\\n' > pipe & echo 12 | \"$0\" pipe", 0,
+                   "12\r\n", ""},
+        StreamCase{"FifoTraced", "printf 'dim a\\n' > pipe & \"$0\" --trace pipe", 0, "",
+                   "pipe:1: dim a\n"},
+        StreamCase{"FifoChecked", "printf 'prin 1\\n' > pipe & \"$0\" --check good.zopl pipe", 1,
+                   "", "pipe:1: 'prin' is not a statement: the line is ignored\n"},
+        StreamCase{"PipeAsDevStdin", "printf 'print \"fd\"\\n' | \"$0\" /dev/stdin", 0, "fd\r\n",
+                   ""},
+        StreamCase{"ProcessSubstitution",
+                   "bash -c '\"$1\" <(printf \"dim b = 8\\nprint b\\n\")' bash \"$0\"", 0, "8\r\n",
+                   ""},
+        StreamCase{"ADeviceIsStillNoScript", "\"$0\" /dev/zero", 2, "",
+                   "zopl: cannot read '/dev/zero': not a regular file\n"}),
+    [](const testing::TestParamInfo<StreamCase>& info) { return std::string(info.param.name); });
 #endif
 
 // The trace counts its line numbers on from one line to the next: across
