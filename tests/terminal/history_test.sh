@@ -124,7 +124,8 @@ else
     printf "dim a = %s '%05000d\n" "$i" 0 >>"$TERM_DIR/paste"
     i=$((i + 1))
   done
-  history_wrapper="strace -qq -f -y -e trace=write -e signal=none -o $TERM_DIR/writes"
+  # LeakSanitizer cannot look for leaks in a traced process.
+  history_wrapper="env ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -qq -f -y -e trace=write -e signal=none -o $TERM_DIR/writes"
   history_run
   history_wrapper=
   term_wait_for '>'
