@@ -667,7 +667,12 @@ int checkSources(std::vector<Source>& sources) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
+#if defined(_WIN32)
+  // The program's own lines end in LF alone, as on every other system; the
+  // script's output has the line ends the console writes.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#else
   if (fcntl(STDIN_FILENO, F_GETFD) == -1 && errno == EBADF) standardInputClosed = EBADF;
 #endif
   int status = statusCannotRun;

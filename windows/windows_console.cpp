@@ -29,6 +29,24 @@ SMALL_RECT rectOf(CellRect rect) {
   return SMALL_RECT{rect.left, rect.top, rect.right, rect.bottom};
 }
 
+// The system's error of a failed write as the errno that names it.
+int errnoOf(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    case ERROR_ACCESS_DENIED:
+      return EACCES;
+    case ERROR_INVALID_HANDLE:
+      return EBADF;
+    default:
+      return EIO;
+  }
+}
+
 KeyEvent keyEventOf(const KEY_EVENT_RECORD& key) {
   KeyEvent event;
   event.keyDown = key.bKeyDown != FALSE;
@@ -244,20 +262,38 @@ void WindowsConsole::setWindow(CellRect window) {
 }
 
 bool WindowsConsole::writeRaw(std::string_view bytes) {
-  std::lock_guard guard(pendingMutex_);
-  if (failed_) return false;
-  pending_.append(bytes);
-  if (pending_.size() >= rawOutputBlock) {
-    failed_ = !writeAll(pending_);
-    pending_.clear();
+  {
+    std::lock_guard guard(pendingMutex_);
+    if (failed_) return false;
+    pending_.append(bytes);
+    if (pending_.size() < rawOutputBlock) return true;
   }
+  pushPending();
+  std::lock_guard guard(pendingMutex_);
   return !failed_;
 }
 
+void WindowsConsole::useLineFeeds(bool on) {
+  DWORD mode = 0;
+  lineFeedOnly_ = on && !GetConsoleMode(handle(output_), &mode);
+}
+
 void WindowsConsole::flush() {
-  std::lock_guard guard(pendingMutex_);
-  if (!failed_ && !pending_.empty()) failed_ = !writeAll(pending_);
-  pending_.clear();
+  pushPending();
+}
+
+void WindowsConsole::pushPending() {
+  int error = 0;
+  {
+    std::lock_guard guard(pendingMutex_);
+    if (!failed_ && !pending_.empty() && !writeAll(pending_)) {
+      failed_ = true;
+      error = writeError_;
+    }
+    pending_.clear();
+  }
+  // Told outside the lock: the handler may stop the run, which flushes.
+  if (error != 0) noteOutputError(error);
 }
 
 // Standard error is a stream of its own here, written at once after the
@@ -275,6 +311,7 @@ bool WindowsConsole::writeAll(std::string_view bytes) {
     const DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), rawOutputBlock));
     DWORD written = 0;
     if (!WriteFile(handle(output_), bytes.data(), wanted, &written, nullptr) || written == 0) {
+      writeError_ = errnoOf(GetLastError());
       return false;
     }
     bytes.remove_prefix(std::min<std::size_t>(written, bytes.size()));

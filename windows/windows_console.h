@@ -35,6 +35,9 @@ class WindowsConsole final : public ConsoleDevice {
   void setWindow(CellRect window) override;
 
   bool writeRaw(std::string_view bytes) override;
+  std::string_view lineEnd() const override { return lineFeedOnly_ ? "\n" : "\r\n"; }
+  // A console keeps its CR LF; a file or a pipe may have LF alone.
+  void useLineFeeds(bool on) override;
   void flush() override;
   bool writeAside(std::string_view line, bool lineOpen) override;
 
@@ -49,15 +52,20 @@ class WindowsConsole final : public ConsoleDevice {
   friend class ControlRoute;
   friend class HeldOutputRoute;
 
-  // Writes every byte to the output handle; false when a write fails.
+  // Writes every byte to the output handle; false, with the system's
+  // error kept, when a write fails.
   bool writeAll(std::string_view bytes);
+  // The pending bytes written; a failure is an output error.
+  void pushPending();
 
   void* input_;   // HANDLE, kept as void* so that this header needs no windows.h
   void* output_;  // HANDLE
   // The control thread pushes them out too, before the process ends.
   std::mutex pendingMutex_;
-  std::string pending_;     // raw bytes not yet written
-  bool failed_ = false;     // a raw write failed: later raw output is dropped
+  std::string pending_;  // raw bytes not yet written
+  bool failed_ = false;  // a raw write failed: later raw output is dropped
+  int writeError_ = 0;   // errno of that failure
+  bool lineFeedOnly_ = false;
   ControlHandler handler_;  // guarded by the control lock of the .cpp
 };
 

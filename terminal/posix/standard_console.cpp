@@ -1,6 +1,9 @@
 #include "console/standard_console.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <chrono>
 #include <optional>
@@ -31,6 +34,10 @@ class StandardStreamDevice final : public StreamDevice {
         held_(rawOutputBlock),
         input_(charset_) {
     holdProcessSignals();
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) == 0 &&
+        (S_ISFIFO(output.st_mode) || S_ISSOCK(output.st_mode)))
+      input_.watchOutput(STDOUT_FILENO);
   }
   ~StandardStreamDevice() override {
     flush();
@@ -92,6 +99,8 @@ class StandardStreamDevice final : public StreamDevice {
     if (milliseconds >= 0)
       end = TerminalInput::Clock::now() + std::chrono::milliseconds(milliseconds);
     input_.waitForInput(end, keysEnd);
+    // A reader that left ends the run as its next write would.
+    if (input_.outputGone()) noteOutputError(EPIPE);
   }
 
   void wake() override { input_.wake(); }

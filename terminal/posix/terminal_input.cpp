@@ -186,8 +186,14 @@ void TerminalInput::waitForInput(std::optional<Clock::time_point> end, bool keys
           0);
       timeout = timeout < 0 ? static_cast<int>(left) : std::min(timeout, static_cast<int>(left));
     }
-    pollfd ready[2] = {{wakeFds_[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-    if (::poll(ready, reading ? 2 : 1, timeout) < 0) return;  // a signal: the caller looks
+    // The output asks for no event: only its error (no reader) or hang-up shows.
+    pollfd ready[3] = {{wakeFds_[0], POLLIN, 0}, {output_, 0, 0}, {STDIN_FILENO, POLLIN, 0}};
+    if (::poll(ready, reading ? 3 : 2, timeout) < 0) return;  // a signal: the caller looks
+    if (ready[1].revents != 0) {
+      output_ = -1;
+      outputGone_ = true;
+      return;
+    }
     if (ready[0].revents != 0) {
       char bytes[64];
       while (::read(wakeFds_[0], bytes, sizeof bytes) > 0) {
@@ -195,9 +201,9 @@ void TerminalInput::waitForInput(std::optional<Clock::time_point> end, bool keys
       return;
     }
     const std::size_t before = keys_.size();
-    if ((ready[1].revents & POLLIN) != 0) {
+    if ((ready[2].revents & POLLIN) != 0) {
       read(true);
-    } else if (ready[1].revents != 0) {
+    } else if (ready[2].revents != 0) {
       closed();  // hung up or in error: nothing more will come
     } else if (reading && decoder_.waiting()) {
       read(false);

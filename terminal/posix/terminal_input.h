@@ -58,6 +58,10 @@ class TerminalInput {
   // `keysEnd`), wake() is called or a signal comes; what the terminal sends
   // meanwhile is read and kept.
   void waitForInput(std::optional<Clock::time_point> end, bool keysEnd);
+  // A pipe or socket that a waitForInput watches for its reader leaving: it
+  // then returns and outputGone() is true; the descriptor is watched no more.
+  void watchOutput(int descriptor) { output_ = descriptor; }
+  bool outputGone() const { return outputGone_; }
   // Ends the waitForInput under way, or else the next one; from any thread
   // (async-signal-safe).
   void wake();
@@ -87,6 +91,8 @@ class TerminalInput {
   Clock::time_point lastInput_{};
   int watchFds_[2] = {-1, -1};
   int wakeFds_[2] = {-1, -1};  // a byte in it ends a waitForInput
+  int output_ = -1;
+  bool outputGone_ = false;
   std::thread watcher_;
   ControlHandlerSlot handler_;  // the watcher calls the handler too
 };

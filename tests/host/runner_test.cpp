@@ -59,21 +59,6 @@ class RunnerFolder {
   TempDir folder_{"zopl-runner-"};
 };
 
-// The runner's messages are text on its standard streams, which Windows
-// writes with CR LF line ends: the expected text with each bare LF so.
-std::string textLines(const std::string& text) {
-#ifdef _WIN32
-  std::string lines;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
-    lines += text[i];
-  }
-  return lines;
-#else
-  return text;
-#endif
-}
-
 // What the system says of a name no file has; Windows refuses control bytes in a name outright.
 #ifdef _WIN32
 const char* const noSuchName = "Invalid argument";
@@ -103,8 +88,8 @@ TEST_P(RunnerStatus, ExitsAndTellsAsExpected) {
   RunnerFolder folder;
   RunResult run = folder.run(GetParam().arguments);
   EXPECT_TRUE(run.exitedWith(GetParam().status)) << run.status;
-  EXPECT_EQ(run.errors, textLines(GetParam().errors));
-  EXPECT_EQ(run.output, textLines(GetParam().output));
+  EXPECT_EQ(run.errors, GetParam().errors);
+  EXPECT_EQ(run.output, GetParam().output);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,7 +213,7 @@ TEST(RunnerStatus, FileWithoutReadPermission) {
   arguments.push_back("good.zopl");
   RunResult run = folder.run(arguments, "", program);
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'good.zopl': Permission denied\n"));
+  EXPECT_EQ(run.errors, "zopl: cannot open 'good.zopl': Permission denied\n");
   EXPECT_EQ(run.output, "");
 #endif
 }
@@ -252,7 +237,7 @@ TEST(RunnerStatus, ANameThatOpensButIsNoFileIsNotRun) {
   RunnerFolder folder;
   RunResult run = folder.run({"/dev/null"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, textLines("zopl: cannot read '/dev/null': not a regular file\n"));
+  EXPECT_EQ(run.errors, "zopl: cannot read '/dev/null': not a regular file\n");
 #endif
 }
 
@@ -332,11 +317,10 @@ TEST(RunnerCheck, WritesEachFindingAsFileLineMessage) {
   folder.folder().write("typo.zopl", "print \"a\"\nprin \"b\"\ndim a=5\n");
   RunResult run = folder.run({"--check", "typo.zopl", "good.zopl"});
   EXPECT_TRUE(run.exitedWith(1)) << run.status;
-  EXPECT_EQ(
-      run.errors,
-      textLines("typo.zopl:2: 'prin' is not a statement: the line is ignored\n"
-                "typo.zopl:3: 'a=5' is declared as one name: '=' counts only as a word of its own, "
-                "between blanks\n"));
+  EXPECT_EQ(run.errors,
+            "typo.zopl:2: 'prin' is not a statement: the line is ignored\n"
+            "typo.zopl:3: 'a=5' is declared as one name: '=' counts only as a word of its own, "
+            "between blanks\n");
   EXPECT_EQ(run.output, "");
 }
 
@@ -357,7 +341,7 @@ TEST(RunnerCheck, WritesManyFindingsOnceEachInOrder) {
   RunResult run = folder.run({"--check", "many.zopl", "typo.zopl"});
   EXPECT_TRUE(run.exitedWith(1)) << run.status;
   EXPECT_GT(expected.size(), std::size_t{2} << 16);
-  EXPECT_EQ(run.errors, textLines(expected));
+  EXPECT_EQ(run.errors, expected);
 }
 
 // The lines of a file stop at a byte 0x1A, so only its bytes show what it hides.
@@ -367,8 +351,8 @@ TEST(RunnerCheck, TellsWhereAByte1AEndsTheScript) {
   RunResult run = folder.run({"--check", "cut.zopl"});
   EXPECT_TRUE(run.exitedWith(1)) << run.status;
   EXPECT_EQ(run.errors,
-            textLines("cut.zopl:2: a byte 0x1A (Ctrl+Z) ends the script here: the line after it "
-                      "never runs\n"));
+            "cut.zopl:2: a byte 0x1A (Ctrl+Z) ends the script here: the line after it "
+            "never runs\n");
 }
 
 #ifndef _WIN32
@@ -406,9 +390,10 @@ TEST(RunnerCheck, FilesItCannotReadMakeTheStatusTwo) {
   folder.folder().write("typo.zopl", "prin\n");
   RunResult run = folder.run({"--check", "missing.zopl", "typo.zopl", "folder", "good.zopl"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'missing.zopl': No such file or directory\n"
-                                  "typo.zopl:1: 'prin' is not a statement: the line is ignored\n"
-                                  "zopl: cannot open 'folder': Is a directory\n"));
+  EXPECT_EQ(run.errors,
+            "zopl: cannot open 'missing.zopl': No such file or directory\n"
+            "typo.zopl:1: 'prin' is not a statement: the line is ignored\n"
+            "zopl: cannot open 'folder': Is a directory\n");
 }
 
 TEST(RunnerCheck, RunsNothing) {
@@ -417,8 +402,8 @@ TEST(RunnerCheck, RunsNothing) {
   RunResult run = folder.run({"--check", "waits.zopl"}, "5\n");
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(run.errors,
-            textLines("waits.zopl:3: 'a' is not declared before this line: the number entered "
-                      "is dropped\n"));
+            "waits.zopl:3: 'a' is not declared before this line: the number entered "
+            "is dropped\n");
 }
 
 TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
@@ -428,10 +413,11 @@ TEST(RunnerTrace, WritesEachLineRunBeforeItsOutput) {
   RunResult run = folder.run({"--trace", "traced.zopl"});
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.output, "3\r\n");
-  EXPECT_EQ(run.errors, textLines("traced.zopl:1: dim a = 3\n"
-                                  "traced.zopl:2: (ignored)\n"
-                                  "traced.zopl:3:   print a ' shown\n"
-                                  "traced.zopl:4: end of it\n"));
+  EXPECT_EQ(run.errors,
+            "traced.zopl:1: dim a = 3\n"
+            "traced.zopl:2: (ignored)\n"
+            "traced.zopl:3:   print a ' shown\n"
+            "traced.zopl:4: end of it\n");
 }
 
 TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
@@ -442,7 +428,7 @@ TEST(RunnerTrace, ReadsInputAsTheRunDoes) {
   EXPECT_EQ(plain.output, "n41\r\n");
   EXPECT_EQ(traced.output, plain.output);
   EXPECT_EQ(traced.errors,
-            textLines("asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n"));
+            "asks.zopl:1: dim n\nasks.zopl:2: input \"n\"; n\nasks.zopl:3: print n\n");
 }
 
 #ifndef _WIN32
@@ -588,7 +574,7 @@ TEST(RunnerTrace, NumbersEveryLineAcrossItsDigits) {
   folder.folder().write("long.zopl", script);
   RunResult run = folder.run({"--trace", "long.zopl"});
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_EQ(run.errors, textLines(expected));
+  EXPECT_EQ(run.errors, expected);
 }
 
 // Lines of every length around the pieces the trace copies them in, each
@@ -623,14 +609,14 @@ TEST(RunnerTrace, ShowsEachControlByteWhereverItStandsInTheLine) {
   folder.folder().write("bytes.zopl", script);
   RunResult run = folder.run({"--trace", "bytes.zopl"});
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
-  EXPECT_EQ(run.errors, textLines(expected));
+  EXPECT_EQ(run.errors, expected);
 }
 
 TEST(RunnerTrace, MissingFileIsToldAsForARun) {
   RunnerFolder folder;
   RunResult run = folder.run({"--trace", "x.zopl"});
   EXPECT_TRUE(run.exitedWith(2)) << run.status;
-  EXPECT_EQ(run.errors, textLines("zopl: cannot open 'x.zopl': No such file or directory\n"));
+  EXPECT_EQ(run.errors, "zopl: cannot open 'x.zopl': No such file or directory\n");
 }
 
 }  // namespace
