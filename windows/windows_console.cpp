@@ -37,6 +37,7 @@ int errnoOf(DWORD error) {
       return ENOSPC;
     case ERROR_BROKEN_PIPE:
     case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
       return EPIPE;
     case ERROR_ACCESS_DENIED:
       return EACCES;
