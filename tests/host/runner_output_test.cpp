@@ -16,20 +16,6 @@ using zopl::ProcessRun;
 using zopl::RunResult;
 using zopl::TempDir;
 
-// The runner's messages are text, which Windows writes with CR LF line ends.
-std::string textLines(const std::string& text) {
-#ifdef _WIN32
-  std::string lines;
-  for (char byte : text) {
-    if (byte == '\n') lines += '\r';
-    lines += byte;
-  }
-  return lines;
-#else
-  return text;
-#endif
-}
-
 TEST(RunnerTraceBytes, ShowsTheControlBytesOfALine) {
   TempDir folder("zopl-trace-bytes-");
   folder.write("t.zopl",
@@ -44,8 +30,9 @@ TEST(RunnerTraceBytes, ShowsTheControlBytesOfALine) {
   run.captureErrors = true;
   const RunResult result = runProcess(run);
   EXPECT_TRUE(result.exitedWith(0)) << result.status;
-  EXPECT_EQ(result.errors, textLines("t.zopl:1: print \"a\\x1B[2Jb\\x7Fc\\td\\x01e\\x1Ff\x80g\"\n"
-                                     "t.zopl:2: end\n"));
+  EXPECT_EQ(result.errors,
+            "t.zopl:1: print \"a\\x1B[2Jb\\x7Fc\\td\\x01e\\x1Ff\x80g\"\n"
+            "t.zopl:2: end\n");
   EXPECT_EQ(result.output,
             "a\x1b[2Jb\x7f"
             "c\td\x01"
