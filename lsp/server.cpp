@@ -121,6 +121,8 @@ void Server::handle(const json& message, const std::vector<json>& cancelled) {
       log(1, method + ": " + error.reason);
     } catch (const json::exception& error) {
       log(1, method + ": invalid params: " + error.what());
+    } catch (const std::exception& error) {
+      log(1, method + ": " + error.what());
     }
     return;
   }
