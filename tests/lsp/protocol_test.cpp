@@ -145,6 +145,25 @@ TEST_F(OpenScript, RepublishesAfterFullAndIncrementalChanges) {
   EXPECT_EQ(published["diagnostics"][0]["range"], range(0, 4, 12));
 }
 
+TEST_F(OpenScript, ChecksABurstOfChangesOnce) {
+  open("dim a\n");
+  EXPECT_EQ(server.diagnostics(uri)["version"], 1);
+  // Three keystrokes read at once: the diagnostics wait for the last.
+  std::string burst;
+  for (int version = 2; version <= 4; ++version) {
+    burst += ServerProcess::framed(
+        {{"jsonrpc", "2.0"},
+         {"method", "textDocument/didChange"},
+         {"params", changed(version, json::array({edit(range(1, 0, 0), "p")}))}});
+  }
+  server.sendRaw(burst);
+  const json published = server.diagnostics(uri);
+  EXPECT_EQ(published["version"], 4);
+  ASSERT_EQ(published["diagnostics"].size(), 1u);
+  EXPECT_EQ(published["diagnostics"][0]["message"],
+            "'ppp' is not a statement: the line is ignored");
+}
+
 TEST_F(OpenScript, CountsPositionsInTheEncodingAgreed) {
   // "é" is one UTF-16 unit and two bytes, "😀" two units and four bytes.
   const std::string line = "print \"\xC3\xA9\xF0\x9F\x98\x80\"; nope";
