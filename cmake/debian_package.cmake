@@ -16,7 +16,8 @@ set(CPACK_PACKAGE_DESCRIPTION [[
 zopl runs .zopl scripts: one statement per line (dim, print, input,
 sleep, cls, end), numeric variables, and the built-in names rnd and timer.
 
-This package holds the runner zopl, the demo host zopl-demo, and libzopl,
+This package holds the runner zopl, the demo host zopl-demo, the language
+server zopl-lsp for editors, and libzopl,
 shared and static, with its C++ and C headers, its CMake package and its
 pkg-config file, for programs that run scripts themselves. Example hosts
 in C++, C and Python are in /usr/share/doc/zopl/examples.]])

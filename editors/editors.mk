@@ -12,6 +12,7 @@ EDITORS_VERSION = $(shell awk '/^project/ { print $$3 }' CMakeLists.txt)
 
 editors: editors-grammar
 	@sh tests/setup.sh npm
+	@node --check editors/vscode/extension.js
 	@cp editors/vscode/extension.js editors/vscode/language-configuration.json \
 		editors/vscode/README.md editors/vscode/.vscodeignore editors/zopl.tmLanguage.json LICENSE \
 		$(EDITORS_EXTENSION)/

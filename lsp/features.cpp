@@ -123,6 +123,10 @@ std::string nameHover(const DocumentQuery& query, const Piece& piece) {
       text += " Declaring it makes a variable, but reading it still does this.";
     text += "\n\n";
   } else if (declarations.empty()) {
+    if (startsWithDigit(Text(std::string(written)))) {
+      return code(written) +
+             " is read as the name of a variable, and none is declared so: it reads 0.";
+    }
     return code(written) +
            " is not declared anywhere: it reads 0, and a number put into it is dropped.";
   } else {

@@ -196,7 +196,8 @@ TEST_F(OpenScript, HoverSaysWhatALineDoes) {
       "print COUNT\n"           // 6
       "sleep 250\n"             // 7
       "print \"hi\"; ' note\n"  // 8
-      "print\"x\"\n");          // 9
+      "print\"x\"\n"            // 9
+      "print 7\n");             // 10
   server.diagnostics(uri);
   struct Case {
     int line;
@@ -218,6 +219,7 @@ TEST_F(OpenScript, HoverSaysWhatALineDoes) {
       {8, 14, "A comment"},
       // With what the checker says of that part of the line, or of a line that does nothing.
       {1, 9, "`zopl --check`: '12abc' reads as 12: the number ends before 'abc'"},
+      {10, 6, "`7` is read as the name of a variable, and none is declared so: it reads 0."},
       {9, 2,
        "`zopl --check`: 'print\"x\"' is not a statement ('print' needs a blank after it): the line "
        "is ignored"},
@@ -227,7 +229,7 @@ TEST_F(OpenScript, HoverSaysWhatALineDoes) {
     EXPECT_NE(text.find(test.contains), std::string::npos)
         << "line " << test.line << ":" << test.character << " says: " << text;
   }
-  EXPECT_EQ(hoverText(10, 0), "") << "an empty line has nothing to say";
+  EXPECT_EQ(hoverText(11, 0), "") << "an empty line has nothing to say";
   EXPECT_EQ(hoverText(4, 7).find("zopl --check"), std::string::npos)
       << "a use the checker finds nothing in";
 }
