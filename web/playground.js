@@ -158,9 +158,6 @@
   const element = (id) => document.getElementById(id);
   const embedded = /(^#|&)embed=1(&|$)/.test(location.hash);
   const body = document.body;
-  const source = element("source");
-  const gutter = element("gutter");
-  const marks = element("marks");
   const screen = element("screen");
   const screenKeys = element("screen-keys");
   const status = element("status");
@@ -181,7 +178,7 @@
 
   function scriptBytes() {
     if (script.edited) {
-      script.bytes = editorTextToBytes(source.value, script.crLf);
+      script.bytes = editorTextToBytes(editor.text(), script.crLf);
       script.edited = false;
     }
     return script.bytes;
@@ -211,19 +208,16 @@
     if (name) script.name = name;
     showNames();
     keepSoon();
-    source.value = bytesToEditorText(bytes, script.crLf);
-    source.scrollTop = 0;
     findings = noFindings;
-    indexLines();
-    drawView();
+    // One edit, which Undo takes back: an example chosen over an edit loses nothing.
+    editor.setText(bytesToEditorText(bytes, script.crLf));
     describeScript();
     checkSoon();
   }
 
-  // Typing in a long script is not held up by the line numbers: they are
-  // counted again once a frame at most.
-  let editFrame = 0;
-  function scriptEdited() {
+  function scriptEdited(update) {
+    // The page's own replacing of the text is no edit.
+    if (update.transactions.some((transaction) => transaction.isUserEvent("set"))) return;
     script.edited = true;
     if (!script.changed) {
       script.changed = true;
@@ -232,13 +226,6 @@
       if (location.hash) history.replaceState(null, "", location.pathname + location.search);
     }
     keepSoon();
-    if (!editFrame) {
-      editFrame = requestAnimationFrame(() => {
-        editFrame = 0;
-        indexLines();
-        drawView();
-      });
-    }
     checkSoon();
   }
 
@@ -247,29 +234,31 @@
   // with no byte refused, with a notice that names it. (A composition cannot
   // be refused as it is typed; what of it has no byte is counted when the
   // bytes are made.)
-  function keepToCodePage(event) {
-    const text = event.data !== null && event.data !== undefined ? event.data
-      : event.dataTransfer ? event.dataTransfer.getData("text/plain") : null;
-    if (!text || event.isComposing || !event.cancelable) return;
+  function keepText(text) {
     let kept = "";
     const refused = [];
     for (const character of text) {
       const code = character.codePointAt(0);
-      if (character === "\n" || character === "\r" || character === "\t") kept += character;
+      if (character === "\n" || character === "\t") kept += character;
+      else if (character === "\r") continue;
       else if (code < 0x20 || code === 0x7f) kept += editorGlyphs[code];
       else if (code < 0x10000 && byteOfCode[code] >= 0) kept += character;
       else refused.push(character);
     }
-    if (kept === text) return;
-    event.preventDefault();
-    // As typed, so that Undo takes it back.
-    if (kept !== "") document.execCommand("insertText", false, kept);
-    if (refused.length > 0) {
-      const shown = [...new Set(refused)].slice(0, 20).join(" ");
-      showNotice(`Left out ${refused.length} character${refused.length === 1 ? "" : "s"} with no byte in ` +
-        `code page 437: ${shown}`);
-    }
+    return { kept, refused };
   }
+
+  function refusedCharacters(refused) {
+    const shown = [...new Set(refused)].slice(0, 20).join(" ");
+    showNotice(`Left out ${refused.length} character${refused.length === 1 ? "" : "s"} with no byte in ` +
+      `code page 437: ${shown}`);
+  }
+
+  // The editor (web/editor/editor.mjs, CodeMirror): line numbers, undo,
+  // search, the findings and zopl's colours.
+  const editor = zoplEditor.create(element("editor"), {
+    keepText, onChange: scriptEdited, onRefused: refusedCharacters, label: "Script",
+  });
 
   // ---- line numbers and the checker's findings ----
 
@@ -289,88 +278,6 @@
     }
     return messages;
   }
-  // Where each line of the editor's text starts.
-  let lineStarts = [0];
-
-  function indexLines() {
-    const text = source.value;
-    lineStarts = [0];
-    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) lineStarts.push(at + 1);
-  }
-
-  const gutterLines = document.createElement("div");
-  gutterLines.className = "lines";
-  gutter.append(gutterLines);
-
-  // The width of a character of the editor's font, measured once it is laid out.
-  let characterWidth = 0;
-  function editorCharacterWidth() {
-    if (characterWidth > 0) return characterWidth;
-    const probe = document.createElement("span");
-    probe.className = "probe";
-    probe.textContent = "0".repeat(64);
-    marks.append(probe);
-    characterWidth = probe.getBoundingClientRect().width / 64;
-    probe.remove();
-    return characterWidth;
-  }
-
-  // The column after a line's last character, tabs at every 8 as the editor
-  // draws them; a line longer than the editor could show counts as that long.
-  const longestMeasured = 2000;
-  function lineEndColumn(line) {
-    const text = source.value;
-    const start = lineStarts[line - 1];
-    const next = line < lineStarts.length ? lineStarts[line] - 1 : text.length;
-    const end = Math.min(next, start + longestMeasured);
-    let column = 0;
-    for (let at = start; at < end; at++) column = text.charCodeAt(at) === 0x09 ? (column >> 3) * 8 + 8 : column + 1;
-    return column;
-  }
-
-  // Only the lines in view are drawn: their numbers, a mark on those with
-  // findings, and the findings' messages just after the lines' ends. A
-  // script of a million lines costs no more than a short one.
-  function drawView() {
-    const style = getComputedStyle(source);
-    const lineHeight = parseFloat(style.lineHeight) || 18;
-    const paddingTop = parseFloat(style.paddingTop) || 0;
-    const paddingLeft = parseFloat(style.paddingLeft) || 0;
-    const first = Math.max(0, Math.floor((source.scrollTop - paddingTop) / lineHeight));
-    const shown = Math.ceil(source.clientHeight / lineHeight) + 2;
-    const last = Math.min(lineStarts.length, first + shown);
-    const numbers = [];
-    const messages = [];
-    for (let line = first + 1; line <= last; line++) {
-      const number = document.createElement("div");
-      number.textContent = String(line);
-      const found = messagesOf(line);
-      if (found) {
-        number.className = "finding";
-        number.title = found.join("\n");
-        const message = document.createElement("div");
-        message.className = "message";
-        message.dataset.line = String(line);
-        message.textContent = found.join("; ");
-        message.style.top = `${paddingTop + (line - 1) * lineHeight - source.scrollTop}px`;
-        const column = lineEndColumn(line) + 3;
-        message.style.left = `${paddingLeft + column * editorCharacterWidth() - source.scrollLeft}px`;
-        messages.push(message);
-      }
-      numbers.push(number);
-    }
-    if (nextLine > first && nextLine <= last) {
-      const band = document.createElement("div");
-      band.className = "next-line";
-      band.dataset.line = String(nextLine);
-      band.style.top = `${paddingTop + (nextLine - 1) * lineHeight - source.scrollTop}px`;
-      messages.unshift(band);
-    }
-    gutterLines.replaceChildren(...numbers);
-    gutterLines.style.transform = `translateY(${paddingTop + first * lineHeight - source.scrollTop}px)`;
-    marks.replaceChildren(...messages);
-  }
-
   // The checker runs after a pause in typing, which grows with the time the
   // last check took, so that typing into a long script is never held up by
   // a check after each key.
@@ -417,7 +324,7 @@
       items.push(more);
     }
     findingsList.replaceChildren(...items);
-    drawView();
+    editor.setFindings(findings.byLine, messagesOf);
     lastCheckMilliseconds = performance.now() - started;
     body.dataset.checks = String(++checkCount);
   }
@@ -444,22 +351,11 @@
 
   // Brings a line into view and marks it (0 for none), without the focus.
   function showLine(line) {
-    if (line > 0 && line <= lineStarts.length) {
-      const lineHeight = parseFloat(getComputedStyle(source).lineHeight) || 18;
-      const top = (line - 1) * lineHeight;
-      if (top < source.scrollTop || top + lineHeight > source.scrollTop + source.clientHeight) {
-        source.scrollTop = Math.max(0, top - source.clientHeight / 3);
-      }
-    }
-    drawView();
+    editor.markLine(line);
   }
 
   function goToLine(line) {
-    if (line < 1 || line > lineStarts.length) return;
-    const at = lineStarts[line - 1];
-    const end = line < lineStarts.length ? lineStarts[line] - 1 : source.value.length;
-    source.focus();
-    source.setSelectionRange(at, end);
+    editor.selectLine(line);
   }
 
   // ---- zopl.js ----
@@ -523,7 +419,14 @@
       added.push(line);
     }
     transcript.append(...added);
-    for (let extra = transcript.childElementCount - limit; extra > 0; extra--) transcript.firstChild.remove();
+    const extra = transcript.childElementCount - limit;
+    if (extra > 0) {
+      // The oldest rows go in one cut, not one by one.
+      const oldest = document.createRange();
+      oldest.setStartBefore(transcript.firstChild);
+      oldest.setEndBefore(transcript.children[extra]);
+      oldest.deleteContents();
+    }
     scrolledShown = total;
     showNewest();
   }
@@ -635,10 +538,18 @@
 
   // Each row as runs of cells in one attribute; the cursor's cell is a run
   // of its own. A row is drawn again only when it has changed.
-  function drawScreen() {
+  // While lines run, the scrollback is drawn twice a second: the rows a
+  // print loop pushes off the screen come by the thousand between frames.
+  let transcriptAt = 0;
+
+  function drawScreen(whole = true) {
     if (!zopl) return;
-    if (running() && performance.now() - variablesAt > 250) showVariables();
-    drawTranscript();
+    const now = performance.now();
+    if (running() && now - variablesAt > 250) showVariables();
+    if (whole || now - transcriptAt > 500) {
+      transcriptAt = now;
+      drawTranscript();
+    }
     placeScreenKeys();
     const cells = zopl.HEAPU8.subarray(zopl._zoplCells(), zopl._zoplCells() + 2 * width * height);
     const cursorRow = zopl._zoplCursorVisible() ? zopl._zoplCursorRow() : -1;
@@ -846,7 +757,7 @@
     if (!frameRequest) {
       frameRequest = requestAnimationFrame(() => {
         frameRequest = 0;
-        drawScreen();
+        drawScreen(false);
       });
     }
   }
@@ -1277,13 +1188,6 @@
 
   // ---- wiring ----
 
-  source.addEventListener("beforeinput", keepToCodePage);
-  source.addEventListener("input", scriptEdited);
-  source.addEventListener("scroll", drawView);
-  window.addEventListener("resize", () => {
-    characterWidth = 0;
-    drawView();
-  });
   runButton.addEventListener("click", () => startRun(false));
   stepButton.addEventListener("click", () => goOn(true));
   stopButton.addEventListener("click", stopRun);
@@ -1319,6 +1223,10 @@
     run: () => startRun(false),
     variables: () => [...variablesBody.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     stop: stopRun,
+    editorText: () => editor.text(),
+    selectedText: () => editor.selectedText(),
+    markedLine: () => editor.markedLine(),
+    lineOf: (node) => editor.lineOf(node),
   };
 
   const loading = typeof createZoplModule === "function"

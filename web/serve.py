@@ -2,7 +2,8 @@
 """The built playground served on this machine only: serve.py FOLDER PORT.
 
 Each file goes out gzip-compressed, from the FILE.gz beside it that make
-playground makes, to a browser that takes gzip; as it is to any other. Port 0
+playground makes, to a browser that takes gzip; as it is to any other, or
+when its FILE.gz is older than it. Port 0
 picks a free one. The first line written names the address.
 """
 import http.server
@@ -17,7 +18,10 @@ class PlaygroundHandler(http.server.SimpleHTTPRequestHandler):
             path = os.path.join(path, "index.html")
         compressed = path + ".gz"
         takes_gzip = "gzip" in self.headers.get("Accept-Encoding", "")
-        if not (takes_gzip and os.path.isfile(path) and os.path.isfile(compressed)):
+        # A compressed copy older than its file is not the file.
+        fresh = (os.path.isfile(path) and os.path.isfile(compressed)
+                 and os.path.getmtime(compressed) >= os.path.getmtime(path))
+        if not (takes_gzip and fresh):
             return super().send_head()
         body = open(compressed, "rb")
         self.send_response(200)

@@ -27,10 +27,19 @@ WEB_FIRST_EXAMPLE = web/examples/hello.zopl
 WEB_EXAMPLES = $(WEB_FIRST_EXAMPLE) $(filter-out $(WEB_FIRST_EXAMPLE),$(sort $(wildcard web/examples/*.zopl))) \
 	$(sort $(wildcard examples/*.zopl))
 WEB_PAGE = $(addprefix $(WEB_OUT)/,index.html playground.js playground.css)
+# The editor: CodeMirror from npm (tests/web/node_modules.sh installs it at the
+# versions of web/editor/package-lock.json), bundled by esbuild into one file.
+WEB_EDITOR_MODULES = build/web-editor-node/node_modules
 
 .PHONY: web web-compressed playground
 
-web: $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_PAGE)
+web: $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_OUT)/editor.js $(WEB_PAGE)
+
+$(WEB_OUT)/editor.js: web/editor/editor.mjs web/editor/package-lock.json
+	@mkdir -p $(@D)
+	@sh tests/web/node_modules.sh editor >/dev/null
+	@NODE_PATH=$(WEB_EDITOR_MODULES) $(WEB_EDITOR_MODULES)/.bin/esbuild $< --bundle --format=iife \
+	  --minify --legal-comments=none --log-level=warning --outfile=$@
 
 $(WEB_OUT)/zopl.js: $(WEB_OBJECTS)
 	@mkdir -p $(@D)
@@ -64,7 +73,7 @@ $(WEB_OUT)/%: web/%
 	@cp $< $@
 
 # Each of the page's files gzip-compressed beside it, for web/serve.py to send.
-WEB_SERVED = $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_PAGE)
+WEB_SERVED = $(WEB_OUT)/zopl.js $(WEB_OUT)/examples.js $(WEB_OUT)/editor.js $(WEB_PAGE)
 web-compressed: $(WEB_SERVED:%=%.gz)
 
 $(WEB_OUT)/%.gz: $(WEB_OUT)/%

@@ -28,7 +28,7 @@ const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(value
 console.log("what the page loads (gzip at its default level):");
 let total = 0;
 let totalGzipped = 0;
-for (const name of ["index.html", "playground.css", "playground.js", "examples.js", "zopl.js"]) {
+for (const name of ["index.html", "playground.css", "playground.js", "examples.js", "editor.js", "zopl.js"]) {
   const bytes = fs.readFileSync(path.join(built, name));
   const gzipped = zlib.gzipSync(bytes).length;
   total += bytes.length;
@@ -93,7 +93,34 @@ for (const [what, line] of Object.entries(megabyte)) {
   }
   checkTimes[what] = times;
 }
+// A million-line script in the editor: from handing it over to the frame
+// after it is drawn, then keys typed at its end, each to the frame after it.
+const million = [];
+const keyTimes = [];
+for (let round = 0; round < rounds; round++) {
+  million.push(await page.evaluate(async () => {
+    const text = new TextEncoder().encode('print "a line of a long script"\n'.repeat(1000000));
+    const started = performance.now();
+    zoplPlayground.setScript(text, "million.zopl");
+    await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    return performance.now() - started;
+  }));
+  await page.focus(".cm-content");
+  await page.keyboard.down("Control");
+  await page.keyboard.press("End");
+  await page.keyboard.up("Control");
+  for (let key = 0; key < 20; key++) {
+    const started = process.hrtime.bigint();
+    await page.keyboard.press("x");
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+    keyTimes.push(Number(process.hrtime.bigint() - started) / 1e6);
+  }
+}
 await browser.close();
+console.log(`a 1,000,000-line script into the editor, to its first frame: ${median(million).toFixed(0)} ms ` +
+  `(${Math.min(...million).toFixed(0)} to ${Math.max(...million).toFixed(0)}); a key typed at its end, to the ` +
+  `next frame: ${median(keyTimes).toFixed(1)} ms median, ${Math.max(...keyTimes).toFixed(1)} ms at most ` +
+  `(${keyTimes.length} keys)`);
 const rate = (seconds) => Math.round(lines / seconds).toLocaleString("en");
 console.log(`${lines.toLocaleString("en")}-line print script in the page: ${median(wall).toFixed(3)} s, ` +
   `${rate(median(wall))} lines/s; in its slices alone ${median(busy).toFixed(3)} s, ` +

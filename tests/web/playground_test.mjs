@@ -326,28 +326,40 @@ await check("Stop ends a run at once, inside a wait or an entry", async () => {
 
 await check("the checker's findings show beside a mistyped line as it is typed, and go when it is put right", async () => {
   await page.evaluate(() => zoplPlayground.setScript(new Uint8Array(0), "typed.zopl"));
-  await page.focus("#source");
+  await page.focus(".cm-content");
   await page.keyboard.type('dim a\nprin "x"\nprint a\n');
   const message = "'prin' is not a statement: the line is ignored";
   // A check may come while the lines are typed; the one after the last key says this.
   await page.waitForFunction((message) => {
-    const mark = document.querySelector('#marks .message[data-line="2"]');
-    return mark && mark.textContent === message && document.querySelectorAll("#marks .message").length === 1;
+    const marks = document.querySelectorAll(".cm-finding");
+    return marks.length === 1 && marks[0].textContent === message;
   }, {}, message);
-  expectEqual(await page.$$eval("#marks .message", (marks) => marks.map((m) => [m.dataset.line, m.textContent])),
-    [["2", message]], "the message beside line 2");
-  expectEqual(await page.$$eval("#gutter .finding", (numbers) => numbers.map((n) => [n.textContent, n.title])),
-    [["2", message]], "the marked line number");
+  expectEqual(await page.$$eval(".cm-finding", (marks) => marks.map((m) => [zoplPlayground.lineOf(m), m.textContent])),
+    [[2, message]], "the message after line 2");
+  // Marked in the gutter and under the text, the message shown on hover.
+  expectEqual(await page.$$eval(".cm-lint-marker", (marks) => marks.length), 1, "the gutter's mark");
+  expectEqual(await page.$$eval(".cm-lintRange", (ranges) => ranges.map((r) => r.textContent)), ['prin "x"'],
+    "the text marked");
+  await page.hover(".cm-lintRange");
+  await page.waitForFunction((message) => [...document.querySelectorAll(".cm-tooltip .cm-diagnostic")]
+    .some((d) => d.textContent.includes(message)), {}, message);
+  // The line's words in zopl's colours.
+  expectEqual(await page.$$eval(".cm-line .tok-keyword", (words) => words.map((w) => w.textContent)),
+    ["dim", "print"], "statement words");
+  expectEqual(await page.$$eval(".cm-line .tok-string", (texts) => texts.map((t) => t.textContent)), [],
+    "no text coloured on an ignored line");
+  expectEqual(await page.$$eval(".cm-line .tok-comment", (lines) => lines.map((l) => l.textContent)), ['prin "x"'],
+    "the ignored line");
   expectEqual(await page.$$eval("#findings li button", (items) => items.map((item) => item.textContent)),
     [`line 2: ${message}`], "the list under the editor, each a button");
   await page.screenshot({ path: findingsScreenshot });
   console.log(`     ${path.relative(root, findingsScreenshot)}`);
   // The message stands after the line's text, on its row.
-  const [mark, editor] = await page.evaluate(() => [
-    document.querySelector("#marks .message").getBoundingClientRect().toJSON(),
-    document.getElementById("source").getBoundingClientRect().toJSON()]);
-  expect(mark.top > editor.top + 18 && mark.top < editor.top + 40, `the message on the second row: ${mark.top}`);
-  expect(mark.left > editor.left + 8 * 7, `the message after the line's text: ${mark.left}`);
+  const [mark, text] = await page.evaluate(() => [
+    document.querySelector(".cm-finding").getBoundingClientRect().toJSON(),
+    document.querySelector(".cm-lintRange").getBoundingClientRect().toJSON()]);
+  expect(Math.abs(mark.top - text.top) < 4, `the message on the line's row: ${mark.top}, ${text.top}`);
+  expect(mark.left > text.right, `the message after the line's text: ${mark.left}`);
   // "prin" becomes "print".
   await page.keyboard.down("Control");
   await page.keyboard.press("Home");
@@ -356,7 +368,7 @@ await check("the checker's findings show beside a mistyped line as it is typed, 
   await page.keyboard.press("End");
   for (let i = 0; i < 4; i++) await page.keyboard.press("ArrowLeft");
   await page.keyboard.type("t");
-  await page.waitForFunction(() => document.querySelectorAll("#marks .message, #findings li").length === 0);
+  await page.waitForFunction(() => document.querySelectorAll(".cm-finding, .cm-lint-marker, #findings li").length === 0);
   expectEqual(await page.evaluate(() => zoplPlayground.scriptBytes()),
     Array.from(Buffer.from('dim a\nprint "x"\nprint a\n')), "the script put right");
 });
@@ -377,8 +389,8 @@ await check("a 1 MB script with a finding on every line: all found, a hundred li
   const items = await page.$$eval("#findings li", (items) => items.map((item) => item.textContent));
   expectEqual(items.length, 101, "a hundred listed and a word about the rest");
   expectEqual(items[100], `and ${lines - 100} more, marked beside their lines`, "the word about the rest");
-  const marks = await page.$$eval("#marks .message", (marks) => marks.map((m) => Number(m.dataset.line)));
-  expect(marks.length > 0 && marks.length < 100 && marks[0] === 1, `marks for the lines in view: ${marks.length}`);
+  const marks = await page.$$eval(".cm-finding", (marks) => marks.map((m) => zoplPlayground.lineOf(m)));
+  expect(marks.length > 0 && marks.length < 200 && marks[0] === 1, `marks for the lines in view: ${marks.length}`);
 });
 
 await check("a link that cannot be read leaves the page working", async () => {
@@ -416,7 +428,7 @@ await check("open, edit and save keep a script's bytes, CR LF line ends included
     }
     // Lines typed into a CR LF script end in CR LF too.
     await openFile(page, crLf);
-    await page.focus("#source");
+    await page.focus(".cm-content");
     await page.keyboard.down("Control");
     await page.keyboard.press("End");
     await page.keyboard.up("Control");
@@ -438,8 +450,9 @@ await check("a million-line script runs in slices: line numbers drawn in view on
     zoplPlayground.setScript(new TextEncoder().encode(
       "print \"a line of a long script\"\n".repeat(lines) + "sleep 1000000000, 1\n"), "long.zopl");
   }, lines);
-  const numbers = await page.$$eval("#gutter .lines > div", (numbers) => numbers.map((n) => n.textContent));
-  expect(numbers.length > 0 && numbers.length < 100 && numbers[0] === "1", `gutter: ${numbers.length} numbers`);
+  const numbers = await page.$$eval(".cm-lineNumbers .cm-gutterElement", (numbers) =>
+    numbers.filter((n) => n.style.visibility !== "hidden").map((n) => n.textContent));
+  expect(numbers.length > 0 && numbers.length < 200 && numbers[0] === "1", `gutter: ${numbers.length} numbers`);
   const runs = Number(await page.evaluate(() => document.body.dataset.runs));
   await page.click("#run");
   // Keys typed ahead wait for an entry that never comes.
@@ -493,13 +506,13 @@ await check("a screenshot of the code page 437 example", async () => {
 // ---- the page as people use it: names, work kept, keys, output, phones ----
 
 const scriptOf = (text) => Array.from(Buffer.from(text, "latin1"));
-const editorText = (page) => page.$eval("#source", (source) => source.value);
+const editorText = (page) => page.evaluate(() => zoplPlayground.editorText());
 const fileName = (page) => page.$eval("#file-info", (info) => info.textContent.split(":")[0]);
 const menuShows = (page) => page.$eval("#examples", (menu) => menu.selectedOptions[0].textContent);
 
 // Types at the end of the editor's text, as a user would.
 async function typeAtEnd(page, text) {
-  await page.focus("#source");
+  await page.focus(".cm-content");
   await page.keyboard.down("Control");
   await page.keyboard.press("End");
   await page.keyboard.up("Control");
@@ -560,9 +573,17 @@ await check("an example replaces an edit only when the user says so", async () =
   expectEqual(await edited.evaluate(() => zoplPlayground.scriptBytes()),
     Array.from(fs.readFileSync(path.join(root, "web/examples/numbers.zopl"))), "the example, once said yes");
   expectEqual(await menuShows(edited), "numbers.zopl", "the menu");
+
   // An unedited example is replaced without a question.
   await edited.select("#examples", "waits.zopl");
   expectEqual(edited.asked.length, 2, "no question for an unedited example");
+  // Undo in the editor takes back each example chosen, and brings the edit back.
+  await edited.focus(".cm-content");
+  await edited.keyboard.down("Control");
+  await edited.keyboard.press("z");
+  await edited.keyboard.press("z");
+  await edited.keyboard.up("Control");
+  expectEqual(await editorText(edited), typed, "the edit after Undo");
   await edited.close();
 });
 
@@ -658,7 +679,7 @@ await check("the keyboard alone: Ctrl+Enter runs, Ctrl+C stops, Escape and Tab l
   const keys = await openPage();
   await keys.evaluate((bytes) => zoplPlayground.setScript(bytes, "keys.zopl"),
     scriptOf('print "ready"\ndim a\ninput "a"; a\nprint "got "; a\nsleep\nprint "after"\n'));
-  await keys.focus("#source");
+  await keys.focus(".cm-content");
   await keys.keyboard.down("Control");
   await keys.keyboard.press("Enter");
   await keys.keyboard.up("Control");
@@ -698,10 +719,8 @@ await check("the keyboard alone: Ctrl+Enter runs, Ctrl+C stops, Escape and Tab l
   await keys.waitForFunction(() => document.querySelector("#findings li button") !== null);
   await keys.focus("#findings li button");
   await keys.keyboard.press("Enter");
-  expectEqual(await keys.evaluate(() => {
-    const source = document.getElementById("source");
-    return [document.activeElement.id, source.value.slice(source.selectionStart, source.selectionEnd)];
-  }), ["source", 'prin "x"'], "the finding's line selected");
+  expectEqual(await keys.evaluate(() => [document.activeElement.className, zoplPlayground.selectedText()]),
+    ["cm-content", 'prin "x"'], "the finding's line selected");
   await keys.close();
 });
 
@@ -717,14 +736,15 @@ await check("every control shows a focus ring when the keyboard reaches it", asy
       // The editor and the screen draw the ring on their boxes.
       const box = focused.closest(".editor, #screen") || focused;
       const style = getComputedStyle(box);
-      return { id: focused.id || focused.tagName, style: style.outlineStyle, width: parseFloat(style.outlineWidth),
+      return { id: focused.id || focused.classList[0] || focused.tagName, style: style.outlineStyle,
+        width: parseFloat(style.outlineWidth),
         colour: style.outlineColor };
     });
     seen.push(ring.id);
     expect(ring.style !== "none" && ring.width >= 2 && !/rgba\(.*, 0\)$/.test(ring.colour),
       `a ring on ${ring.id}: ${JSON.stringify(ring)}`);
   }
-  for (const id of ["examples", "open", "save", "share", "source", "run", "screen-keys"]) {
+  for (const id of ["examples", "open", "save", "share", "cm-content", "run", "screen-keys"]) {
     expect(seen.includes(id), `${id} reached by Tab: ${seen.join(", ")}`);
   }
   await rings.close();
@@ -773,7 +793,7 @@ await check("every text stands out at least 4.5:1, in the light theme and the da
     await themed.emulateMediaFeatures([{ name: "prefers-color-scheme", value: theme }]);
     // A finding beside its line, in the gutter and listed; a notice; a run's output.
     await themed.evaluate((bytes) => zoplPlayground.setScript(bytes, "contrast.zopl"), scriptOf('print "x"\nprin "y"\n'));
-    await themed.waitForFunction(() => document.querySelector("#marks .message") !== null);
+    await themed.waitForFunction(() => document.querySelector(".cm-finding") !== null);
     await themed.evaluate(() => {
       const notice = document.getElementById("notice");
       notice.textContent = "A notice";
@@ -872,21 +892,23 @@ await check("Step runs a line at a time, marks the next, shows the variables new
     "dim a = 1\n' a comment, passed over\n\ndim b = 2.5\ndim a = 3\nprint \"a is \"; a\ndim c\ninput \"c\"; c\n" +
     "print \"c is \"; c\nprint \"end\"\n"));
   const view = () => steps.evaluate(() => [document.body.dataset.waiting,
-    document.querySelector("#marks .next-line") && document.querySelector("#marks .next-line").dataset.line,
+    zoplPlayground.markedLine(),
     zoplPlayground.variables()]);
   const step = async (waiting = "step") => {
     await steps.click("#step");
     await steps.waitForFunction((waiting) => document.body.dataset.waiting === waiting, {}, waiting);
   };
   await step();
-  expectEqual(await view(), ["step", "1", []], "before the first line");
+  expectEqual(await view(), ["step", 1, []], "before the first line");
+  expectEqual(await steps.$$eval(".cm-next-line", (lines) => lines.map((l) => [zoplPlayground.lineOf(l), l.textContent])),
+    [[1, "dim a = 1"]], "the line marked in the editor");
   await step();
-  expectEqual(await view(), ["step", "2", [["a", "1"]]], "after line 1");
+  expectEqual(await view(), ["step", 2, [["a", "1"]]], "after line 1");
   // The comment and the blank line are passed over in one step.
   await step();
-  expectEqual(await view(), ["step", "5", [["b", "2.5"], ["a", "1"]]], "after line 4");
+  expectEqual(await view(), ["step", 5, [["b", "2.5"], ["a", "1"]]], "after line 4");
   await step();
-  expectEqual(await view(), ["step", "6", [["a", "3"], ["b", "2.5"], ["a", "1"]]], "a declared again");
+  expectEqual(await view(), ["step", 6, [["a", "3"], ["b", "2.5"], ["a", "1"]]], "a declared again");
   await step();
   expectEqual(trimmed(await steps.evaluate(() => zoplPlayground.rows()))[0], "a is 3", "line 6 printed");
   await step();
@@ -895,13 +917,14 @@ await check("Step runs a line at a time, marks the next, shows the variables new
   await steps.keyboard.type("42");
   await steps.keyboard.press("Enter");
   await steps.waitForFunction(() => document.body.dataset.waiting === "step");
-  expectEqual(await view(), ["step", "9", [["c", "42"], ["a", "3"], ["b", "2.5"], ["a", "1"]]], "after the entry");
+  expectEqual(await view(), ["step", 9, [["c", "42"], ["a", "3"], ["b", "2.5"], ["a", "1"]]], "after the entry");
   // Run goes on to the end.
   await steps.click("#run");
   await steps.waitForFunction(() => document.body.dataset.state === "finished");
   expectEqual(trimmed(await steps.evaluate(() => zoplPlayground.rows())).slice(0, 4),
     ["a is 3", "c? 42", "c is 42", "end"], "the screen");
-  expectEqual(await steps.evaluate(() => document.querySelector("#marks .next-line")), null, "no mark after the end");
+  expectEqual(await steps.evaluate(() => [zoplPlayground.markedLine(), document.querySelector(".cm-next-line")]),
+    [0, null], "no mark after the end");
   // A run in steps, stopped.
   await step();
   await step();
@@ -920,7 +943,7 @@ await check("#embed=1 shows the editor and the screen alone, keeps nothing, and 
   await framed.waitForFunction(() => document.body.dataset.state === "finished");
   expectEqual(trimmed(await framed.evaluate(() => zoplPlayground.rows()))[0], "framed", "its run");
   const shown = (selector) => framed.$eval(selector, (element) => element.getClientRects().length > 0);
-  for (const selector of ["#source", "#screen", "#run", "#stop", "#open-full"]) {
+  for (const selector of ["#editor", "#screen", "#run", "#stop", "#open-full"]) {
     expect(await shown(selector), `${selector} shown`);
   }
   for (const selector of ["header", "#examples", "#open", "#save", "#share", "#variables-panel"]) {
@@ -984,7 +1007,7 @@ await check("make playground's server sends the files gzip-compressed, and the p
 await check("a character with no byte in code page 437 is refused with a word; a control character is its byte", async () => {
   const typed = await openPage();
   await typed.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
-  await typed.focus("#source");
+  await typed.focus(".cm-content");
   // As a paste or an on-screen keyboard gives text.
   const session = await typed.createCDPSession();
   await session.send("Input.insertText", { text: "print \"\u20ac A\u0001\u4e2d\ud83d\ude00\u0007\u001b\u0000B\"" });
