@@ -1,3 +1,4 @@
+// bitCast: std::bit_cast where the standard library has it, the built-in where not.
 #pragma once
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Short byte runs moved and packed in two overlapping end pieces.
 #pragma once
 
 #include <bit>

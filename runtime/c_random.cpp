@@ -1,3 +1,4 @@
+// CRandom: the C standard's example rand and srand, the same on every platform.
 #include "runtime/c_random.h"
 
 namespace zopl {

@@ -1,3 +1,4 @@
+// Clock: the run's timer in seconds, from the platform's clock source.
 #include "runtime/clock.h"
 
 namespace zopl {

@@ -1,3 +1,4 @@
+// Clock and ClockSource: the run's timer in seconds, and the platform clock behind it.
 #pragma once
 
 #include <memory>

@@ -1,3 +1,4 @@
+// A double to and from decimal characters, through the C library where the standard one lacks it.
 #include "runtime/double_chars.h"
 
 #include <cmath>

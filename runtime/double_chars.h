@@ -1,3 +1,4 @@
+// A double to and from decimal characters, in the "C" locale's form on every platform.
 #pragma once
 
 #include <charconv>

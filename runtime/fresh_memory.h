@@ -1,3 +1,4 @@
+// A hint that a large fresh block gets its pages at once, before it is written.
 #pragma once
 
 #include <cstddef>

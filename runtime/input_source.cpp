@@ -1,3 +1,4 @@
+// InputSource: stream mode's bytes and the entered line that "input" reads numbers from.
 #include "runtime/input_source.h"
 
 #include <algorithm>

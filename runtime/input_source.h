@@ -1,3 +1,4 @@
+// InputSource and ByteStream: where "input" reads its numbers from.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// Number text: a value as print shows it, and text read as a number.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// RandomService: the generator behind rnd, how it is seeded and reseeded.
 #include "runtime/random.h"
 
 #include "runtime/bit_cast.h"

@@ -1,3 +1,4 @@
+// RandomService: the generator behind rnd, how it is seeded and reseeded.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// keepStandardStreamsOpen: no file opened later takes a missing standard stream's place.
 #pragma once
 
 namespace zopl {

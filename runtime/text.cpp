@@ -1,3 +1,4 @@
+// Text: a byte string with value semantics, and its comparisons.
 #include "runtime/text.h"
 
 namespace zopl {

@@ -1,3 +1,4 @@
+// The POSIX clock source: CLOCK_MONOTONIC.
 #include <time.h>
 
 #include "runtime/clock.h"

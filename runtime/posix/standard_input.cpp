@@ -1,3 +1,4 @@
+// The POSIX standard input as a ByteStream: descriptor 0, read in blocks.
 #include <unistd.h>
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// POSIX: the standard streams a program was started without get the null device.
 #include "runtime/standard_streams.h"
 
 #include <fcntl.h>

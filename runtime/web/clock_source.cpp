@@ -1,3 +1,4 @@
+// The browser's clock source: the page's performance clock.
 #include <emscripten.h>
 
 #include "runtime/clock.h"

@@ -1,3 +1,4 @@
+// The browser's standard input: none, so a script in the default context finds it ended.
 #include "runtime/input_source.h"
 
 namespace zopl {

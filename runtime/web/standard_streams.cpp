@@ -1,3 +1,4 @@
+// The browser: its three standard streams are always there.
 #include "runtime/standard_streams.h"
 
 namespace zopl {

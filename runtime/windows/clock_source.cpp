@@ -1,3 +1,4 @@
+// The Windows clock source: the performance counter.
 #include <windows.h>
 
 #include "runtime/clock.h"

@@ -1,3 +1,4 @@
+// The Windows standard input as a ByteStream: the standard input handle, read in blocks.
 #include <windows.h>
 
 #include "runtime/input_source.h"

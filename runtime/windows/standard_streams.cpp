@@ -1,3 +1,4 @@
+// Windows: a standard handle is no number that a later file could take.
 #include "runtime/standard_streams.h"
 
 namespace zopl {
