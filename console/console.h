@@ -1,3 +1,4 @@
+// Console: a run context's console, its waits and line entries over the writer and key reader.
 #pragma once
 
 #include <cstddef>

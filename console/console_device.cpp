@@ -1,3 +1,4 @@
+// ConsoleDevice: the steady clock every device has unless it keeps its own.
 #include "console/console_device.h"
 
 #include <chrono>

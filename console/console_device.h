@@ -1,3 +1,4 @@
+// ConsoleDevice: the interface every console device has, and the types it speaks in.
 #pragma once
 
 #include <cstddef>

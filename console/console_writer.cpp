@@ -1,3 +1,4 @@
+// ConsoleWriter: print and cls on a console, or on a byte stream when the output is none.
 #include "console/console_writer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ConsoleWriter: print and cls on a console, or on a byte stream when the output is none.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The ASCII control bytes the console acts on, by name.
 #pragma once
 
 namespace zopl {

@@ -1,3 +1,4 @@
+// ControlHandlerSlot: a device's control handler, set on one thread and called on others.
 #include "console/control_handler_slot.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// ControlHandlerSlot: a device's control handler, set on one thread and called on others.
 #pragma once
 
 #include <mutex>

@@ -1,3 +1,4 @@
+// EmulatedConsole: a console device in memory, for tests, hosts and the page.
 #include "console/emulated_console.h"
 
 #include "console/key_layout.h"

@@ -1,3 +1,4 @@
+// EmulatedConsole: a console device in memory, for tests, hosts and the page.
 #pragma once
 
 #include <cstdint>

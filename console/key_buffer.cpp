@@ -1,3 +1,4 @@
+// KeyBuffer: the ring of key codes, and the key codes by name.
 #include "console/key_buffer.h"
 
 namespace zopl {

@@ -1,3 +1,4 @@
+// KeyBuffer: the ring of key codes, and the key codes by name.
 #pragma once
 
 #include <array>

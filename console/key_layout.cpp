@@ -1,3 +1,4 @@
+// KeyLayout: the US layout of our own, its virtual keys, scan codes and characters.
 #include "console/key_layout.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// KeyLayout: which key gives which character, and the virtual key numbers by name.
 #pragma once
 
 #include <cstdint>

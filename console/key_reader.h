@@ -1,3 +1,4 @@
+// KeyReader: a device's key events turned into key codes in the KeyBuffer.
 #pragma once
 
 #include <cstdint>

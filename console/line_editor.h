@@ -1,3 +1,4 @@
+// LineEditor: one line edited on the console, fed one key at a time.
 #pragma once
 
 #include <cstddef>

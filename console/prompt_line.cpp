@@ -1,3 +1,4 @@
+// readPromptLine: one line typed at a prompt, with its history.
 #include "console/prompt_line.h"
 
 #include "console/line_editor.h"

@@ -1,3 +1,4 @@
+// readPromptLine: one line typed at a prompt, with its history.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// ScreenBuffer: the screen model of cells, window, cursor and scroll.
 #pragma once
 
 #include <cstdint>

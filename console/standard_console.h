@@ -1,3 +1,4 @@
+// openStandardConsole: the device for the process's own streams, as the platform gives it.
 #pragma once
 
 #include <memory>

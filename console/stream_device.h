@@ -1,3 +1,4 @@
+// StreamDevice: a console device whose output is a stream of bytes, not a screen.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// TerminalCharset: what a VT terminal shows for each byte, and how.
 #include "terminal/terminal_charset.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// VtKeyDecoder: the bytes a VT terminal sends for keys, decoded into key events.
 #include "terminal/vt_key_decoder.h"
 
 #include <algorithm>

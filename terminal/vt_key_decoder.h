@@ -1,3 +1,4 @@
+// VtKeyDecoder: the bytes a VT terminal sends for keys, decoded into key events.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// VtRenderer: the screen model to VT bytes, only what changed, one write per flush.
 #include "terminal/vt_renderer.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// VtRenderer: the screen model to VT bytes, only what changed, one write per flush.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The Windows standard console: the Windows console device.
 #include "console/standard_console.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// WindowsConsole: the console device of the Windows console, through kernel32.
 #pragma once
 
 #include <mutex>

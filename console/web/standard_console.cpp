@@ -1,3 +1,4 @@
+// The browser's standard console: the page's default context writes to the standard output.
 #include "console/standard_console.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// AsideOutput: a host's lines for standard error, kept in order with the output.
 #include "terminal/posix/aside_output.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// Process signals while a device holds them, and HeldOutput, the output they push out.
 #pragma once
 
 #include <signal.h>

@@ -1,3 +1,4 @@
+// The POSIX standard console: a terminal device, or a stream device for files and pipes.
 #include "console/standard_console.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// writeAllTo: every byte written to a descriptor, through short and interrupted writes.
 #include "terminal/posix/standard_output.h"
 
 #include <poll.h>

@@ -1,3 +1,4 @@
+// writeAllTo: every byte written to a descriptor, through short and interrupted writes.
 #pragma once
 
 #include <string_view>

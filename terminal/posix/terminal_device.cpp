@@ -1,3 +1,4 @@
+// TerminalDevice: the console device of a VT terminal, the screen model mirrored onto it.
 #include "terminal/posix/terminal_device.h"
 
 #include "terminal/posix/process_signals.h"

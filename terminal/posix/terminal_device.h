@@ -1,3 +1,4 @@
+// TerminalDevice: the console device of a VT terminal, the screen model mirrored onto it.
 #pragma once
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// TerminalInput: the terminal's keyboard in raw mode, decoded into key events.
 #include "terminal/posix/terminal_input.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// TerminalInput: the terminal's keyboard in raw mode, decoded into key events.
 #pragma once
 
 #include <algorithm>
