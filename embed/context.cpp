@@ -1,3 +1,4 @@
+// zopl::Context and the free functions of the public face, over RunContext.
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>

@@ -1,3 +1,4 @@
+// What the public face's objects hold of the engine, and the errors they give a host.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// HostConsoleDevice: a host's own console seen as a console device.
 #include "embed/host_console_device.h"
 
 #include <chrono>

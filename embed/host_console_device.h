@@ -1,3 +1,4 @@
+// HostConsoleDevice: a host's own console seen as a console device.
 #pragma once
 
 #include <cstddef>

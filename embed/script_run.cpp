@@ -1,3 +1,4 @@
+// zopl::ScriptRun over Script: making a run, stepping it, its variables and hooks.
 #include <atomic>
 #include <cerrno>
 #include <mutex>

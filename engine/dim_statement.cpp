@@ -1,3 +1,4 @@
+// The dim statement: declarations, their values and what they refuse.
 #include <string_view>
 
 #include "engine/script.h"

@@ -1,3 +1,4 @@
+// FileTable: the script files a run opens, read in text mode by our own reader.
 #include "engine/file_table.h"
 
 #include "runtime/byte_copy.h"

@@ -1,3 +1,4 @@
+// LineSource: lines a Script takes from memory, a prompt or a host instead of a file.
 #include "engine/line_source.h"
 
 #include <string_view>

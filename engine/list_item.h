@@ -1,3 +1,4 @@
+// ListItem: one item of a print or input list, read where it lies in the line.
 #pragma once
 
 #include <cstdint>

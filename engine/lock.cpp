@@ -1,3 +1,4 @@
+// Lock: the waits and hand-overs of a lock that some thread had to wait for.
 #include "engine/lock.h"
 
 namespace zopl {

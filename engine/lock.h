@@ -1,3 +1,4 @@
+// Lock: one holder at a time, an atomic exchange when free, no owner.
 #pragma once
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// NamePrefetch: the names of lines ahead asked of a large scope before they run.
 #include "engine/name_prefetch.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// NamePrefetch: the names of lines ahead asked of a large scope before they run.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// RunContext: everything a run reaches outside the engine, in one place.
 #include "engine/run_context.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// RunContext: everything a run reaches outside the engine, in one place.
 #pragma once
 
 #include <cstdint>

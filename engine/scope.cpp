@@ -1,3 +1,4 @@
+// Scope: a table of script variables, its index of names and its lock.
 #include "engine/scope.h"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// Script: one run of one script, the step, its waits and entries.
 #include "engine/script.h"
 
 #include <limits>

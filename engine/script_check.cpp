@@ -1,3 +1,4 @@
+// The checker behind --check: what a script's lines do that they most likely do not mean.
 #include "engine/script_check.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The statement handlers the step dispatches to.
 #pragma once
 
 #include <cstdint>

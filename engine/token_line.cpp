@@ -1,3 +1,4 @@
+// TokenLine: a line split into tokens, each a span of the line.
 #include "engine/token_line.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// TokenLine: a line split into tokens, each a span of the line.
 #pragma once
 
 #include <cstdint>

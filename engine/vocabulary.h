@@ -1,3 +1,4 @@
+// The words of the language: statement words, refused names, built-in names.
 #pragma once
 
 #include <array>

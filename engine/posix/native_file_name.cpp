@@ -1,3 +1,4 @@
+// POSIX: a script's file name with its backslashes as slashes.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

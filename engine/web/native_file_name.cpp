@@ -1,3 +1,4 @@
+// The browser: a script's file name with its backslashes as slashes.
 #include <algorithm>
 
 #include "engine/file_table.h"

@@ -1,3 +1,4 @@
+// Windows: a script's file name as written, both separators being Windows' own.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
