@@ -1,3 +1,4 @@
+// Tests of the console operations: print, cls, an entry and the waits on a console.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Tests of the console's waits and line entries, keys scripted on an emulated console.
 #include <gtest/gtest.h>
 
 #include <functional>

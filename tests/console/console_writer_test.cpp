@@ -1,3 +1,4 @@
+// Tests of ConsoleWriter: control bytes, placing, zones, scrolling and byte streams.
 #include "console/console_writer.h"
 
 #include <gtest/gtest.h>

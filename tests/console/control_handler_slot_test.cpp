@@ -1,3 +1,4 @@
+// Tests of ControlHandlerSlot: a handler called from other threads.
 #include "console/control_handler_slot.h"
 
 #include <gtest/gtest.h>

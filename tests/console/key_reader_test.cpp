@@ -1,3 +1,4 @@
+// Tests of KeyBuffer and KeyReader: key events turned into key codes.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of KeyReader with control events arriving on another thread.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of LineEditor: one line edited key by key on an emulated console.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -1,3 +1,4 @@
+// Tests of ScreenBuffer against a plain grid of rows.
 #include "console/screen_buffer.h"
 
 #include <gtest/gtest.h>

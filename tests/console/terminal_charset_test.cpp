@@ -1,3 +1,4 @@
+// Tests of TerminalCharset: what a VT terminal is shown for each byte.
 #include "terminal/terminal_charset.h"
 
 #include <gtest/gtest.h>

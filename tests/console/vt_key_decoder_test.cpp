@@ -1,3 +1,4 @@
+// Tests of VtKeyDecoder: the bytes of key presses decoded into key events.
 #include "terminal/vt_key_decoder.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of VtRenderer, drawn into a small VT terminal of the test's own.
 #include "terminal/vt_renderer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the writer on EmulatedConsole, and of the emulated console's input.
 #include <gtest/gtest.h>
 
 #include <atomic>

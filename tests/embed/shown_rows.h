@@ -1,3 +1,4 @@
+// shownRows: an emulated screen's rows up to the last that holds anything.
 #pragma once
 
 #include <zopl/zopl.h>

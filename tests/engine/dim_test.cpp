@@ -1,3 +1,4 @@
+// Tests of the dim statement, a script's text at a time.
 #include <gtest/gtest.h>
 
 #include <filesystem>

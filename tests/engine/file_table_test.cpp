@@ -1,3 +1,4 @@
+// Tests of FileTable: files opened and read in text mode as a Script reads them.
 #include "engine/file_table.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of ListItem: worked examples of how print and input read an item.
 #include "engine/list_item.h"
 
 #include <gtest/gtest.h>

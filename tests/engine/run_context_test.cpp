@@ -1,3 +1,4 @@
+// Tests of RunContext: runs in contexts of their own, apart from the default one.
 #include "engine/run_context.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Scope: declarations, lookups, the index and the chain of scopes.
 #include "engine/scope.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of Scope and Lock with many threads at once.
 #include <gtest/gtest.h>
 
 #include <atomic>

@@ -1,3 +1,4 @@
+// Tests of Script: the step over script files, hooks, limits, stops and waits.
 #include "engine/script.h"
 
 #include <gtest/gtest.h>

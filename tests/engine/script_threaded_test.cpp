@@ -1,3 +1,4 @@
+// Tests of Script stepped, stopped and read from several threads.
 #include <gtest/gtest.h>
 
 #include <atomic>

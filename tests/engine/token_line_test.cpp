@@ -1,3 +1,4 @@
+// Tests of TokenLine: where the split puts each token of a line.
 #include "engine/token_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the vocabulary: statement words, refused names and built-ins.
 #include "engine/vocabulary.h"
 
 #include <gtest/gtest.h>

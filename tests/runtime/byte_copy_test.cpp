@@ -1,3 +1,4 @@
+// Tests of the end-piece copies and packing against memcpy.
 #include "runtime/byte_copy.h"
 
 #include <gtest/gtest.h>

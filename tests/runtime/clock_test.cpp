@@ -1,3 +1,4 @@
+// Tests of Clock and the platform's clock source.
 #include "runtime/clock.h"
 
 #include <gtest/gtest.h>

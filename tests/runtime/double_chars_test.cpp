@@ -1,3 +1,4 @@
+// Tests of the double conversions against the standard library's own.
 #include "runtime/double_chars.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of InputSource: the numbers "input" reads from lines and streams.
 #include "runtime/input_source.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of number text: worked examples, edges and round trips.
 #include "runtime/number_text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of RandomService: draws, seeds and reseeds against known values.
 #include "runtime/random.h"
 
 #include <gtest/gtest.h>

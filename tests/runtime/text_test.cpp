@@ -1,3 +1,4 @@
+// Tests of Text: bytes, copies and comparisons.
 #include "runtime/text.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Emulated screens for tests: made to a size, and compared with the expected rows.
 #pragma once
 
 #include <gtest/gtest.h>

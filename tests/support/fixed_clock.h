@@ -1,3 +1,4 @@
+// FixedClock: a clock that always reads the same seconds.
 #pragma once
 
 #include "runtime/clock.h"

@@ -1,3 +1,4 @@
+// KeyScript: the key events of a user's typing, fed to an emulated console.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Room for a test to hold many files open at once.
 #pragma once
 
 // Room for a test to hold `count` files open at once, where the program may

@@ -1,3 +1,4 @@
+// ProcessRun: one run of a built program on real files and streams.
 #pragma once
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// ProcessState: what a process keeps of its signals and threads, to compare before and after.
 #pragma once
 
 // What a process keeps about its signals and threads, as far as a library

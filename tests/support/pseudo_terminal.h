@@ -1,3 +1,4 @@
+// PseudoTerminal: a pseudo-terminal for tests of the terminal code.
 #pragma once
 
 #include <optional>

@@ -1,3 +1,4 @@
+// Script cases: a .zopl file with what it reads and must do in its comments.
 #include "support/script_case.h"
 
 #include <algorithm>

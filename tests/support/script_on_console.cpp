@@ -1,3 +1,4 @@
+// ScriptOnConsole: a script run in a context of its own on an emulated console.
 #include "support/script_on_console.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// TempDir: a directory of its own, removed with everything in it.
 #include "support/temp_dir.h"
 
 #include <chrono>
