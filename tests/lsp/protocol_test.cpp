@@ -143,6 +143,9 @@ TEST_F(OpenScript, RepublishesAfterFullAndIncrementalChanges) {
   published = server.diagnostics(uri);
   EXPECT_EQ(published["diagnostics"][0]["message"], "'of story' is ignored: 'end' takes nothing");
   EXPECT_EQ(published["diagnostics"][0]["range"], range(0, 4, 12));
+  // A save changes nothing: the document is the one the changes made.
+  server.notify("textDocument/didSave", {{"textDocument", {{"uri", uri}}}});
+  EXPECT_NE(hoverText(0, 1).find("Stops the script."), std::string::npos);
 }
 
 TEST_F(OpenScript, ChecksABurstOfChangesOnce) {
