@@ -1,12 +1,16 @@
 // What a key costs the line editor as the line grows: the time per key of an
 // entry of 10k, 100k and 1M keys typed at its end (flat when typing at the
-// end costs the same however long the line is), and the same keys typed
-// ahead and taken by one advance-sized share after another.
+// end costs the same however long the line is), the same keys taken by one
+// advance-sized share after another, and the memory a key typed ahead takes
+// in the queue.
 #include <benchmark/benchmark.h>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "console/console.h"
 #include "console/emulated_console.h"
@@ -59,8 +63,24 @@ void slowestShare(benchmark::State& state) {
   state.counters["slowest_share_us"] = slowest;
 }
 
+// The heap bytes per key of 16 MB of keys typed ahead, none taken yet.
+void queuedKeyBytes(benchmark::State& state) {
+  const std::string keys(16u << 20, '7');
+  double perKey = 0;
+  for (auto _ : state) {
+    const std::size_t before = mallinfo2().uordblks;
+    zopl::EmulatedConsole console(80, 25, zopl::ScreenSharing{.locked = true, .realTime = true});
+    const std::size_t taken = console.typeKeys(keys);
+    const std::size_t after = mallinfo2().uordblks;
+    perKey = static_cast<double>(after - before) / static_cast<double>(taken);
+    benchmark::DoNotOptimize(taken);
+  }
+  state.counters["bytes_per_key"] = perKey;
+}
+
 }  // namespace
 
+BENCHMARK(queuedKeyBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(keysAtTheEnd)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(slowestShare)
     ->Arg(10'000)
