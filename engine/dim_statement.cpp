@@ -62,7 +62,8 @@ void runDim(Script& script, const TokenLine& tokens) {
     }
     scope.addVariable(name, value);
     ++i;
-    if (!dimListGoesOn(tokens, i)) return;
+    // A declaration past the host's limits ends the list: the step ends the run.
+    if (!dimListGoesOn(tokens, i) || script.pastLimits()) return;
   }
 }
 

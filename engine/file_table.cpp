@@ -350,6 +350,24 @@ bool FileTable::readLineUnlessAtEnd(int number, Text& line) {
   return true;
 }
 
+bool FileTable::readLineUnlessAtEnd(int number, Text& line, std::size_t mostBytes) {
+  TextFileReader* open = reader(number);
+  if (open == nullptr || open->atEnd()) return false;
+  if (open->takeWholeLine(line.str(), pieceLimit)) return true;
+  std::string& bytes = line.str();
+  bytes.clear();
+  if (mostBytes >= lineLimit_) {
+    readLineInPieces(*open, bytes);
+    return true;
+  }
+  try {
+    readPieces(*open, bytes, mostBytes);
+  } catch (const std::bad_alloc&) {
+    bytes.assign(mostBytes + 1, ' ');
+  }
+  return true;
+}
+
 // Any line: one longer than a piece, one that ends at the end of the data
 // or at a byte 0x1A, one whose line end lies beyond the buffered bytes.
 void FileTable::readLineInPieces(TextFileReader& open, std::string& bytes) {

@@ -75,6 +75,11 @@ class FileTable {
   // readLine of a file that is not at its end; false, with nothing read,
   // when atEndOfFile is true.
   bool readLineUnlessAtEnd(int number, Text& line);
+  // The same, reading no further into a long line than `mostBytes` and one
+  // more: a line longer than that comes back cut there (longer than
+  // `mostBytes`, so that the caller sees it is past its limit), the rest of
+  // it unread.
+  bool readLineUnlessAtEnd(int number, Text& line, std::size_t mostBytes);
   // The bytes the next reads will deliver that are already buffered, as they
   // lie in the file (line ends and all), with the file offset of the first;
   // valid until the next read. A reader may look ahead in them.

@@ -198,7 +198,10 @@ template <bool plain>
     // The test for the end and the read in one look at the file.
     bool ended = false;
     tokens_.splitRead([this, &ended](Text& line) {
-      ended = !context_.files().readLineUnlessAtEnd(fileNumber, line);
+      // A run with a limit of text reads a line no further than the limit.
+      ended = !plain && limits_.textBytes != 0
+                  ? !context_.files().readLineUnlessAtEnd(fileNumber, line, limits_.textBytes)
+                  : !context_.files().readLineUnlessAtEnd(fileNumber, line);
     });
     if (ended) return endAt(StepState::finished);
   }

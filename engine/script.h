@@ -116,6 +116,10 @@ class Script {
   Variable* lookupVariable(const Text& name);
   RunContext& context() const { return context_; }
 
+  // For "dim": whether the run holds more than its limits allow, so that a
+  // declaration goes no further.
+  bool pastLimits() { return limited_ && (overVariables() || overText()); }
+
   // For the statements: an entry for the "input" item at `item` begins, and
   // true comes back when it ended at once; otherwise the statement returns,
   // and continueInput(item) carries it on once the entry has ended.

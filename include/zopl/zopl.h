@@ -403,9 +403,9 @@ class ZOPL_API ScriptRun {
   // ends the run as failed). An empty function removes the hook.
   void setLineHook(std::function<void(const LineInfo&)> hook);
   // Past a limit the run ends with the state that names it: before a line
-  // too long to hold runs, or after the declaration that went past (so the
-  // run holds that declaration's variables, one more than the limit for a
-  // "dim" of one name).
+  // too long to hold runs (read no further than the limit), or after the
+  // name of a "dim" that went past (the run then holds one variable more
+  // than the limit, and the rest of that "dim" is not declared).
   void setLimits(Limits limits);
 
   bool finished() const;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "shown_rows.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -343,4 +344,33 @@ TEST(Misuse, AHostConsoleHearsOfClsAndReportsAFailedWriteWithoutThrowing) {
   EXPECT_EQ(clears, 1) << "no cls reaches a console whose output has failed";
   EXPECT_EQ(told, std::vector<std::error_code>{std::make_error_code(std::errc::broken_pipe)});
   EXPECT_EQ(context.outputError(), std::make_error_code(std::errc::broken_pipe));
+}
+
+// A limit bounds the work, not only its result: a dim stops at the name
+// that goes past the count, and a line is read no further than the bytes.
+TEST(Misuse, LimitsStopTheWorkWhereItGoesPast) {
+  std::string names = "dim";
+  for (int name = 0; name < 200000; ++name) names += " v" + std::to_string(name);
+  zopl::Context context = zopl::Context::emulated();
+  zopl::ScriptRun dim = zopl::ScriptRun::fromText(names + "\ndim after\n", context);
+  dim.setLimits({10, 0});
+  dim.run();
+  EXPECT_EQ(dim.state(), RunState::variableLimit);
+  EXPECT_EQ(dim.variableCount(), 11u) << "the name that went past, and none after it";
+
+  zopl::TempDir folder;
+  const std::string longLine = "print \"" + std::string(4 << 20, 'x') + "\"\n";
+  const auto path = folder.write("long.zopl", "dim a = 1\n" + longLine + "dim b = 2\n");
+  for (const bool fromFile : {true, false}) {
+    SCOPED_TRACE(fromFile ? "file" : "text");
+    zopl::Context screen = zopl::Context::emulated();
+    zopl::ScriptRun run = fromFile ? zopl::ScriptRun::fromFile(path.string(), screen)
+                                   : zopl::ScriptRun::fromText("dim a = 1\n" + longLine, screen);
+    run.setLimits({0, 1000});
+    run.run();
+    EXPECT_EQ(run.state(), RunState::textLimit);
+    EXPECT_EQ(run.variable("a"), 1);
+    EXPECT_EQ(run.lineNumber(), 2);
+    EXPECT_EQ(shownRows(screen), Rows()) << "the long line did not run";
+  }
 }
