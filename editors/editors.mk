@@ -19,6 +19,7 @@ editors: editors-grammar
 	@sed -i 's/"version": "[0-9.]*"/"version": "$(EDITORS_VERSION)"/' $(EDITORS_EXTENSION)/package.json
 	@cd $(EDITORS_EXTENSION) && ../../editors-node/node_modules/.bin/vsce package --no-git-tag-version \
 		--out ../zopl-$(EDITORS_VERSION).vsix > ../vsce.log 2>&1 || { cat ../vsce.log; exit 1; }
+	@sh editors/tests/vsix_loads.sh $(EDITORS_OUT)/zopl-$(EDITORS_VERSION).vsix
 	@ls -l $(EDITORS_OUT)/zopl-$(EDITORS_VERSION).vsix | awk '{ print $$9 ": " $$5 " bytes" }'
 
 editors-grammar:
