@@ -18,6 +18,8 @@ constexpr std::string_view unclosedStart = "unclosed quote:";
 constexpr std::string_view dataEndStart = "a byte 0x1A";
 constexpr std::string_view byteOrderMarkStart = "the file starts with a byte-order mark";
 constexpr std::string_view zeroByteStart = "the line holds a zero byte";
+constexpr std::string_view gluedEquals =
+    "is declared as one name: '=' counts only as a word of its own";
 // A message shows this many bytes of a text at most, then "...".
 constexpr std::size_t shownLength = 40;
 
@@ -165,6 +167,13 @@ std::vector<Diagnostic> diagnose(const Document& document) {
       diagnostic.span = byteSpan(line, text, '\0');
     } else {
       diagnostic.span = finder->find(line, message);
+      // A name with an "=" in it: the glued "=" is what is at fault.
+      if (message.find(gluedEquals) != std::string_view::npos) {
+        const std::size_t equals =
+            text.substr(diagnostic.span.start, diagnostic.span.length).find('=');
+        if (equals != std::string_view::npos)
+          diagnostic.span = {line, diagnostic.span.start + equals, 1};
+      }
     }
     diagnostics.push_back(std::move(diagnostic));
   }

@@ -20,7 +20,7 @@ cp "$root/tests/lsp/fixtures/mistakes.zopl" "$work/mistakes.zopl"
 
 cat >"$work/expected" <<'END'
 filetype zopl
-3:5-3:13 warning zopl: 'limit=10' is declared as one name: '=' counts only as a word of its own, between blanks
+3:10-3:11 warning zopl: 'limit=10' is declared as one name: '=' counts only as a word of its own, between blanks
 4:1-4:5 warning zopl: 'prnt' is not a statement: the line is ignored
 5:7-5:14 warning zopl: '"a";"b"' is one item (a ';' needs a blank after it to end an item): it writes 'a";"b'
 6:9-6:14 warning zopl: '12abc' reads as 12: the number ends before 'abc'

@@ -83,7 +83,7 @@ TEST_F(OpenScript, PublishesEachCommonMistakeOnThePartAtFault) {
   const json published = server.diagnostics(uri);
   EXPECT_EQ(published["version"], 1);
   const std::vector<Expected> expected = {
-      {2, 4, 12,
+      {2, 9, 10,
        "'limit=10' is declared as one name: '=' counts only as a word of its own, between blanks"},
       {3, 0, 4, "'prnt' is not a statement: the line is ignored"},
       {4, 6, 13,
