@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -80,10 +81,9 @@ void EmulatedConsole::keepRowsScrolledOff(CellRect area, int rows) {
     }
     const std::size_t slot = (scrolledFirst_ + scrolledCount_) % scrolledLimit_;
     ++scrolledCount_;
-    for (int column = 0; column < width; ++column) {
-      scrolled_[slot * width + column] =
-          screen_.cell({static_cast<int16_t>(column), static_cast<int16_t>(shown.top + row)});
-    }
+    const std::span<const ScreenCell> cells = screen_.row(shown.top + row);
+    std::copy(cells.begin(), cells.end(),
+              scrolled_.begin() + static_cast<std::ptrdiff_t>(slot * width));
   }
 }
 

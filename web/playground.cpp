@@ -51,15 +51,10 @@ class Playground {
     context_->setClock(pageMilliseconds);
     context_->keepScrolledRows(scrollbackRows);
     run_.emplace(zopl::ScriptRun::fromText(script, *context_));
-    run_->setLineHook([this](const zopl::LineInfo& line) {
-      toldLine_ = line.line;
-      toldRuns_ = line.runs;
-    });
+    hooked_ = false;
     toldLine_ = 0;
     toldRuns_ = false;
     state_ = zopl::RunState::ranLine;
-    scrolled_.assign(static_cast<std::size_t>(2 * screenWidth * scrollbackRows), 0);
-    scrolledTotal_ = 0;
     readScreen();
   }
 
@@ -84,6 +79,15 @@ class Playground {
   // milliseconds are over. The page steps through a script with it.
   zopl::RunState step(double milliseconds) {
     if (!run_ || ends(state_)) return state_;
+    // Hooked only once the run is stepped: a run with a line hook takes
+    // the slower road through each line.
+    if (!hooked_) {
+      hooked_ = true;
+      run_->setLineHook([this](const zopl::LineInfo& line) {
+        toldLine_ = line.line;
+        toldRuns_ = line.runs;
+      });
+    }
     const double end = emscripten_get_now() + milliseconds;
     do {
       const int before = toldLine_;
@@ -138,17 +142,21 @@ class Playground {
   // Character and attribute of each cell, row by row, as the last slice left them.
   const std::uint8_t* cells() const { return cells_.data(); }
 
-  // How many rows have scrolled off the screen in this run, and the cells
-  // of one of them by its number from 0: null for one no longer kept.
-  double scrolledTotal() const { return static_cast<double>(scrolledTotal_); }
-  const std::uint8_t* scrolledRow(double number) const {
-    if (number < 0 || number >= static_cast<double>(scrolledTotal_) ||
-        number < static_cast<double>(scrolledTotal_) - scrollbackRows) {
-      return nullptr;
+  // Takes the rows that scrolled off the screen since the last take (the
+  // newest scrollbackRows of them), oldest first, into scrolledCells(); gives
+  // their count. The page takes them when it draws, not after every slice.
+  int takeScrolledRows() {
+    scrolled_.clear();
+    if (!context_) return 0;
+    const std::vector<zopl::Context::Cell> taken = context_->takeScrolledRows();
+    scrolled_.reserve(2 * taken.size());
+    for (const zopl::Context::Cell& cell : taken) {
+      scrolled_.push_back(cell.character);
+      scrolled_.push_back(cell.attribute);
     }
-    const auto slot = static_cast<std::size_t>(number) % scrollbackRows;
-    return scrolled_.data() + 2 * screenWidth * slot;
+    return static_cast<int>(taken.size() / screenWidth);
   }
+  const std::uint8_t* scrolledCells() const { return scrolled_.data(); }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -156,7 +164,6 @@ class Playground {
  private:
   void readScreen() {
     if (!context_) return;
-    keepScrolledRows();
     std::uint8_t* cell = cells_.data();
     for (int row = 0; row < screenHeight; ++row) {
       for (int column = 0; column < screenWidth; ++column) {
@@ -170,27 +177,15 @@ class Playground {
     cursorVisible_ = context_->cursorVisible();
   }
 
-  void keepScrolledRows() {
-    const std::vector<zopl::Context::Cell> taken = context_->takeScrolledRows();
-    for (std::size_t row = 0; row * screenWidth < taken.size(); ++row, ++scrolledTotal_) {
-      std::uint8_t* cell = scrolled_.data() + 2 * screenWidth * (scrolledTotal_ % scrollbackRows);
-      for (int column = 0; column < screenWidth; ++column) {
-        const zopl::Context::Cell& shown = taken[row * screenWidth + column];
-        *cell++ = shown.character;
-        *cell++ = shown.attribute;
-      }
-    }
-  }
-
   std::optional<zopl::Context> context_;
   // Declared after the context it runs in, so that it goes first.
   std::optional<zopl::ScriptRun> run_;
   zopl::RunState state_ = zopl::RunState::finished;
   // A blank screen in the console's colours until the first run.
   std::vector<std::uint8_t> cells_ = blankCells();
-  // A ring of the last scrollbackRows rows that scrolled off, as cells.
+  // The rows of the last take, a character and an attribute per cell.
   std::vector<std::uint8_t> scrolled_;
-  std::uint64_t scrolledTotal_ = 0;
+  bool hooked_ = false;
   int toldLine_ = 0;
   bool toldRuns_ = false;
   int cursorRow_ = 0;
@@ -291,11 +286,13 @@ EMSCRIPTEN_KEEPALIVE int zoplLineNumber() {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplCells() {
   return playground().cells();
 }
-EMSCRIPTEN_KEEPALIVE double zoplScrolledTotal() {
-  return playground().scrolledTotal();
+// The rows scrolled off since the last call, oldest first: their count; the
+// cells are at zoplScrolledCells() until the next call.
+EMSCRIPTEN_KEEPALIVE int zoplTakeScrolledRows() {
+  return playground().takeScrolledRows();
 }
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplScrolledRow(double number) {
-  return playground().scrolledRow(number);
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplScrolledCells() {
+  return playground().scrolledCells();
 }
 EMSCRIPTEN_KEEPALIVE int zoplScrollbackRows() {
   return scrollbackRows;

@@ -407,17 +407,18 @@
   }
 
   function drawTranscript() {
-    const total = zopl._zoplScrolledTotal();
-    if (total === scrolledShown) return;
+    const count = zopl._zoplTakeScrolledRows();
+    if (count === 0) return;
     const limit = zopl._zoplScrollbackRows();
+    const cells = zopl.HEAPU8.subarray(zopl._zoplScrolledCells(), zopl._zoplScrolledCells() + 2 * width * count);
     const added = [];
-    for (let number = Math.max(scrolledShown, total - limit); number < total; number++) {
-      const at = zopl._zoplScrolledRow(number);
+    for (let row = Math.max(0, count - limit); row < count; row++) {
       const line = document.createElement("div");
       line.className = "line";
-      line.textContent = rowText(zopl.HEAPU8.subarray(at, at + 2 * width));
+      line.textContent = rowText(cells.subarray(2 * width * row, 2 * width * (row + 1)));
       added.push(line);
     }
+    if (count >= limit) transcript.replaceChildren();
     transcript.append(...added);
     const extra = transcript.childElementCount - limit;
     if (extra > 0) {
@@ -427,7 +428,7 @@
       oldest.setEndBefore(transcript.children[extra]);
       oldest.deleteContents();
     }
-    scrolledShown = total;
+    scrolledShown += count;
     showNewest();
   }
 
@@ -524,7 +525,7 @@
   let announcedAt = { scrolled: 0, row: 0 };
 
   function announceOutput() {
-    const scrolledNow = zopl._zoplScrolledTotal();
+    const scrolledNow = scrolledShown;
     const cursorRow = zopl._zoplCursorRow();
     const fromScrolled = [...transcript.children].slice(
       Math.max(0, transcript.childElementCount - (scrolledNow - announcedAt.scrolled)))
