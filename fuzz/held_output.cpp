@@ -17,7 +17,7 @@
 #include <string>
 
 #include "console/console_device.h"
-#include "terminal/posix/process_signals.h"
+#include "terminal/posix/held_output.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string_view>
 
-#include "terminal/posix/process_signals.h"
+#include "terminal/posix/held_output.h"
 
 namespace zopl {
 

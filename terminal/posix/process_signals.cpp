@@ -1,4 +1,4 @@
-// Process signals while a device holds them, and HeldOutput, the output they push out.
+// Process signals while a device holds them: the terminal put back and the held output pushed out.
 #include "terminal/posix/process_signals.h"
 
 #include <poll.h>
@@ -14,6 +14,7 @@
 #include <iterator>
 #include <mutex>
 
+#include "terminal/posix/held_output.h"
 #include "terminal/posix/standard_output.h"
 #include "terminal/vt_renderer.h"
 
@@ -291,98 +292,12 @@ void endProgram(int signalNumber) {
   endNow(signalNumber);
 }
 
-HeldOutput::HeldOutput(std::size_t capacity, int fd)
-    : bytes_(new char[capacity]), capacity_(capacity), fd_(fd) {
-  struct stat status {};
-  takesWholeBlocks_ = fstat(fd_, &status) == 0 &&
-                      (S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd_) == 0));
-  heldFor(fd_).store(this);
+void publishHeldOutput(int fd, HeldOutput* held) {
+  heldFor(fd).store(held);
 }
 
-HeldOutput::~HeldOutput() {
-  HeldOutput* self = this;
-  heldFor(fd_).compare_exchange_strong(self, nullptr);
-}
-
-// Bytes that do not fit in what is left of the block, or any after a failed write.
-bool HeldOutput::holdInPieces(std::string_view bytes) {
-  if (bytes.size() > capacity_ - static_cast<std::size_t>(end_) && pushOut() &&
-      bytes.size() >= capacity_) {
-    // A run as large as the whole block goes out as it is, uncopied.
-    failed_ = !writeAllTo(fd_, bytes);
-    if (failed_) error_ = errno != 0 ? errno : EIO;
-    return !failed_;
-  }
-  while (!failed_ && !bytes.empty()) {
-    if (static_cast<std::size_t>(end_) == capacity_ && !pushOut()) break;
-    const std::size_t room = capacity_ - static_cast<std::size_t>(end_);
-    const std::size_t taken = std::min(room, bytes.size());
-    std::memcpy(bytes_.get() + end_, bytes.data(), taken);
-    // Published only once copied, for a handler that comes in between.
-    end_ = static_cast<sig_atomic_t>(end_ + taken);
-    bytes.remove_prefix(taken);
-  }
-  return !failed_;
-}
-
-// Each write runs with the signals held off and is booked at once, so that
-// a handler never writes the same bytes again; the waits for a slow reader
-// stay open to them.
-void HeldOutput::fail(int error) {
-  if (!failed_) error_ = error;
-  failed_ = true;
-}
-
-bool HeldOutput::pushOut() {
-  if (failed_ || start_ >= end_) {
-    start_ = 0;
-    end_ = 0;
-    return !failed_;
-  }
-  sigset_t all;
-  sigfillset(&all);
-  while (!failed_ && start_ < end_) {
-    // A file takes the block without a wait; a pipe or a terminal is waited
-    // for first, with the signals open, so that the write after it cannot block.
-    if (!takesWholeBlocks_ && !readyForBytes()) continue;
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &all, &before);
-    // What a ready pipe or terminal takes without blocking; a file takes all.
-    const std::size_t step = takesWholeBlocks_ ? capacity_ : PIPE_BUF;
-    const std::size_t count = std::min(step, static_cast<std::size_t>(end_ - start_));
-    const ssize_t written = ::write(fd_, bytes_.get() + start_, count);
-    if (written > 0) {
-      start_ = static_cast<sig_atomic_t>(start_ + written);
-    } else if (!(written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) {
-      fail(written < 0 ? errno : EIO);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-  }
-  start_ = 0;
-  end_ = 0;
-  return !failed_;
-}
-
-// False when the stream is not ready yet, or failed.
-bool HeldOutput::readyForBytes() {
-  pollfd ready{fd_, POLLOUT, 0};
-  if (::poll(&ready, 1, -1) < 0 && errno != EINTR) fail(errno);
-  // A pipe whose reader has gone reports an error without a number.
-  if ((ready.revents & POLLERR) != 0) fail(EPIPE);
-  if ((ready.revents & POLLNVAL) != 0) fail(EBADF);
-  return !failed_ && (ready.revents & (POLLOUT | POLLHUP)) != 0;
-}
-
-std::size_t HeldOutput::size() const {
-  return static_cast<std::size_t>(end_ - start_);
-}
-
-void HeldOutput::pushOutNow() {
-  const sig_atomic_t from = start_;
-  const sig_atomic_t to = end_;
-  start_ = to;
-  if (!failed_ && to > from)
-    writeAllTo(fd_, {bytes_.get() + from, static_cast<std::size_t>(to - from)});
+void withdrawHeldOutput(int fd, HeldOutput* held) {
+  heldFor(fd).compare_exchange_strong(held, nullptr);
 }
 
 }  // namespace zopl

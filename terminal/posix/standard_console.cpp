@@ -14,6 +14,7 @@
 #include "console/stream_device.h"
 #include "runtime/standard_streams.h"
 #include "terminal/posix/aside_output.h"
+#include "terminal/posix/held_output.h"
 #include "terminal/posix/process_signals.h"
 #include "terminal/posix/terminal_device.h"
 #include "terminal/posix/terminal_input.h"

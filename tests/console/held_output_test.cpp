@@ -1,11 +1,11 @@
-// The block that holds output for standard output (terminal/posix/process_signals.h),
+// The block that holds output for standard output (terminal/posix/held_output.h),
 // at its edges: runs and lines that fit it to the last byte or miss it by
 // one, runs as large as the block and larger after bytes it holds, and the
 // push-out a stop's handler makes in the middle of a run. Standard output is
 // a file or a pipe of the test's own; every byte must come out once, in order.
 #ifndef _WIN32
 
-#include "terminal/posix/process_signals.h"
+#include "terminal/posix/held_output.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,6 +225,25 @@ TEST_P(HeldOutputBlockThreaded, WritesEveryByteOnceInOrderToAPipe) {
 
 std::string caseName(const testing::TestParamInfo<BlockCase>& info) {
   return info.param.name;
+}
+
+// One run of holds in a block of 16 bytes: runs and lines that fit, that
+// fill it, that pass its end, and that are larger than all of it, with
+// push-outs between; a stop comes at one point of it, then at the next,
+// and so at every point, two stops in a row at each too.
+TEST(HeldOutputBlock, AStopAtEveryPointBetweenHoldsLosesNothingAndRepeatsNothing) {
+  const std::vector<Step> steps = {{Step::run, 3},   {Step::line, 5},  {Step::run, 8},
+                                   {Step::line, 0},  {Step::pushOut},  {Step::run, 16},
+                                   {Step::line, 14}, {Step::run, 40},  {Step::lineFeedLine, 13},
+                                   {Step::run, 1},   {Step::line, 20}, {Step::run, 15}};
+  for (std::size_t at = 0; at <= steps.size(); ++at) {
+    for (std::size_t stops = 1; stops <= 2; ++stops) {
+      BlockCase c{"stopAtOnePoint", 16, steps};
+      c.steps.insert(c.steps.begin() + static_cast<std::ptrdiff_t>(at), stops, Step{Step::stop});
+      SCOPED_TRACE("stops before step " + std::to_string(at) + ": " + std::to_string(stops));
+      runCase(c, false);
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, HeldOutputBlock, testing::ValuesIn(blockCases), caseName);
