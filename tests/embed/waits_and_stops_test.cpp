@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -175,18 +176,36 @@ struct TickingClock {
   }
 };
 
+// A console of the host's own that notes the clock's time of each write.
+class TimedConsole : public zopl::HostConsole {
+ public:
+  explicit TimedConsole(const std::atomic<std::int64_t>& now) : now_(now) {}
+  void write(std::string_view bytes) override {
+    writes.emplace_back(now_.load(), std::string(bytes));
+  }
+  std::vector<std::pair<std::int64_t, std::string>> writes;
+
+ private:
+  const std::atomic<std::int64_t>& now_;
+};
+
 TEST(BlockingRun, CarriesOnTheSleepThatAdvanceBegan) {
-  TickingClock clock;
-  ScriptRun run = ScriptRun::fromText("print \"a\"\nsleep 300, 1\nprint \"b\"\n", clock.context);
+  std::atomic<std::int64_t> now{0};
+  auto owned = std::make_unique<TimedConsole>(now);
+  const TimedConsole& console = *owned;
+  Context context(std::move(owned));
+  context.setClock([&] { return now.fetch_add(25); });
+  ScriptRun run = ScriptRun::fromText("print \"a\"\nsleep 300, 1\nprint \"b\"\n", context);
   EXPECT_EQ(run.advance(), RunState::ranLine);
   EXPECT_EQ(run.advance(), RunState::sleeping);
   const std::optional<std::int64_t> wake = run.wakeTime();
   ASSERT_TRUE(wake);
   run.run();
   EXPECT_EQ(run.state(), RunState::finished);
-  EXPECT_EQ(shownRows(clock.context), Rows({"a", "b"}));
-  EXPECT_GE(clock.now, *wake) << "the sleep was cut short";
-  EXPECT_LT(clock.now, *wake + 300) << "the sleep began again";
+  ASSERT_EQ(console.writes.size(), 4u);
+  EXPECT_EQ(console.writes[2].second, "b");
+  EXPECT_GE(console.writes[2].first, *wake) << "the line after the sleep ran before its end";
+  EXPECT_LT(now, *wake + 300) << "the sleep began again";
 }
 
 TEST(BlockingRun, CarriesOnTheKeyWaitThatAdvanceBegan) {
