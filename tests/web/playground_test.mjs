@@ -836,6 +836,20 @@ await check("the console keeps what scrolled off, copies it without blanks, and 
   await output.waitForFunction(() => document.getElementById("copy").textContent === "Copied");
   const copied = await output.$eval("#copy", (button) => button.dataset.copied);
   expectEqual(copied, [...lines, "a? 123", "got 123"].join("\n") + "\n", "Copy output");
+  // Ctrl+A in the screen selects the console's text, not the page's; what a
+  // copy of it puts on the clipboard has no trailing blanks.
+  await output.focus("#screen-keys");
+  await output.keyboard.down("Control");
+  await output.keyboard.press("a");
+  await output.keyboard.up("Control");
+  const [selected, onClipboard] = await output.evaluate(() => {
+    const data = new DataTransfer();
+    const event = new ClipboardEvent("copy", { clipboardData: data, bubbles: true, cancelable: true });
+    document.getElementById("screen").dispatchEvent(event);
+    return [String(document.getSelection()), data.getData("text/plain")];
+  });
+  expect(selected.startsWith("line 1\n") && !selected.includes("Copy output"), "the console's text selected");
+  expectEqual(onClipboard, [...lines, "a? 123", "got 123"].join("\n") + "\n", "a selection copied");
   // A scrollback of its limit: the oldest rows go first.
   await output.evaluate((bytes) => zoplPlayground.setScript(bytes, "long_output.zopl"),
     scriptOf("print \"row\"\n".repeat(10049) + 'print "last"\n'));
