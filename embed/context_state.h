@@ -67,6 +67,9 @@ struct Context::State {
   bool doomed = false;
   std::mutex runsLock;
   std::set<RunLink*> runs;
+  // The run in an entry or a key wait: the screen and the keys are its
+  // until that is over, and another run's steps wait their turn.
+  std::atomic<const RunLink*> screenHolder{nullptr};
 
   // Whether this thread is inside a step of a run of this context.
   bool steppingHere() const { return holder.load() == std::this_thread::get_id(); }

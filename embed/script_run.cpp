@@ -20,8 +20,28 @@ struct ScriptRun::State : RunLink {
   }
   ~State() {
     if (owner == nullptr) return;
+    releaseScreen();
     std::lock_guard hold(owner->runsLock);
     owner->runs.erase(this);
+  }
+  // Whether another run of the context has the screen (an entry or a key wait).
+  bool screenIsAnothers() const {
+    const RunLink* holder = owner->screenHolder.load();
+    return holder != nullptr && holder != this;
+  }
+  // After a step: the screen is this run's while it is in an entry or a key wait.
+  void holdScreenIf(RunState state) {
+    if (owner == nullptr) return;
+    if (state == RunState::waitingForEntry || state == RunState::waitingForKey ||
+        state == RunState::busy) {
+      owner->screenHolder.store(this);
+    } else {
+      releaseScreen();
+    }
+  }
+  void releaseScreen() {
+    const RunLink* self = this;
+    owner->screenHolder.compare_exchange_strong(self, nullptr);
   }
   // The context went first: the script and its lines go with it, and the
   // run answers as a finished one with no variables.
@@ -196,6 +216,7 @@ RunState ScriptRun::stepped(Step step) {
   State* state = state_.get();
   if (state == nullptr || !state->script || state->owner == nullptr) return RunState::finished;
   refuseNested(state->stepper);
+  if (state->screenIsAnothers()) return RunState::waitingForTurn;
   RunState after = RunState::finished;
   {
     // Left last, after the turn: what the step left, also when the context
@@ -206,6 +227,7 @@ RunState ScriptRun::stepped(Step step) {
       ~Leave() {
         state->stepper.store({});
         if (state->script) *after = publicState(state->script->state());
+        state->holdScreenIf(*after);
         if (state->doomed) delete state;
       }
     } leave{state, &after};
@@ -222,7 +244,8 @@ RunState ScriptRun::stepped(Step step) {
 
 bool ScriptRun::step() {
   const RunState after = stepped([](Script& script) { script.step(); });
-  return after == RunState::ranLine;
+  // A run waiting its turn is not over.
+  return after == RunState::ranLine || after == RunState::waitingForTurn;
 }
 
 // One turn for the whole run: another run of the context steps once it is over.
@@ -236,7 +259,11 @@ RunState ScriptRun::advance() {
 
 RunState ScriptRun::state() const {
   const Script* running = liveScript(state_);
-  return running != nullptr ? publicState(running->state()) : RunState::finished;
+  if (running == nullptr) return RunState::finished;
+  if (running->finished == 0 && state_->owner != nullptr && state_->screenIsAnothers()) {
+    return RunState::waitingForTurn;
+  }
+  return publicState(running->state());
 }
 
 std::optional<std::int64_t> ScriptRun::wakeTime() const {

@@ -100,6 +100,8 @@ zopl_state cState(zopl::RunState state) {
       return ZOPL_FAILED;
     case zopl::RunState::busy:
       return ZOPL_BUSY;
+    case zopl::RunState::waitingForTurn:
+      return ZOPL_WAITING_FOR_TURN;
   }
   return ZOPL_FINISHED;
 }

@@ -101,6 +101,8 @@ enum class RunState {
   failed,           // the run could not be made or could not go on (out of memory), and ended
   busy,             // advance() did its share of work and has more to do at once (keys typed
                     // ahead of an entry): call it again, in this frame or the next
+  waitingForTurn,   // another run of the context is in an entry or a key wait on the one
+                    // screen: this one did nothing, and steps once that is over
 };
 
 // What a host lets one run hold; 0 is no limit. Text counts the bytes of the

@@ -45,10 +45,12 @@ typedef enum zopl_state {
   ZOPL_FAILED = 6,            /* the library ran out of memory: the run is over */
   ZOPL_VARIABLE_LIMIT = 7,    /* past zopl_run_set_limits' count of variables: the run is over */
   ZOPL_TEXT_LIMIT = 8,        /* past zopl_run_set_limits' bytes of text: the run is over */
-  ZOPL_BUSY = 9,    /* zopl_run_advance did its share of work and has more to do at once (keys
-                      typed ahead of an entry): call it again */
-  ZOPL_REFUSED = 10 /* not a state: the step was called from inside a step of the same run (its
+  ZOPL_BUSY = 9,     /* zopl_run_advance did its share of work and has more to do at once (keys
+                       typed ahead of an entry): call it again */
+  ZOPL_REFUSED = 10, /* not a state: the step was called from inside a step of the same run (its
                        line hook, console callbacks or clock) and did nothing */
+  ZOPL_WAITING_FOR_TURN = 11 /* another run of the context is in an entry or a key wait on the
+                                one screen: this one did nothing and steps once that is over */
 } zopl_state;
 
 /* What a call that can fail did. */

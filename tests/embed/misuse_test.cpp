@@ -374,3 +374,40 @@ TEST(Misuse, LimitsStopTheWorkWhereItGoesPast) {
     EXPECT_EQ(shownRows(screen), Rows()) << "the long line did not run";
   }
 }
+
+// Two runs of one context driven by advance(): while one is in an entry (or
+// a key wait) the screen and the keys are its, and the other waits its turn.
+TEST(Misuse, TwoRunsOfOneContextTakeTurnsOnTheScreen) {
+  zopl::Context context = zopl::Context::emulated(20, 6, zopl::Context::Input::keys);
+  zopl::ScriptRun a = zopl::ScriptRun::fromText(
+      "dim x\nprint \"A\";\ninput x\nprint \"A got \"; x\nsleep\nprint \"A done\"\n", context);
+  zopl::ScriptRun b =
+      zopl::ScriptRun::fromText("dim y\nprint \"B\";\ninput y\nprint \"B got \"; y\n", context);
+  EXPECT_EQ(a.advance(), RunState::ranLine);
+  EXPECT_EQ(a.advance(), RunState::ranLine);
+  EXPECT_EQ(a.advance(), RunState::waitingForEntry);
+  EXPECT_EQ(b.advance(), RunState::waitingForTurn);
+  EXPECT_EQ(b.state(), RunState::waitingForTurn);
+  EXPECT_TRUE(b.step()) << "a blocking step waits its turn too, and the run is not over";
+  EXPECT_EQ(context.typeText("1\n"), 2u);
+  EXPECT_EQ(b.advance(), RunState::waitingForTurn) << "the keys are the entry's";
+  EXPECT_EQ(a.advance(), RunState::ranLine);
+  // B goes on while A only prints, until A waits for a key.
+  EXPECT_EQ(b.advance(), RunState::ranLine);
+  EXPECT_EQ(a.advance(), RunState::ranLine);
+  EXPECT_EQ(a.advance(), RunState::waitingForKey);
+  EXPECT_EQ(b.advance(), RunState::waitingForTurn);
+  context.pressKey(zopl::Key::right);
+  EXPECT_EQ(a.advance(), RunState::ranLine);
+  EXPECT_EQ(b.advance(), RunState::ranLine);
+  EXPECT_EQ(b.advance(), RunState::waitingForEntry);
+  EXPECT_EQ(a.advance(), RunState::waitingForTurn);
+  context.typeText("2\n");
+  EXPECT_EQ(b.advance(), RunState::ranLine);
+  while (!a.finished()) a.advance();
+  while (!b.finished()) b.advance();
+  EXPECT_EQ(a.variable("x"), 1);
+  EXPECT_EQ(b.variable("y"), 2);
+  // Each entry whole on its row; what each printed after it in the order it ran.
+  EXPECT_EQ(shownRows(context), Rows({"A? 1", "A got 1", "B? 2", "A done", "B got 2"}));
+}

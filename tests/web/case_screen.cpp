@@ -70,6 +70,8 @@ const char* stateName(zopl::RunState state) {
       return "failed";
     case zopl::RunState::busy:
       return "busy";
+    case zopl::RunState::waitingForTurn:
+      return "waitingForTurn";
   }
   return "?";
 }
