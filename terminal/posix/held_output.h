@@ -26,7 +26,7 @@ class HeldOutput {
   // Holds the bytes, pushing out what is held when they do not fit; false
   // once a write failed, and later output is dropped. (Inline for bytes
   // that fit, as most do.)
-  bool hold(std::string_view bytes) {
+  [[gnu::always_inline]] bool hold(std::string_view bytes) {
     const std::size_t end = end_.load(std::memory_order_relaxed);
     if (failed_ || bytes.size() > capacity_ - end) return holdInPieces(bytes);
     copyBytes(bytes_.get() + end, bytes.data(), bytes.size());
@@ -36,7 +36,7 @@ class HeldOutput {
   // hold of the bytes and then the line end ("\r\n", or "\n" alone), in
   // one copy when they fit. (Inline: a script's print of a line to a file
   // or pipe comes here.)
-  bool holdLine(std::string_view bytes, bool lineFeedOnly = false) {
+  [[gnu::always_inline]] bool holdLine(std::string_view bytes, bool lineFeedOnly = false) {
     const std::size_t end = end_.load(std::memory_order_relaxed);
     if (failed_ || bytes.size() + 2 > capacity_ - end) {
       return hold(bytes) && hold(lineFeedOnly ? "\n" : "\r\n");
