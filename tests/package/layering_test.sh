@@ -2,6 +2,8 @@
 # The library's folders depend one way: each includes only the headers of the
 # folders below it (runtime <- console <- terminal or windows <- engine <- embed, and engine <- lsp).
 # The engine reaches the platform's devices only through console/standard_console.h.
+# Two rooms have one home each: the held output (terminal/posix/held_output.h)
+# and the shown bytes (runtime/shown_bytes.h).
 root=$(dirname "$0")/../..
 status=0
 check() {
@@ -24,5 +26,23 @@ check engine 'runtime|console|engine'
 check embed 'runtime|console|engine|embed|zopl'
 # The language server reads the engine's own splitter and word table.
 check lsp 'runtime|console|engine|lsp'
+# The held output is the terminal's own room: nothing above the terminal
+# reaches it but through the console device.
+found=$(grep -rln '#[[:space:]]*include[[:space:]]*"terminal/posix/held_output.h"' \
+  "$root/runtime" "$root/console" "$root/engine" "$root/embed" "$root/lsp" 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: the held output is included outside terminal/:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
+# Bytes are shown safely in one place, runtime/shown_bytes.cpp: no other
+# file of the library or the programs writes a control byte as \xNN itself.
+found=$(grep -rln 'x%02[Xx]' "$root/runtime" "$root/console" "$root/terminal" "$root/windows" \
+  "$root/engine" "$root/embed" "$root/lsp" "$root/host" 2>/dev/null | grep -v 'runtime/shown_bytes.cpp')
+if [ -n "$found" ]; then
+  echo "FAILED: bytes are shown outside runtime/shown_bytes.cpp:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
 [ $status -eq 0 ] && echo "each folder includes only the folders below it"
 exit $status
