@@ -200,15 +200,42 @@ zopl_run* newRun(zopl_context* handle, zopl_error* error, Make make) {
   }
 }
 
-// The one guard of every call: what `call` gives, or `failed` when it
-// throws (out of memory, or a refusal) - nothing leaves a C function.
+// The one guard of every call on a handle: `whenNull` for a NULL handle,
+// what `call` gives otherwise, or `whenThrown` when it throws (out of
+// memory): nothing leaves a C function.
 template <typename Result, typename Call>
-Result guarded(Result failed, Call call) noexcept {
+Result guarded(const void* handle, Result whenNull, Result whenThrown, Call call) noexcept {
+  if (handle == nullptr) return whenNull;
   try {
     return call();
   } catch (...) {
-    return failed;
+    return whenThrown;
   }
+}
+
+// The same for a call that takes no handle.
+template <typename Result, typename Call>
+Result guarded(Result whenThrown, Call call) noexcept {
+  return guarded(&call, whenThrown, whenThrown, call);
+}
+
+// The same for a call on a run's ScriptRun: `whenGone` once its context was freed.
+template <typename Result, typename Call>
+Result onRun(zopl_run* handle, Result whenNull, Result whenGone, Result whenThrown,
+             Call call) noexcept {
+  return guarded(handle, whenNull, whenThrown, [&] {
+    ScriptRun* script = live(handle);
+    return script != nullptr ? call(*script) : whenGone;
+  });
+}
+
+// A status call on a run.
+template <typename Call>
+zopl_status runStatus(zopl_run* handle, Call call) noexcept {
+  return onRun(handle, ZOPL_NO_HANDLE, ZOPL_GONE, ZOPL_NO_MEMORY, [&](ScriptRun& script) {
+    call(script);
+    return ZOPL_OK;
+  });
 }
 
 // A step: a run that could not be made (NULL) has failed; a step from inside
@@ -239,120 +266,110 @@ const char* zopl_version(void) {
 }
 
 zopl_context* zopl_context_new_emulated(int width, int height, int keys_input) {
-  try {
+  return guarded(static_cast<zopl_context*>(nullptr), [&] {
     const auto input = keys_input != 0 ? zopl::Context::Input::keys : zopl::Context::Input::text;
     return handle(new CContext(zopl::Context::emulated(width, height, input)));
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 zopl_context* zopl_context_new_host(const zopl_host_console* console) {
-  try {
+  return guarded(static_cast<zopl_context*>(nullptr), [&] {
     std::unique_ptr<zopl::HostConsole> host;
     if (console != nullptr) host = std::make_unique<CallbackConsole>(*console);
     return handle(new CContext(zopl::Context(std::move(host))));
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 zopl_status zopl_context_free(zopl_context* handle) {
-  CContext* context = own(handle);
-  if (context == nullptr) return ZOPL_NO_HANDLE;
-  zopl::Context::State* state = zopl::Context::State::of(context->context);
-  if (state != nullptr && state->steppingHere()) return ZOPL_IN_OWN_STEP;
-  {
-    std::lock_guard hold(context->runsLock);
-    for (CRun* run : context->runs) {
-      run->run.reset();
-      run->owner = nullptr;
+  return guarded(handle, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
+    CContext* context = own(handle);
+    zopl::Context::State* state = zopl::Context::State::of(context->context);
+    if (state != nullptr && state->steppingHere()) return ZOPL_IN_OWN_STEP;
+    {
+      std::lock_guard hold(context->runsLock);
+      for (CRun* run : context->runs) {
+        run->run.reset();
+        run->owner = nullptr;
+      }
     }
-  }
-  delete context;
-  return ZOPL_OK;
+    delete context;
+    return ZOPL_OK;
+  });
 }
 
 zopl_status zopl_context_set_clock(zopl_context* context, int64_t (*milliseconds)(void* user),
                                    void* user) {
-  Context* shown = contextOf(context);
-  if (shown == nullptr) return ZOPL_NO_HANDLE;
-  return guarded(ZOPL_NO_MEMORY, [&] {
+  return guarded(context, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
     if (milliseconds == nullptr) {
-      shown->setClock(nullptr);
+      contextOf(context)->setClock(nullptr);
     } else {
-      shown->setClock([milliseconds, user] { return milliseconds(user); });
+      contextOf(context)->setClock([milliseconds, user] { return milliseconds(user); });
     }
     return ZOPL_OK;
   });
 }
 
 int64_t zopl_context_now(zopl_context* context) {
-  return context != nullptr ? contextOf(context)->now() : 0;
+  return guarded(context, int64_t{0}, int64_t{0}, [&] { return contextOf(context)->now(); });
 }
 
 zopl_status zopl_context_set_input(zopl_context* context, const char* bytes, size_t size) {
-  if (context == nullptr) return ZOPL_NO_HANDLE;
-  return guarded(ZOPL_NO_MEMORY, [&] {
+  return guarded(context, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
     return contextOf(context)->setInput(std::string(bytesOf(bytes, size))) ? ZOPL_OK
                                                                            : ZOPL_NOT_THIS_CONSOLE;
   });
 }
 
 size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t size) {
-  if (context == nullptr) return 0;
-  return guarded(std::size_t{0},
+  return guarded(context, std::size_t{0}, std::size_t{0},
                  [&] { return contextOf(context)->typeText(bytesOf(bytes, size)); });
 }
 
 int zopl_context_press_key(zopl_context* context, zopl_key key) {
-  if (context == nullptr) return 0;
-  return guarded(0, [&] { return contextOf(context)->pressKey(cppKey(key)) ? 1 : 0; });
+  return guarded(context, 0, 0, [&] { return contextOf(context)->pressKey(cppKey(key)) ? 1 : 0; });
+}
+
+zopl_status zopl_context_limit_queued_keys(zopl_context* context, size_t most) {
+  return guarded(context, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
+    contextOf(context)->limitQueuedKeys(most);
+    return ZOPL_OK;
+  });
 }
 
 int zopl_context_width(zopl_context* context) {
-  return context != nullptr ? contextOf(context)->width() : 0;
+  return guarded(context, 0, 0, [&] { return contextOf(context)->width(); });
 }
 
 int zopl_context_height(zopl_context* context) {
-  return context != nullptr ? contextOf(context)->height() : 0;
+  return guarded(context, 0, 0, [&] { return contextOf(context)->height(); });
 }
 
 size_t zopl_context_row(zopl_context* context, int row, char* buffer, size_t size) {
-  std::string text;
-  try {
-    if (zopl::Context* shown = contextOf(context)) {
-      const std::vector<std::string> rows = shown->screenRows();
-      if (row >= 0 && static_cast<std::size_t>(row) < rows.size()) {
-        text = rows[static_cast<std::size_t>(row)];
-      }
-    }
-  } catch (...) {
-    text.clear();
-  }
+  const std::string text = guarded(context, std::string(), std::string(), [&] {
+    const std::vector<std::string> rows = contextOf(context)->screenRows();
+    return row >= 0 && static_cast<std::size_t>(row) < rows.size()
+               ? rows[static_cast<std::size_t>(row)]
+               : std::string();
+  });
   return copyOut(text, buffer, size);
 }
 
 unsigned char zopl_context_cell_character(zopl_context* context, int row, int column) {
-  return context != nullptr ? contextOf(context)->cell(row, column).character : ' ';
+  return guarded(context, static_cast<unsigned char>(' '), static_cast<unsigned char>(' '),
+                 [&] { return contextOf(context)->cell(row, column).character; });
 }
 
 unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int column) {
-  return context != nullptr ? contextOf(context)->cell(row, column).attribute : 7;
+  return guarded(context, static_cast<unsigned char>(7), static_cast<unsigned char>(7),
+                 [&] { return contextOf(context)->cell(row, column).attribute; });
 }
 
 int zopl_context_cursor_row(zopl_context* context) {
-  return context != nullptr ? contextOf(context)->cursorRow() : 0;
+  return guarded(context, 0, 0, [&] { return contextOf(context)->cursorRow(); });
 }
 
 int zopl_context_cursor_column(zopl_context* context) {
-  return context != nullptr ? contextOf(context)->cursorColumn() : 0;
-}
-
-zopl_status zopl_context_limit_queued_keys(zopl_context* context, size_t most) {
-  if (context == nullptr) return ZOPL_NO_HANDLE;
-  contextOf(context)->limitQueuedKeys(most);
-  return ZOPL_OK;
+  return guarded(context, 0, 0, [&] { return contextOf(context)->cursorColumn(); });
 }
 
 zopl_run* zopl_run_new_text(zopl_context* context, const char* bytes, size_t size, const char* name,
@@ -372,15 +389,16 @@ zopl_run* zopl_run_new_file(zopl_context* context, const char* file_name, zopl_e
 }
 
 zopl_status zopl_run_free(zopl_run* handle) {
-  CRun* run = own(handle);
-  if (run == nullptr) return ZOPL_NO_HANDLE;
-  if (run->run && run->run->inOwnStep()) return ZOPL_IN_OWN_STEP;
-  if (run->owner != nullptr) {
-    std::lock_guard hold(run->owner->runsLock);
-    run->owner->runs.erase(run);
-  }
-  delete run;
-  return ZOPL_OK;
+  return guarded(handle, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
+    CRun* run = own(handle);
+    if (run->run && run->run->inOwnStep()) return ZOPL_IN_OWN_STEP;
+    if (run->owner != nullptr) {
+      std::lock_guard hold(run->owner->runsLock);
+      run->owner->runs.erase(run);
+    }
+    delete run;
+    return ZOPL_OK;
+  });
 }
 
 zopl_state zopl_run_step(zopl_run* run) {
@@ -402,114 +420,92 @@ zopl_state zopl_run_advance(zopl_run* run) {
 }
 
 zopl_state zopl_run_state(zopl_run* run) {
-  if (run == nullptr) return ZOPL_FAILED;
-  zopl::ScriptRun* script = live(run);
-  return script != nullptr ? cState(script->state()) : ZOPL_FINISHED;
+  return onRun(run, ZOPL_FAILED, ZOPL_FINISHED, ZOPL_FAILED,
+               [](zopl::ScriptRun& script) { return cState(script.state()); });
 }
 
 int zopl_run_wake_time(zopl_run* run, int64_t* when) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return 0;
-  const std::optional<std::int64_t> wake = script->wakeTime();
-  if (!wake) return 0;
-  if (when != nullptr) *when = *wake;
-  return 1;
+  return onRun(run, 0, 0, 0, [&](zopl::ScriptRun& script) {
+    const std::optional<std::int64_t> wake = script.wakeTime();
+    if (!wake) return 0;
+    if (when != nullptr) *when = *wake;
+    return 1;
+  });
 }
 
 zopl_status zopl_run_stop(zopl_run* run) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
-  script->stop();
-  return ZOPL_OK;
+  return runStatus(run, [](zopl::ScriptRun& script) { script.stop(); });
 }
 
 zopl_status zopl_run_set_line_hook(zopl_run* run,
                                    void (*hook)(void* user, const char* name, int line,
                                                 const char* text, size_t size, int runs),
                                    void* user) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
-  return guarded(ZOPL_NO_MEMORY, [&] {
+  return runStatus(run, [&](zopl::ScriptRun& script) {
     if (hook == nullptr) {
-      script->setLineHook(nullptr);
-      return ZOPL_OK;
+      script.setLineHook(nullptr);
+      return;
     }
-    script->setLineHook([hook, user](const zopl::LineInfo& line) {
+    script.setLineHook([hook, user](const zopl::LineInfo& line) {
       // The name is handed on zero-ended; a C hook cannot throw.
       const std::string name(line.name);
       hook(user, name.c_str(), line.line, line.text.data(), line.text.size(), line.runs ? 1 : 0);
     });
-    return ZOPL_OK;
   });
 }
 
 zopl_status zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
-  script->setLimits(zopl::Limits{variables, text_bytes});
-  return ZOPL_OK;
-}
-
-int zopl_run_finished(zopl_run* run) {
-  zopl::ScriptRun* script = live(run);
-  return script == nullptr || script->finished() ? 1 : 0;
-}
-
-int zopl_run_line_number(zopl_run* run) {
-  zopl::ScriptRun* script = live(run);
-  return script != nullptr ? script->lineNumber() : 0;
-}
-
-int zopl_run_error_code(zopl_run* run) {
-  zopl::ScriptRun* script = live(run);
-  return script != nullptr ? script->errorCode() : 0;
-}
-
-int zopl_run_variable(zopl_run* run, const char* name, double* value) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr || name == nullptr) return 0;
-  try {
-    const std::optional<double> found = script->variable(name);
-    if (!found) return 0;
-    if (value != nullptr) *value = *found;
-    return 1;
-  } catch (...) {
-    return 0;
-  }
-}
-
-zopl_status zopl_run_set_variable(zopl_run* run, const char* name, double value) {
-  zopl::ScriptRun* script = live(run);
-  if (script == nullptr) return run == nullptr ? ZOPL_NO_HANDLE : ZOPL_GONE;
-  if (name == nullptr) return ZOPL_NO_HANDLE;
-  return guarded(ZOPL_NO_MEMORY, [&] {
-    script->setVariable(name, value);
-    return ZOPL_OK;
+  return runStatus(run, [&](zopl::ScriptRun& script) {
+    script.setLimits(zopl::Limits{variables, text_bytes});
   });
 }
 
+int zopl_run_finished(zopl_run* run) {
+  return onRun(run, 1, 1, 1, [](zopl::ScriptRun& script) { return script.finished() ? 1 : 0; });
+}
+
+int zopl_run_line_number(zopl_run* run) {
+  return onRun(run, 0, 0, 0, [](zopl::ScriptRun& script) { return script.lineNumber(); });
+}
+
+int zopl_run_error_code(zopl_run* run) {
+  return onRun(run, 0, 0, 0, [](zopl::ScriptRun& script) { return script.errorCode(); });
+}
+
+int zopl_run_variable(zopl_run* run, const char* name, double* value) {
+  if (name == nullptr) return 0;
+  return onRun(run, 0, 0, 0, [&](zopl::ScriptRun& script) {
+    const std::optional<double> found = script.variable(name);
+    if (!found) return 0;
+    if (value != nullptr) *value = *found;
+    return 1;
+  });
+}
+
+zopl_status zopl_run_set_variable(zopl_run* run, const char* name, double value) {
+  if (name == nullptr && run != nullptr && live(run) != nullptr) return ZOPL_NO_HANDLE;
+  return runStatus(run, [&](zopl::ScriptRun& script) { script.setVariable(name, value); });
+}
+
 size_t zopl_run_variable_count(zopl_run* run) {
-  zopl::ScriptRun* script = live(run);
-  return script != nullptr ? script->variableCount() : 0;
+  return onRun(run, std::size_t{0}, std::size_t{0}, std::size_t{0},
+               [](zopl::ScriptRun& script) { return script.variableCount(); });
 }
 
 size_t zopl_run_variable_at(zopl_run* run, size_t index, char* name, size_t size, double* value) {
-  zopl::ScriptRun* script = live(run);
-  const std::optional<std::pair<std::string, double>> found =
-      guarded(std::optional<std::pair<std::string, double>>(),
-              [&] { return script != nullptr ? script->variableAt(index) : std::nullopt; });
+  using Found = std::optional<std::pair<std::string, double>>;
+  const Found found = onRun(run, Found(), Found(), Found(),
+                            [&](zopl::ScriptRun& script) { return script.variableAt(index); });
   if (found && value != nullptr) *value = found->second;
   return copyOut(found ? std::string_view(found->first) : std::string_view(), name, size);
 }
 
 zopl_findings* zopl_check_text(const char* bytes, size_t size) {
-  try {
+  return guarded(static_cast<zopl_findings*>(nullptr), [&] {
     auto findings = std::make_unique<CFindings>();
     findings->findings = zopl::checkText(bytesOf(bytes, size));
     return handle(findings.release());
-  } catch (...) {
-    return nullptr;
-  }
+  });
 }
 
 zopl_findings* zopl_check_file(const char* file_name, zopl_error* error) {
@@ -529,20 +525,22 @@ zopl_findings* zopl_check_file(const char* file_name, zopl_error* error) {
 }
 
 size_t zopl_findings_count(const zopl_findings* handle) {
-  const CFindings* findings = own(handle);
-  return findings != nullptr ? findings->findings.size() : 0;
+  return guarded(handle, std::size_t{0}, std::size_t{0},
+                 [&] { return own(handle)->findings.size(); });
 }
 
 long long zopl_finding_line(const zopl_findings* handle, size_t index) {
-  const CFindings* findings = own(handle);
-  if (findings == nullptr || index >= findings->findings.size()) return 0;
-  return findings->findings[index].line;
+  return guarded(handle, 0LL, 0LL, [&] {
+    const CFindings* findings = own(handle);
+    return index < findings->findings.size() ? findings->findings[index].line : 0LL;
+  });
 }
 
 const char* zopl_finding_message(const zopl_findings* handle, size_t index) {
-  const CFindings* findings = own(handle);
-  if (findings == nullptr || index >= findings->findings.size()) return "";
-  return findings->findings[index].message.c_str();
+  return guarded(handle, "", "", [&] {
+    const CFindings* findings = own(handle);
+    return index < findings->findings.size() ? findings->findings[index].message.c_str() : "";
+  });
 }
 
 void zopl_findings_free(zopl_findings* handle) {

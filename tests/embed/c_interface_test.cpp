@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl_c.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -309,4 +311,55 @@ TEST(CInterface, KeysTakenAreCountedAndTheStatusesSayWhy) {
   EXPECT_EQ(zopl_run_set_variable(run, "a", 1), ZOPL_GONE);
   EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
   EXPECT_EQ(zopl_context_free(text), ZOPL_OK);
+}
+
+// The calls the other cases make only with NULL, here with real handles and
+// every result checked.
+TEST(CInterface, TheRestWithRealHandles) {
+  EXPECT_STRNE(zopl_version(), "");
+  zopl_context* context = zopl_context_new_emulated(12, 3, 0);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(zopl_context_width(context), 12);
+  EXPECT_EQ(zopl_context_height(context), 3);
+  EXPECT_EQ(zopl_context_now(context), 0);
+  zopl_run* run = textRun(context, "dim 9lives = 2\nprint \"ab\";\n");
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_error_code(run), 1);
+  EXPECT_EQ(zopl_context_cursor_row(context), 0);
+  EXPECT_EQ(zopl_context_cursor_column(context), 2);
+  EXPECT_EQ(zopl_context_cell_character(context, 0, 1), 'b');
+  EXPECT_EQ(zopl_context_cell_attribute(context, 0, 1), 7);
+  EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+
+  zopl_findings* findings = zopl_check_text("dim a\nprin a\n", 12);
+  ASSERT_NE(findings, nullptr);
+  ASSERT_EQ(zopl_findings_count(findings), 1u);
+  EXPECT_EQ(zopl_finding_line(findings, 0), 2);
+  EXPECT_STREQ(zopl_finding_message(findings, 0), "'prin' is not a statement: the line is ignored");
+  EXPECT_EQ(zopl_finding_line(findings, 1), 0);
+  EXPECT_STREQ(zopl_finding_message(findings, 1), "");
+  zopl_findings_free(findings);
+
+  const std::string path = testing::TempDir() + "c_interface_real.zopl";
+  if (FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fputs("dim a = 4\nprin a\n", file);
+    std::fclose(file);
+  }
+  zopl_error error{};
+  run = zopl_run_new_file(context, path.c_str(), &error);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(error.code, 0);
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  double a = 0;
+  EXPECT_EQ(zopl_run_variable(run, "a", &a), 1);
+  EXPECT_EQ(a, 4);
+  EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+  findings = zopl_check_file(path.c_str(), &error);
+  ASSERT_NE(findings, nullptr);
+  EXPECT_EQ(zopl_findings_count(findings), 1u);
+  zopl_findings_free(findings);
+  std::remove(path.c_str());
+  EXPECT_EQ(zopl_check_file(path.c_str(), &error), nullptr);
+  EXPECT_EQ(error.code, ENOENT);
+  EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
 }
