@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <utility>
@@ -410,4 +411,26 @@ TEST(Misuse, TwoRunsOfOneContextTakeTurnsOnTheScreen) {
   EXPECT_EQ(b.variable("y"), 2);
   // Each entry whole on its row; what each printed after it in the order it ran.
   EXPECT_EQ(shownRows(context), Rows({"A? 1", "A got 1", "B? 2", "A done", "B got 2"}));
+}
+
+// A host's clock that throws: the exception reaches the host from the step
+// that read the clock, and the run goes on at the next step.
+TEST(Misuse, AnExceptionFromTheClockReachesTheStepAndTheRunGoesOn) {
+  zopl::Context context = zopl::Context::emulated(20, 4, zopl::Context::Input::keys);
+  bool throws = false;
+  std::int64_t now = 0;
+  context.setClock([&] {
+    if (throws) throw std::runtime_error("clock");
+    return now;
+  });
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("sleep 100, 1\ndim a = 1\n", context);
+  EXPECT_EQ(run.advance(), RunState::sleeping);
+  throws = true;
+  EXPECT_THROW(run.advance(), std::runtime_error);
+  throws = false;
+  now = 100;
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.advance(), RunState::ranLine);
+  EXPECT_EQ(run.variable("a"), 1);
+  EXPECT_EQ(run.advance(), RunState::finished);
 }
