@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "embed/context_state.h"
@@ -64,8 +65,18 @@ zopl_findings* handle(CFindings* findings) {
 class CallbackConsole final : public zopl::HostConsole {
  public:
   explicit CallbackConsole(const zopl_host_console& console) : console_(console) {}
+  explicit CallbackConsole(const zopl_host_screen& screen)
+      : console_(screen.console), clear_(screen.clear), writeChecked_(screen.write_checked) {}
   void write(std::string_view bytes) override {
     if (console_.write != nullptr) console_.write(console_.user, bytes.data(), bytes.size());
+  }
+  std::error_code writeBytes(std::string_view bytes) override {
+    if (writeChecked_ == nullptr) return HostConsole::writeBytes(bytes);
+    const int error = writeChecked_(console_.user, bytes.data(), bytes.size());
+    return error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
+  }
+  void clearScreen() override {
+    if (clear_ != nullptr) clear_(console_.user);
   }
   std::size_t read(char* buffer, std::size_t size) override {
     return console_.read != nullptr ? console_.read(console_.user, buffer, size) : 0;
@@ -76,6 +87,8 @@ class CallbackConsole final : public zopl::HostConsole {
 
  private:
   zopl_host_console console_;
+  void (*clear_)(void* user) = nullptr;
+  int (*writeChecked_)(void* user, const char* bytes, size_t size) = nullptr;
 };
 
 zopl_state cState(zopl::RunState state) {
@@ -278,6 +291,17 @@ zopl_context* zopl_context_new_host(const zopl_host_console* console) {
     if (console != nullptr) host = std::make_unique<CallbackConsole>(*console);
     return handle(new CContext(zopl::Context(std::move(host))));
   });
+}
+
+zopl_context* zopl_context_new_host_screen(const zopl_host_screen* screen) {
+  if (screen == nullptr) return zopl_context_new_host(nullptr);
+  return guarded(static_cast<zopl_context*>(nullptr), [&] {
+    return handle(new CContext(zopl::Context(std::make_unique<CallbackConsole>(*screen))));
+  });
+}
+
+int zopl_context_output_error(zopl_context* context) {
+  return guarded(context, 0, 0, [&] { return contextOf(context)->outputError().value(); });
 }
 
 zopl_status zopl_context_free(zopl_context* handle) {

@@ -98,6 +98,17 @@ typedef struct zopl_host_console {
   void (*flush)(void* user);
 } zopl_host_console;
 
+/* A host console that draws a screen of its own: the callbacks above, and
+ * clear, called for each "cls" (NULL: nothing), and write_checked, used
+ * instead of write when given: 0 when the bytes went out, or the system's
+ * error number, which ends the output as a failed write of the process's
+ * console does (later output is dropped; zopl_context_output_error tells it). */
+typedef struct zopl_host_screen {
+  zopl_host_console console;
+  void (*clear)(void* user);
+  int (*write_checked)(void* user, const char* bytes, size_t size);
+} zopl_host_screen;
+
 /* "MAJOR.MINOR.PATCH". */
 ZOPL_API const char* zopl_version(void);
 
@@ -108,6 +119,11 @@ ZOPL_API const char* zopl_version(void);
 ZOPL_API zopl_context* zopl_context_new_emulated(int width, int height, int keys_input);
 /* A context on the host's own console (copied; NULL: output dropped, no input). */
 ZOPL_API zopl_context* zopl_context_new_host(const zopl_host_console* console);
+/* The same with a screen of the host's own (copied; NULL as for zopl_context_new_host). */
+ZOPL_API zopl_context* zopl_context_new_host_screen(const zopl_host_screen* screen);
+/* The system's error number of the first write of the output that failed; 0
+ * while all went out (and for NULL). */
+ZOPL_API int zopl_context_output_error(zopl_context* context);
 /* Frees the context. Runs made in it that are still alive become finished
  * runs with no variables; each must still be freed with zopl_run_free.
  * Refused (ZOPL_IN_OWN_STEP) from inside a step of one of its runs. */

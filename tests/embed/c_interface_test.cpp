@@ -363,3 +363,42 @@ TEST(CInterface, TheRestWithRealHandles) {
   EXPECT_EQ(error.code, ENOENT);
   EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
 }
+
+namespace {
+
+struct Screen {
+  std::string written;
+  int clears = 0;
+  int writes = 0;
+};
+
+}  // namespace
+
+// A C host that draws its own screen: it hears of each "cls", and a write
+// that fails is told back with its error number, which ends the output.
+TEST(CInterface, AHostScreenHearsOfClsAndReportsAFailedWrite) {
+  Screen screen;
+  zopl_host_screen host{};
+  host.console.user = &screen;
+  host.clear = [](void* user) { ++static_cast<Screen*>(user)->clears; };
+  host.write_checked = [](void* user, const char* bytes, size_t size) {
+    auto& s = *static_cast<Screen*>(user);
+    if (++s.writes >= 3) return EPIPE;
+    s.written.append(bytes, size);
+    return 0;
+  };
+  zopl_context* context = zopl_context_new_host_screen(&host);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(zopl_context_output_error(context), 0);
+  zopl_run* run = textRun(context, "print \"a\"\ncls\nprint \"b\"\ncls\ndim done = 1\n");
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  EXPECT_EQ(screen.written, "a\r\n");
+  EXPECT_EQ(screen.clears, 1);
+  EXPECT_EQ(zopl_context_output_error(context), EPIPE);
+  EXPECT_EQ(zopl_context_output_error(nullptr), 0);
+  EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+  EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
+  zopl_context* plain = zopl_context_new_host_screen(nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(zopl_context_free(plain), ZOPL_OK);
+}
