@@ -29,7 +29,7 @@ void keysAtTheEnd(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<zopl::Console> console = sharedScreen();
-    zopl::LineEditor editor(*console);
+    zopl::LineEditor editor(console->device(), console->writer(), console->keys());
     editor.start();
     state.ResumeTiming();
     for (int64_t key = 0; key < keys; ++key) editor.feed('0' + static_cast<uint32_t>(key % 10));
@@ -49,7 +49,7 @@ void slowestShare(benchmark::State& state) {
   double slowest = 0;
   for (auto _ : state) {
     std::unique_ptr<zopl::Console> console = sharedScreen();
-    zopl::LineEditor editor(*console);
+    zopl::LineEditor editor(console->device(), console->writer(), console->keys());
     editor.start();
     for (int64_t key = 0; key < keys; key += share) {
       const auto before = std::chrono::steady_clock::now();

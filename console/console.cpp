@@ -52,6 +52,11 @@ void Console::clearScreen(int32_t mode) {
   writer_.clearScreen(mode);
 }
 
+PendingEntry::PendingEntry(Console& console, bool endLine, InputSource& source)
+    : editor(console.device(), console.writer(), console.keys()),
+      endLine(endLine),
+      source(source) {}
+
 void Console::readKeyboardLine(const Text& prompt, bool addQuestionMark, bool endLine,
                                InputSource& source) {
   std::unique_ptr<PendingEntry> entry = beginEntry(prompt, addQuestionMark, endLine, source);

@@ -35,8 +35,7 @@ struct WaitSlice {
 
 // A keyboard entry under way: the editor keeps its state from one key to the next.
 struct PendingEntry {
-  PendingEntry(Console& console, bool endLine, InputSource& source)
-      : editor(console), endLine(endLine), source(source) {}
+  PendingEntry(Console& console, bool endLine, InputSource& source);
   LineEditor editor;
   bool endLine;
   InputSource& source;

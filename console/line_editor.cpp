@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "console/console.h"
 #include "console/console_writer.h"
 #include "console/control_bytes.h"
 #include "console/key_buffer.h"
@@ -20,10 +19,11 @@ constexpr uint32_t ctrlD = controlByte::endOfTransmission;
 
 }  // namespace
 
-LineEditor::LineEditor(Console& console, bool acceptsEndOfInput)
-    : device_(console.device()),
-      writer_(console.writer()),
-      keys_(console.keys()),
+LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys,
+                       bool acceptsEndOfInput)
+    : device_(device),
+      writer_(writer),
+      keys_(keys),
       drawing_(!writer_.isByteStream()),
       acceptsEndOfInput_(acceptsEndOfInput) {}
 
@@ -302,14 +302,6 @@ void LineEditor::readCursor() {
 
 int64_t LineEditor::width() {
   return writer_.areaWidth();
-}
-
-Text editLine(Console& console) {
-  LineEditor editor(console);
-  editor.start();
-  while (editor.feed(console.keys().takeKey())) {
-  }
-  return editor.takeLine();
 }
 
 }  // namespace zopl

@@ -12,7 +12,6 @@
 
 namespace zopl {
 
-class Console;
 class ConsoleWriter;
 
 // Lets the user edit one line on the console, in insert mode, fed one key at
@@ -23,9 +22,11 @@ class ConsoleWriter;
 // row and owes its line feed.
 class LineEditor {
  public:
-  // On the console's device, writer and key reader. With `acceptsEndOfInput`,
-  // Ctrl+D on an empty line ends the entry as the end of the input.
-  explicit LineEditor(Console& console, bool acceptsEndOfInput = false);
+  // On a console's device, writer and key reader, which outlive it. With
+  // `acceptsEndOfInput`, Ctrl+D on an empty line ends the entry as the end
+  // of the input.
+  LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& keys,
+             bool acceptsEndOfInput = false);
   LineEditor(const LineEditor&) = delete;
   LineEditor& operator=(const LineEditor&) = delete;
 
@@ -85,8 +86,5 @@ class LineEditor {
   std::size_t recalled_ = 0;  // the history line shown; its size: the line being typed
   std::string typed_;         // the line being typed, while an older one is shown
 };
-
-// Runs an entry to its end, waiting for each key.
-Text editLine(Console& console);
 
 }  // namespace zopl

@@ -28,7 +28,7 @@ std::optional<Text> readPromptLine(Console& console, const Text& prompt,
   startRow(console);
   ConsoleWriter& writer = console.writer();
   writer.printText(prompt.view(), printNoLineEnd);
-  LineEditor editor(console, true);
+  LineEditor editor(console.device(), console.writer(), console.keys(), true);
   editor.useHistory(history);
   editor.start();
   bool dropped = false;

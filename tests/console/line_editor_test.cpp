@@ -37,6 +37,15 @@ class WatchedConsole : public EmulatedConsole {
   int pollsWithCursorHidden = 0;
 };
 
+// Runs an entry on the console to its end, waiting for each key.
+Text editLine(Console& console) {
+  LineEditor editor(console.device(), console.writer(), console.keys());
+  editor.start();
+  while (editor.feed(console.keys().takeKey())) {
+  }
+  return editor.takeLine();
+}
+
 class LineEditorTest : public testing::Test {
  protected:
   explicit LineEditorTest(int16_t width = 40, int16_t height = 4)
@@ -304,7 +313,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
       writer.printText("row " + std::to_string(row), printLineEnd);
     }
     print("n? ");
-    LineEditor editor(parts);
+    LineEditor editor(parts.device(), parts.writer(), parts.keys());
     editor.start();
     for (uint32_t code : {'1', '2', '3', '4', '5'}) editor.feed(code);
     for (const ResizeStep& step : test.steps) {
@@ -333,7 +342,7 @@ TEST_F(ResizedEntryTest, TheEntryStandsOnOneRowAfterAnySizes) {
 // The entry is drawn again at the poll after the resize, before any key.
 TEST_F(ResizedEntryTest, AResizeIsDrawnWithoutAKey) {
   print("n? ");
-  LineEditor editor(parts);
+  LineEditor editor(parts.device(), parts.writer(), parts.keys());
   editor.start();
   script.type("12345");
   ASSERT_TRUE(editor.feedBufferedKeys());

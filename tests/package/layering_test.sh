@@ -35,6 +35,14 @@ if [ -n "$found" ]; then
   printf '%s\n' "$found" >&2
   status=1
 fi
+# The line editor is handed the console's parts and never reaches back into
+# the Console that holds it.
+found=$(grep -ln '#[[:space:]]*include[[:space:]]*"console/console.h"' "$root"/console/line_editor.* 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: the line editor includes console/console.h:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
 # Bytes are shown safely in one place, runtime/shown_bytes.cpp: no other
 # file of the library or the programs writes a control byte as \xNN itself.
 found=$(grep -rln 'x%02[Xx]' "$root/runtime" "$root/console" "$root/terminal" "$root/windows" \
