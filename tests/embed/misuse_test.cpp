@@ -295,11 +295,15 @@ TEST(MisuseThreaded, QueriesFromAnotherThreadWhileAStepRuns) {
     static_cast<void>(run.variableAt(0));
     static_cast<void>(run.variable("a"));
     static_cast<void>(context.screenRows());
+    static_cast<void>(run.finished());
+    run.setVariable("fromHost", 1);
     std::this_thread::yield();
   }
   EXPECT_EQ(run.state(), RunState::sleeping);
   EXPECT_EQ(run.lineNumber(), 2002);
+  EXPECT_EQ(run.variable("fromHost"), 1);
   context.typeText("x");
+  EXPECT_TRUE(context.pressKey(zopl::Key::left));
   run.stop();
   stepper.join();
   EXPECT_EQ(run.state(), RunState::stopped);
