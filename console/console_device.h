@@ -1,9 +1,12 @@
 // ConsoleDevice: the interface every console device has, and the types it speaks in.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 
 namespace zopl {
@@ -32,6 +35,64 @@ inline constexpr int16_t fallbackScreenHeight = 25;
 
 // Raw output is held back and written in blocks of this many bytes.
 inline constexpr std::size_t rawOutputBlock = 1 << 16;
+
+// What a screen cell shows.
+enum class CellKind : uint8_t {
+  byte,       // the code page 437 glyph of its byte: every cell of a 437 console
+  character,  // a character of a UTF-8 console, one column wide
+  wideLeft,   // the left column of a character two columns wide
+  wideRight,  // its right column, which shows nothing of its own
+};
+
+// One character cell of a screen buffer, eight bytes. A 437 console places
+// bytes; a UTF-8 one places its characters beyond ASCII as characters, with
+// the byte of code page 437 that shows the same ('?' where it has none), and
+// every other byte (ASCII, and a byte outside a valid sequence) as a byte.
+struct ScreenCell {
+  constexpr ScreenCell(char byte = ' ', uint16_t attribute = defaultAttribute)
+      : byte(byte), attribute(attribute) {}
+  // A character cell.
+  constexpr ScreenCell(char32_t character, char byte, CellKind kind, uint16_t attribute)
+      : byte(byte), form(static_cast<uint8_t>(kind)), attribute(attribute), value(character) {}
+
+  CellKind kind() const { return static_cast<CellKind>(form & kindBits); }
+  // The character of a character cell; 0 in a byte cell.
+  char32_t character() const { return (form & markBit) != 0 ? value & 0xFFFF : value; }
+  // A mark that joins the character (an accent, a variation selector), 0
+  // for none. One is kept, and only on a character of the Basic
+  // Multilingual Plane; false when this one is not.
+  char16_t mark() const { return (form & markBit) != 0 ? static_cast<char16_t>(value >> 16) : 0; }
+  bool addMark(char32_t mark) {
+    if ((form & markBit) != 0 || mark > 0xFFFF || value > 0xFFFF || kind() == CellKind::byte) {
+      return false;
+    }
+    value |= static_cast<uint32_t>(mark) << 16;
+    form |= markBit;
+    return true;
+  }
+  void setKind(CellKind kind) {
+    form = static_cast<uint8_t>((form & ~kindBits) | static_cast<uint8_t>(kind));
+  }
+
+  friend bool operator==(const ScreenCell& one, const ScreenCell& other) {
+    return std::bit_cast<uint64_t>(one) == std::bit_cast<uint64_t>(other);
+  }
+
+  char byte = ' ';
+
+ private:
+  static constexpr uint8_t kindBits = 3;
+  static constexpr uint8_t markBit = 4;
+  uint8_t form = 0;
+
+ public:
+  uint16_t attribute = defaultAttribute;
+
+ private:
+  // The character; with a mark, the character's 16 bits and the mark's.
+  uint32_t value = 0;
+};
+static_assert(sizeof(ScreenCell) == 8);
 
 // What a screen buffer tells about itself in one query.
 struct ScreenInfo {
@@ -115,6 +176,14 @@ class ConsoleDevice {
 
   // Places bytes as cells of one row, starting at `at`, in the attribute.
   virtual void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) = 0;
+  // Places cells of one row as they are, starting at `at`: what a UTF-8
+  // console writes. A device that shows only bytes shows each cell's byte.
+  virtual void writeCharacters(CellPosition at, std::span<const ScreenCell> cells) {
+    if (cells.empty()) return;
+    std::string bytes;
+    for (const ScreenCell& cell : cells) bytes += cell.byte;
+    writeCells(at, bytes, cells.front().attribute);
+  }
   // Moves the content of `area` up by `rows`; the rows freed at its bottom
   // become spaces in `fillAttribute`.
   virtual void scrollUp(CellRect area, int rows, uint16_t fillAttribute) = 0;

@@ -143,6 +143,7 @@ std::optional<int64_t> ConsoleWriter::cursorPlace() {
 
 bool ConsoleWriter::moveCursorTo(int64_t place) {
   pendingLineFeed_ = false;
+  joinable_.reset();
   const int64_t bottom = area().bottom;
   const int64_t width = areaWidth();
   if (place == (bottom + 1) * width) {
@@ -168,6 +169,10 @@ void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
     return;
   }
   Drawing drawing = beginDrawing();
+  if (joinable_ && (joinable_->cursorAfter.column != drawing.column ||
+                    joinable_->cursorAfter.row != drawing.row)) {
+    joinable_.reset();
+  }
   performOwedLineFeed(drawing);
   drawing.placedColumn = drawing.column;
   drawing.placedRow = drawing.row;
@@ -207,21 +212,26 @@ void ConsoleWriter::processByte(Drawing& drawing, char byte) {
       return;
     case backspace:
       placeGathered(drawing);
+      joinable_.reset();
       if (drawing.column > 0) --drawing.column;
       return;
     case tab: {
+      // UTF-8 bytes are not columns: the column is known once they are placed.
+      if (codePage_ == ConsoleCodePage::utf8) placeGathered(drawing);
       const int32_t column = (drawing.column + drawing.gatheredCount) % drawing.width;
       for (int32_t spaces = 8 - column % 8; spaces > 0; --spaces) gather(drawing, ' ');
       return;
     }
     case lineFeed:
       placeGathered(drawing);
+      joinable_.reset();
       drawing.column = 0;
       // Past two buffer heights more line feeds scroll nothing more away.
       if (drawing.row - regionBottom(drawing) <= 2 * drawing.height) ++drawing.row;
       return;
     case carriageReturn:
       placeGathered(drawing);
+      joinable_.reset();
       drawing.column = 0;
       return;
     default:
@@ -230,12 +240,21 @@ void ConsoleWriter::processByte(Drawing& drawing, char byte) {
 }
 
 void ConsoleWriter::gather(Drawing& drawing, char byte) {
-  if (drawing.gatheredCount == static_cast<int32_t>(drawing.gathered.size()))
-    placeGathered(drawing);
+  if (drawing.gatheredCount == static_cast<int32_t>(drawing.gathered.size())) {
+    if (codePage_ == ConsoleCodePage::utf8) {
+      placeCharacters(drawing, true);
+    } else {
+      placeGathered(drawing);
+    }
+  }
   drawing.gathered[drawing.gatheredCount++] = byte;
 }
 
 void ConsoleWriter::placeGathered(Drawing& drawing) {
+  if (codePage_ == ConsoleCodePage::utf8) {
+    placeCharacters(drawing, false);
+    return;
+  }
   int32_t placed = 0;
   while (placed < drawing.gatheredCount) {
     scrollIntoRegion(drawing);
@@ -253,6 +272,113 @@ void ConsoleWriter::placeGathered(Drawing& drawing) {
   drawing.gatheredCount = 0;
   drawing.placedColumn = drawing.column;
   drawing.placedRow = drawing.row;
+}
+
+void ConsoleWriter::placeCharacters(Drawing& drawing, bool keepCutOff) {
+  std::string_view bytes(drawing.gathered.data(), static_cast<size_t>(drawing.gatheredCount));
+  const size_t kept = keepCutOff ? cutOffUtf8(bytes) : 0;
+  bytes.remove_suffix(kept);
+  const ScreenCell blank{' ', drawing.attribute};
+  while (!bytes.empty()) {
+    const Utf8Character read = readUtf8(bytes);
+    const auto first = static_cast<uint8_t>(bytes.front());
+    bytes.remove_prefix(read.length);
+    ScreenCell cell{static_cast<char>(first), drawing.attribute};
+    int32_t columns = 1;
+    if (read.valid && read.character >= 0x80) {
+      columns = characterColumns(read.character);
+      if (columns == 0) {
+        joinMark(drawing, read.character);
+        continue;
+      }
+      const int byte = codePage437Byte(read.character);
+      cell = ScreenCell(read.character, byte >= 0 ? static_cast<char>(byte) : '?',
+                        columns == 2 ? CellKind::wideLeft : CellKind::character, drawing.attribute);
+    }
+    if (drawing.column + columns > drawing.width) {
+      // A wide character is never split across rows: the last column stays blank.
+      if (segment_.empty()) {
+        scrollIntoRegion(drawing);
+        segmentAt_ = cellAt(drawing.column, drawing.row);
+      }
+      segment_.push_back(blank);
+      placeSegment(drawing);
+      drawing.column = 0;
+      ++drawing.row;
+    }
+    if (segment_.empty()) {
+      scrollIntoRegion(drawing);
+      segmentAt_ = cellAt(drawing.column, drawing.row);
+    }
+    segment_.push_back(cell);
+    if (columns == 2) {
+      cell.setKind(CellKind::wideRight);
+      segment_.push_back(cell);
+    }
+    drawing.column += columns;
+    if (drawing.column >= drawing.width) {
+      placeSegment(drawing);
+      drawing.column = 0;
+      ++drawing.row;
+    }
+  }
+  placeSegment(drawing);
+  std::copy_n(drawing.gathered.data() + drawing.gatheredCount - kept, kept,
+              drawing.gathered.data());
+  drawing.gatheredCount = static_cast<int32_t>(kept);
+  drawing.placedColumn = drawing.column;
+  drawing.placedRow = drawing.row;
+}
+
+// Writes the row built so far; its last character stays joinable.
+void ConsoleWriter::placeSegment(Drawing& drawing) {
+  if (segment_.empty()) return;
+  device_.writeCharacters(segmentAt_, segment_);
+  Joinable last;
+  last.count = segment_.back().kind() == CellKind::wideRight && segment_.size() >= 2 ? 2 : 1;
+  const size_t first = segment_.size() - static_cast<size_t>(last.count);
+  std::copy_n(segment_.begin() + static_cast<std::ptrdiff_t>(first), last.count, last.cells);
+  last.at = cellAt(segmentAt_.column + static_cast<int32_t>(first), segmentAt_.row);
+  const int32_t after = segmentAt_.column + static_cast<int32_t>(segment_.size());
+  last.cursorAfter =
+      after >= drawing.width ? cellAt(0, segmentAt_.row + 1) : cellAt(after, segmentAt_.row);
+  joinable_ = last;
+  segment_.clear();
+}
+
+// A mark joins the character before it: the one being placed, or the one
+// placed last; with none, it stands over a blank of its own.
+void ConsoleWriter::joinMark(Drawing& drawing, char32_t mark) {
+  const auto join = [mark](ScreenCell& cell) {
+    if (cell.kind() == CellKind::byte) {
+      // A byte with a mark is drawn as the character its glyph is.
+      const ScreenCell glyph(codePage437Glyph(static_cast<uint8_t>(cell.byte)), cell.byte,
+                             CellKind::character, cell.attribute);
+      if (ScreenCell marked = glyph; marked.addMark(mark)) cell = marked;
+      return;
+    }
+    cell.addMark(mark);
+  };
+  if (!segment_.empty()) {
+    const size_t last = segment_.size() - 1;
+    join(segment_[segment_.back().kind() == CellKind::wideRight && last > 0 ? last - 1 : last]);
+    return;
+  }
+  if (joinable_) {
+    join(joinable_->cells[0]);
+    device_.writeCharacters(joinable_->at, std::span(joinable_->cells, joinable_->count));
+    return;
+  }
+  ScreenCell cell(U' ', ' ', CellKind::character, drawing.attribute);
+  join(cell);
+  scrollIntoRegion(drawing);
+  segmentAt_ = cellAt(drawing.column, drawing.row);
+  segment_.push_back(cell);
+  if (++drawing.column >= drawing.width) {
+    placeSegment(drawing);
+    drawing.column = 0;
+    ++drawing.row;
+  }
 }
 
 void ConsoleWriter::finishDrawing(Drawing& drawing) {
@@ -283,6 +409,7 @@ void ConsoleWriter::scrollIntoRegion(Drawing& drawing) {
 }
 
 void ConsoleWriter::scroll(Drawing& drawing, int32_t rows) {
+  joinable_.reset();
   const CellRect buffer{0, 0, static_cast<int16_t>(drawing.width - 1),
                         static_cast<int16_t>(drawing.height - 1)};
   if (regionMatchesWindow()) {
@@ -388,6 +515,7 @@ void ConsoleWriter::clearScreen(int32_t mode) {
   }
   device_.setCursorPosition(cellAt(area_.left, first));
   pendingLineFeed_ = false;
+  joinable_.reset();
   columnCounter_ = 0;
 }
 

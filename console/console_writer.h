@@ -5,7 +5,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "console/code_page.h"
 #include "console/console_device.h"
 #include "runtime/text.h"
 
@@ -113,6 +115,11 @@ class ConsoleWriter {
   int32_t columnCounter() const { return columnCounter_; }
   ConsoleDevice& device() { return device_; }
 
+  // How the bytes written are read as characters: 437 unless a host asks
+  // for UTF-8. A byte stream passes them unchanged either way.
+  ConsoleCodePage codePage() const { return codePage_; }
+  void setCodePage(ConsoleCodePage codePage) { codePage_ = codePage; }
+
  private:
   struct Drawing;
 
@@ -127,6 +134,11 @@ class ConsoleWriter {
   void processByte(Drawing& drawing, char byte);
   void gather(Drawing& drawing, char byte);
   void placeGathered(Drawing& drawing);
+  // The gathered bytes as UTF-8; `keepCutOff`: a sequence their end cut off
+  // stays gathered, to be completed by the bytes that follow.
+  void placeCharacters(Drawing& drawing, bool keepCutOff);
+  void placeSegment(Drawing& drawing);
+  void joinMark(Drawing& drawing, char32_t mark);
   void finishDrawing(Drawing& drawing);
   // Scrolls by as many rows as the cursor lies below the output region.
   void scrollIntoRegion(Drawing& drawing);
@@ -151,6 +163,19 @@ class ConsoleWriter {
   int32_t consoleWidth_ = 0;
   // The width taken with the first columnCounter value, for the zone wrap.
   int32_t zoneWidth_ = 0;
+  ConsoleCodePage codePage_ = ConsoleCodePage::cp437;
+  // The cells of a UTF-8 row being built, and where they go.
+  std::vector<ScreenCell> segment_;
+  CellPosition segmentAt_;
+  // The character placed last, while the cursor stands right after it: a
+  // mark that comes next joins it. Cleared by whatever moves the cursor.
+  struct Joinable {
+    CellPosition at;
+    ScreenCell cells[2];
+    int32_t count = 0;
+    CellPosition cursorAfter;
+  };
+  std::optional<Joinable> joinable_;
 };
 
 }  // namespace zopl

@@ -58,6 +58,12 @@ void EmulatedConsole::writeCells(CellPosition at, std::string_view bytes, uint16
   screen_.writeCells(at, bytes, attribute);
 }
 
+void EmulatedConsole::writeCharacters(CellPosition at, std::span<const ScreenCell> cells) {
+  const auto hold = holdScreen();
+  ++calls_.writeCells;
+  screen_.writeCharacters(at, cells);
+}
+
 void EmulatedConsole::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
   const auto hold = holdScreen();
   ++calls_.scrollUp;

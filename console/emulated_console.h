@@ -68,6 +68,7 @@ class EmulatedConsole : public ConsoleDevice {
   bool cursorVisible() override;
   void setCursorVisible(bool visible) override;
   void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) override;
+  void writeCharacters(CellPosition at, std::span<const ScreenCell> cells) override;
   void scrollUp(CellRect area, int rows, uint16_t fillAttribute) override;
   void fillCharacters(CellPosition at, int count, char character) override;
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;

@@ -4,7 +4,26 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/code_page.h"
+
 namespace zopl {
+
+namespace {
+
+void appendShown(std::string& text, const ScreenCell& cell) {
+  switch (cell.kind()) {
+    case CellKind::byte:
+      text += cell.byte;
+      return;
+    case CellKind::wideRight:
+      return;
+    default:
+      appendUtf8(text, cell.character());
+      if (cell.mark() != 0) appendUtf8(text, cell.mark());
+  }
+}
+
+}  // namespace
 
 ScreenBuffer::ScreenBuffer(int16_t width, int16_t height)
     : ScreenBuffer(width, height,
@@ -38,6 +57,25 @@ void ScreenBuffer::writeCells(CellPosition at, std::string_view bytes, uint16_t 
   const size_t count = std::min(bytes.size(), static_cast<size_t>(width_ - at.column));
   ScreenCell* cells = &this->at(at.column, at.row);
   for (size_t i = 0; i < count; ++i) cells[i] = {bytes[i], attribute};
+  mendCutCharacters(at.row, at.column, at.column + static_cast<int32_t>(count));
+}
+
+void ScreenBuffer::writeCharacters(CellPosition at, std::span<const ScreenCell> cells) {
+  if (!inBuffer(at.column, at.row)) return;
+  const size_t count = std::min(cells.size(), static_cast<size_t>(width_ - at.column));
+  std::copy_n(cells.begin(), count, &this->at(at.column, at.row));
+  mendCutCharacters(at.row, at.column, at.column + static_cast<int32_t>(count));
+}
+
+void ScreenBuffer::mendCutCharacters(int32_t row, int32_t from, int32_t to) {
+  if (from > 0 && at(from, row).kind() != CellKind::wideRight) {
+    ScreenCell& before = at(from - 1, row);
+    if (before.kind() == CellKind::wideLeft) before = {' ', before.attribute};
+  }
+  if (to < width_ && at(to - 1, row).kind() != CellKind::wideLeft) {
+    ScreenCell& after = at(to, row);
+    if (after.kind() == CellKind::wideRight) after = {' ', after.attribute};
+  }
 }
 
 void ScreenBuffer::scrollUp(CellRect area, int rows, uint16_t fillAttribute) {
@@ -77,7 +115,7 @@ void ScreenBuffer::fillCells(CellPosition from, int count, Change change) {
 }
 
 void ScreenBuffer::fillCharacters(CellPosition at, int count, char character) {
-  fillCells(at, count, [character](ScreenCell& cell) { cell.byte = character; });
+  fillCells(at, count, [character](ScreenCell& cell) { cell = {character, cell.attribute}; });
 }
 
 void ScreenBuffer::fillAttributes(CellPosition at, int count, uint16_t attribute) {
@@ -147,7 +185,7 @@ std::vector<std::string> ScreenBuffer::rows(ScreenPart part) const {
   std::vector<std::string> result;
   for (int32_t row = top; row <= bottom; ++row) {
     std::string text;
-    for (int32_t column = left; column <= right; ++column) text += at(column, row).byte;
+    for (int32_t column = left; column <= right; ++column) appendShown(text, at(column, row));
     text.erase(text.find_last_not_of(' ') + 1);
     result.push_back(std::move(text));
   }

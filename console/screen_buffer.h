@@ -11,13 +11,6 @@
 
 namespace zopl {
 
-// One character cell of the screen buffer.
-struct ScreenCell {
-  char byte = ' ';
-  uint16_t attribute = defaultAttribute;
-  friend bool operator==(const ScreenCell&, const ScreenCell&) = default;
-};
-
 // Which part of the screen buffer rows() shows.
 enum class ScreenPart { buffer, window };
 
@@ -49,6 +42,7 @@ class ScreenBuffer {
   // The console operations on cells, with the meaning ConsoleDevice gives
   // them; what falls outside the buffer is cut off.
   void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute);
+  void writeCharacters(CellPosition at, std::span<const ScreenCell> cells);
   void scrollUp(CellRect area, int rows, uint16_t fillAttribute);
   void fillCharacters(CellPosition at, int count, char character);
   void fillAttributes(CellPosition at, int count, uint16_t attribute);
@@ -74,7 +68,8 @@ class ScreenBuffer {
   std::span<ScreenCell> row(int32_t row) { return {&at(0, row), static_cast<size_t>(width_)}; }
   // A blank in the default colours outside the buffer.
   ScreenCell cell(CellPosition position) const;
-  // The screen as text, one string per row, trailing spaces dropped.
+  // The screen as text, one string per row, trailing spaces dropped: a byte
+  // cell as its byte, a character as UTF-8 (its mark after it).
   std::vector<std::string> rows(ScreenPart part = ScreenPart::buffer) const;
 
  private:
@@ -87,6 +82,9 @@ class ScreenBuffer {
   }
   ScreenCell& at(int32_t column, int32_t row) { return cells_[rowStart(row) + column]; }
   const ScreenCell& at(int32_t column, int32_t row) const { return cells_[rowStart(row) + column]; }
+  // A character two columns wide that a write from `from` to `to` cut in
+  // half loses its other half, as on a terminal.
+  void mendCutCharacters(int32_t row, int32_t from, int32_t to);
   template <typename Change>
   void fillCells(CellPosition from, int count, Change change);
 

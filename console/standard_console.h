@@ -15,4 +15,9 @@ std::unique_ptr<ConsoleDevice> openStandardConsole();
 // at and reads, asked without opening the console or changing anything.
 bool standardStreamsAreConsole();
 
+// True when the process's own console draws on a screen that shows UTF-8: a
+// terminal whose locale takes UTF-8, or a Windows console whose output code
+// page is 65001. Asked without opening the console.
+bool standardConsoleShowsUtf8();
+
 }  // namespace zopl

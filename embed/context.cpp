@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <utility>
 
+#include "console/code_page.h"
 #include "console/key_layout.h"
 #include "console/prompt_line.h"
 #include "console/standard_console.h"
@@ -85,7 +87,7 @@ class DiscardingConsole final : public HostConsole {
 
 Context::Context() = default;
 
-Context Context::emulated(int width, int height, Input input) {
+Context Context::emulated(int width, int height, Input input, CodePage codePage) {
   auto state = std::make_unique<State>();
   const bool keys = input == Input::keys;
   // The host reads the screen from its own thread while the script's draws.
@@ -95,6 +97,8 @@ Context Context::emulated(int width, int height, Input input) {
   state->screen = screen.get();
   state->ownedRun = std::make_unique<RunContext>(std::move(screen));
   state->run = state->ownedRun.get();
+  state->run->useCodePage(codePage == CodePage::utf8 ? ConsoleCodePage::utf8
+                                                     : ConsoleCodePage::cp437);
   // Never the process's standard input: until the host gives some, there is none.
   state->run->input().setStream(std::make_unique<TextByteStream>(""));
   Context context;
@@ -162,14 +166,28 @@ int Context::height() const {
   return state_ && state_->screen ? state_->screen->windowSize().row : 0;
 }
 
-Context::Cell Context::cell(int row, int column) const {
-  Cell shown;
-  if (!state_ || !state_->screen) return shown;
-  if (std::optional<ScreenCell> cell = state_->screen->windowCell(row, column)) {
-    shown.character = static_cast<unsigned char>(cell->byte);
-    shown.attribute = static_cast<std::uint8_t>(cell->attribute);
-  }
+namespace {
+
+Context::Cell shownCell(const ScreenCell& cell) {
+  Context::Cell shown;
+  shown.character = static_cast<unsigned char>(cell.byte);
+  shown.attribute = static_cast<std::uint8_t>(cell.attribute);
+  shown.codePoint = cell.kind() == CellKind::byte
+                        ? codePage437Glyph(static_cast<uint8_t>(cell.byte))
+                        : cell.character();
+  if (cell.kind() == CellKind::wideLeft) shown.columns = 2;
+  if (cell.kind() == CellKind::wideRight) shown.columns = 0;
   return shown;
+}
+
+}  // namespace
+
+Context::Cell Context::cell(int row, int column) const {
+  if (!state_ || !state_->screen) return {};
+  if (std::optional<ScreenCell> cell = state_->screen->windowCell(row, column)) {
+    return shownCell(*cell);
+  }
+  return {};
 }
 
 void Context::keepScrolledRows(std::size_t rows) {
@@ -181,11 +199,69 @@ std::vector<Context::Cell> Context::takeScrolledRows() {
   if (!state_ || !state_->screen) return rows;
   const std::vector<ScreenCell> cells = state_->screen->takeScrolledRows();
   rows.reserve(cells.size());
-  for (const ScreenCell& cell : cells) {
-    rows.push_back(
-        {static_cast<unsigned char>(cell.byte), static_cast<std::uint8_t>(cell.attribute)});
-  }
+  for (const ScreenCell& cell : cells) rows.push_back(shownCell(cell));
   return rows;
+}
+
+void Context::setCodePage(CodePage codePage) {
+  if (state_) {
+    state_->run->useCodePage(codePage == CodePage::utf8 ? ConsoleCodePage::utf8
+                                                        : ConsoleCodePage::cp437);
+  }
+}
+
+CodePage Context::codePage() const {
+  return state_ && state_->run->codePage() == ConsoleCodePage::utf8 ? CodePage::utf8
+                                                                    : CodePage::cp437;
+}
+
+namespace {
+
+// Whether the console shows what UTF-8 spells, and whether it wants UTF-8
+// whatever a script holds.
+struct Utf8Screen {
+  bool shows = false;
+  bool always = false;
+};
+
+Utf8Screen utf8ScreenOf(const Context::State* state) {
+  if (state == nullptr || state->hostConsole) return {};
+  if (state->screen) return {true, false};
+#if defined(_WIN32)
+  // A console in code page 65001 has chosen UTF-8 itself.
+  if (standardConsoleShowsUtf8()) return {true, true};
+  return {};
+#else
+  return {standardConsoleShowsUtf8(), false};
+#endif
+}
+
+}  // namespace
+
+CodePage Context::codePageFor(std::string_view scriptText) const {
+  const Utf8Screen screen = utf8ScreenOf(state_.get());
+  if (screen.always || (screen.shows && isUtf8Text(scriptText))) return CodePage::utf8;
+  return CodePage::cp437;
+}
+
+CodePage Context::codePageForFile(const std::string& fileName) const {
+  const Utf8Screen screen = utf8ScreenOf(state_.get());
+  if (screen.always) return CodePage::utf8;
+  if (!screen.shows) return CodePage::cp437;
+  // Only a file's bytes are read: a FIFO or a device could block.
+  std::error_code unknown;
+  if (!std::filesystem::is_regular_file(fileName, unknown)) return CodePage::cp437;
+  std::FILE* file = std::fopen(fileName.c_str(), "rb");
+  if (file == nullptr) return CodePage::cp437;
+  Utf8Judge judge;
+  std::string block(size_t{1} << 16, '\0');
+  while (judge.stillValid()) {
+    const size_t read = std::fread(block.data(), 1, block.size(), file);
+    if (read == 0) break;
+    judge.feed(std::string_view(block.data(), read));
+  }
+  std::fclose(file);
+  return judge.isUtf8Text() ? CodePage::utf8 : CodePage::cp437;
 }
 
 bool Context::cursorVisible() const {

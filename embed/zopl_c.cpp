@@ -388,6 +388,16 @@ unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int co
                  [&] { return contextOf(context)->cell(row, column).attribute; });
 }
 
+uint32_t zopl_context_cell_code_point(zopl_context* context, int row, int column) {
+  return context != nullptr ? contextOf(context)->cell(row, column).codePoint : U' ';
+}
+
+void zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page) {
+  if (context == nullptr) return;
+  contextOf(context)->setCodePage(code_page == ZOPL_CODE_PAGE_UTF8 ? zopl::CodePage::utf8
+                                                                   : zopl::CodePage::cp437);
+}
+
 int zopl_context_cursor_row(zopl_context* context) {
   return guarded(context, 0, 0, [&] { return contextOf(context)->cursorRow(); });
 }

@@ -66,6 +66,10 @@ class RunContext {
   // A terminal drawn from the row its cursor is on, in every console the
   // context opens (ConsoleDevice::drawFromCursor).
   void drawFromCursor(bool on);
+  // How every console the context opens reads the bytes it shows as
+  // characters (437 unless asked).
+  void useCodePage(ConsoleCodePage codePage);
+  ConsoleCodePage codePage() const { return codePage_; }
   // Told of the first failed write of every console the context opens.
   void onOutputError(std::function<void(int error)> handler);
 
@@ -88,6 +92,7 @@ class RunContext {
   std::function<void(int error)> outputErrorHandler_;
   bool lineFeeds_ = false;
   bool fromCursor_ = false;
+  ConsoleCodePage codePage_ = ConsoleCodePage::cp437;
   Clock clock_;
   RandomService random_{clock_};
   // Declared last, so that it goes first: its last output may still need the rest.

@@ -38,7 +38,8 @@ constexpr int statusFailed = 1;
 constexpr int statusCannotRun = 2;
 
 constexpr const char* usageLine =
-    "usage: zopl [--trace] [--lf] (FILE | - | -e TEXT...) | zopl --check (FILE | -e TEXT)... | "
+    "usage: zopl [--trace] [--lf] [--code-page PAGE] (FILE | - | -e TEXT...) | zopl --check (FILE "
+    "| -e TEXT)... | "
     "zopl --help | zopl --version | zopl";
 
 constexpr const char* helpText =
@@ -60,6 +61,10 @@ constexpr const char* helpText =
     "                      or Ctrl+D at an empty prompt leaves\n"
     "  --lf                end output lines with LF alone when the output is not\n"
     "                      a terminal (CR LF otherwise, as the language writes)\n"
+    "  --code-page PAGE    how a terminal shows the script's text: 437 (every\n"
+    "                      byte a character of the PC's code page), utf-8, or\n"
+    "                      auto (the default, also from ZOPL_CODE_PAGE): utf-8\n"
+    "                      on a UTF-8 terminal for a script in UTF-8, else 437\n"
     "  --help              show this help\n"
     "  --version           show the version\n"
     "  --                  the next argument is a file, even if it starts with '-'\n"
@@ -278,7 +283,18 @@ void keysFromTheTerminal() {
 #endif
 }
 
-int runScript(Source source, bool trace, bool lineFeeds) {
+// How the terminal shows the script: as asked, or for "auto" by its text.
+void chooseCodePage(zopl::Context& console, const Source& source,
+                    std::optional<zopl::CodePage> asked) {
+  if (asked) {
+    console.setCodePage(*asked);
+  } else {
+    console.setCodePage(source.text ? console.codePageFor(*source.text)
+                                    : console.codePageForFile(source.name));
+  }
+}
+
+int runScript(Source source, bool trace, bool lineFeeds, std::optional<zopl::CodePage> codePage) {
   if (!readStream(source)) return statusCannotRun;
   if (source.name == "-") keysFromTheTerminal();
   zopl::Context& console = zopl::Context::standard();
@@ -291,6 +307,7 @@ int runScript(Source source, bool trace, bool lineFeeds) {
     sayCannotOpen(error);
     return statusCannotRun;
   }
+  chooseCodePage(console, source, codePage);
   console.useLineFeeds(lineFeeds);
   std::error_code outputError;
   console.onOutputError([&](std::error_code error) {
@@ -514,15 +531,41 @@ struct Options {
   bool trace = false;
   bool check = false;
   bool lineFeeds = false;
+  // None: chosen by the script's text.
+  std::optional<zopl::CodePage> codePage;
   int optionCount = 0;
   std::vector<std::string> files;
   std::vector<std::string> lines;  // -e TEXT, each a line
 };
 
+// A code page by its name; false for a name that is none.
+bool readCodePage(std::string_view name, std::optional<zopl::CodePage>& codePage) {
+  if (name == "437") {
+    codePage = zopl::CodePage::cp437;
+  } else if (name == "utf-8" || name == "UTF-8" || name == "utf8" || name == "UTF8") {
+    codePage = zopl::CodePage::utf8;
+  } else if (name == "auto") {
+    codePage.reset();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+std::string unknownCodePage(std::string_view name) {
+  return "unknown code page '" + shown(name) + "' (437, utf-8 or auto)";
+}
+
 // The options, or the status of a usage error already reported.
 std::optional<Options> readOptions(int argc, char** argv, int& status) {
   Options options;
   bool onlyFiles = false;
+  if (const char* fromEnvironment = std::getenv("ZOPL_CODE_PAGE");
+      fromEnvironment != nullptr && *fromEnvironment != '\0' &&
+      !readCodePage(fromEnvironment, options.codePage)) {
+    status = usageError("ZOPL_CODE_PAGE: " + unknownCodePage(fromEnvironment));
+    return std::nullopt;
+  }
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (onlyFiles || argument.empty() || argument[0] != '-' || argument == "-") {
@@ -542,6 +585,15 @@ std::optional<Options> readOptions(int argc, char** argv, int& status) {
       options.check = true;
     } else if (argument == "--lf") {
       options.lineFeeds = true;
+    } else if (argument == "--code-page") {
+      if (++i == argc) {
+        status = usageError("--code-page needs a PAGE");
+        return std::nullopt;
+      }
+      if (!readCodePage(argv[i], options.codePage)) {
+        status = usageError(unknownCodePage(argv[i]));
+        return std::nullopt;
+      }
     } else if (argument == "-e") {
       if (++i == argc) {
         status = usageError("-e needs a TEXT");
@@ -610,7 +662,7 @@ int runWith(const Options& options) {
   int status = statusCannotRun;
   std::optional<Source> source = scriptSource(options, status);
   if (!source) return status;
-  return runScript(std::move(*source), options.trace, options.lineFeeds);
+  return runScript(std::move(*source), options.trace, options.lineFeeds, options.codePage);
 }
 
 // Checks one script, writing each finding as it is found; false when the

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/code_page.h"
+
 namespace zopl {
 
 // What a VT terminal can show and send beyond ASCII.
@@ -12,15 +14,6 @@ enum class TerminalCharset {
   utf8,   // the console's code page 437 glyphs, encoded in UTF-8
   ascii,  // nothing beyond printable ASCII; other bytes show as '?'
 };
-
-// The character the console shows for a byte of its code page (437): the
-// glyphs of the PC, also for the control bytes 1 to 31 and 127; byte 0 shows
-// as a blank.
-char32_t codePage437Glyph(uint8_t byte);
-
-// The byte of code page 437 from 128 to 255 that shows a character, or -1
-// when the code page has none there. ASCII maps to itself.
-int codePage437Byte(char32_t character);
 
 // appendGlyph for the bytes that are not printable ASCII.
 void appendOtherGlyph(std::string& out, uint8_t byte, TerminalCharset charset);

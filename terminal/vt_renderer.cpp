@@ -2,6 +2,7 @@
 #include "terminal/vt_renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace zopl {
@@ -26,6 +27,14 @@ int ansiColour(uint16_t bits) {
   return ((bits & 1) << 2) | (bits & 2) | ((bits & 4) >> 2);
 }
 
+// A cell's look in one word: everything but the attribute bits that do not show.
+constexpr uint64_t lookMask = std::bit_cast<uint64_t>(
+    ScreenCell(char32_t{0xFFFFFFFF}, '\xFF', static_cast<CellKind>(0xFF), shownBits));
+
+bool looksLike(const ScreenCell& cell, const ScreenCell& shown) {
+  return (std::bit_cast<uint64_t>(cell) & lookMask) == std::bit_cast<uint64_t>(shown);
+}
+
 ScreenCell shownCell(ScreenCell cell) {
   cell.attribute &= shownBits;
   return cell;
@@ -39,10 +48,27 @@ void appendNumber(std::string& out, int value) {
 int plainRunEnd(std::span<const ScreenCell> cells, int from, int to, uint16_t attribute) {
   int end = from;
   while (end < to && cells[end].byte >= 32 && cells[end].byte < 127 &&
-         (cells[end].attribute & shownBits) == attribute) {
+         cells[end].kind() == CellKind::byte && (cells[end].attribute & shownBits) == attribute) {
     ++end;
   }
   return end;
+}
+
+// What the terminal must receive to show a cell that is not plain ASCII.
+void appendCell(std::string& out, const ScreenCell& cell, TerminalCharset charset) {
+  if (cell.kind() == CellKind::byte) {
+    appendGlyph(out, static_cast<uint8_t>(cell.byte), charset);
+    return;
+  }
+  if (charset != TerminalCharset::utf8) {
+    // One '?' a column, so that the columns stay where they are.
+    out += '?';
+    return;
+  }
+  // The left half drew the whole character.
+  if (cell.kind() == CellKind::wideRight) return;
+  appendUtf8(out, cell.character());
+  if (cell.mark() != 0) appendUtf8(out, cell.mark());
 }
 
 }  // namespace
@@ -173,7 +199,7 @@ void VtRenderer::forgetRowsAbove() {
 int VtRenderer::firstChange(int row, std::span<const ScreenCell> cells) const {
   const std::span<const ScreenCell> shown = std::as_const(shown_).row(row);
   int column = 0;
-  while (column < width_ && shownCell(cells[column]) == shown[column]) ++column;
+  while (column < width_ && looksLike(cells[column], shown[column])) ++column;
   return column;
 }
 
@@ -189,9 +215,9 @@ void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> 
   if (column == width_) return;
   const std::span<ScreenCell> shown = shown_.row(row);
   int lastContent = width_ - 1;
-  while (lastContent >= 0 && shownCell(cells[lastContent]) == blankCell) --lastContent;
+  while (lastContent >= 0 && looksLike(cells[lastContent], blankCell)) --lastContent;
   while (column < width_) {
-    if (shownCell(cells[column]) == shown[column]) {
+    if (looksLike(cells[column], shown[column])) {
       ++column;
       continue;
     }
@@ -205,8 +231,10 @@ void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> 
     }
     int end = column + 1;
     for (int next = end; next <= lastContent && next - end <= rewrittenGap; ++next) {
-      if (shownCell(cells[next]) != shown[next]) end = next + 1;
+      if (!looksLike(cells[next], shown[next])) end = next + 1;
     }
+    // A character two columns wide moves the terminal's cursor over both.
+    if (end < width_ && cells[end - 1].kind() == CellKind::wideLeft) ++end;
     drawCells(out, row, cells, column, end);
     column = end;
   }
@@ -225,7 +253,7 @@ void VtRenderer::drawCells(std::string& out, int row, std::span<const ScreenCell
     selectAttribute(out, cell.attribute);
     const int end = plainRunEnd(cells, column, to, cell.attribute);
     if (end == column) {
-      appendGlyph(out, static_cast<uint8_t>(cell.byte), charset_);
+      appendCell(out, cell, charset_);
       shown[column++] = cell;
       continue;
     }

@@ -17,4 +17,10 @@ bool standardStreamsAreConsole() {
          GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE;
 }
 
+bool standardConsoleShowsUtf8() {
+  DWORD mode = 0;
+  return GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != FALSE &&
+         GetConsoleOutputCP() == CP_UTF8;
+}
+
 }  // namespace zopl

@@ -35,4 +35,8 @@ bool standardStreamsAreConsole() {
   return false;
 }
 
+bool standardConsoleShowsUtf8() {
+  return false;
+}
+
 }  // namespace zopl

@@ -184,6 +184,21 @@ class ZOPL_API HostConsole {
   virtual void clearScreen() {}
 };
 
+// How a console reads the bytes a script prints as characters. Output that
+// is not a console (a file, a pipe, a HostConsole) gets the bytes unchanged
+// in either.
+enum class CodePage {
+  // Every byte is one character of code page 437, the PC's: box drawing and
+  // accented letters as single bytes; the control bytes the console does not
+  // act on show as the PC's glyphs too.
+  cp437,
+  // UTF-8: a character is as many bytes as it takes and as many columns as
+  // it is wide (two for East Asian wide characters and emoji, none for a
+  // mark, which joins the character before it); a byte that is not part of
+  // a valid sequence shows as its code page 437 glyph in a cell of its own.
+  utf8,
+};
+
 // The keys a host can type into an emulated console besides characters.
 enum class Key { enter, escape, backspace, tab, left, right, up, down, home, end, deleteKey };
 
@@ -210,7 +225,9 @@ class ZOPL_API Context {
   // A context with an emulated console: a screen of width x height cells in
   // memory, which screenRows shows as text. Each side is from 2 to 1000: one
   // outside is taken as the nearest of those (0 gives 2), silently.
-  static Context emulated(int width = 80, int height = 25, Input input = Input::text);
+  // `codePage`: how it shows the bytes printed.
+  static Context emulated(int width = 80, int height = 25, Input input = Input::text,
+                          CodePage codePage = CodePage::cp437);
   // A context on the host's own console.
   explicit Context(std::unique_ptr<HostConsole> console);
   // The process's own console: the terminal, drawn with zopl's terminal model
@@ -224,7 +241,10 @@ class ZOPL_API Context {
   Context& operator=(Context&&) noexcept;
 
   // The visible rows of an emulated screen, trailing blanks dropped; empty
-  // for a context on the host's own console. Safe while a step runs.
+  // for a context on the host's own console. Safe while a step runs. Each
+  // cell gives its byte as printed; on a UTF-8 console a character beyond
+  // ASCII gives its UTF-8 bytes (and its mark's), so that a row reads as
+  // the text printed on it.
   std::vector<std::string> screenRows() const;
   // The row and column of the emulated screen's cursor, from 0.
   int cursorRow() const;
@@ -259,9 +279,16 @@ class ZOPL_API Context {
   // One cell of the emulated screen's visible part: its byte (a character of
   // code page 437) and its attribute (bits 0-3 the foreground colour, 4-7 the
   // background, of the 16 console colours). A blank cell outside the screen.
+  // `codePoint` is the character the cell shows: the 437 glyph of the byte,
+  // or on a UTF-8 console the character printed, whose `character` is then
+  // the 437 byte that shows the same, '?' where 437 has none. A character
+  // two columns wide fills two cells: `columns` is 2 in its left one and 0
+  // in its right one.
   struct Cell {
     unsigned char character = ' ';
     std::uint8_t attribute = 7;
+    char32_t codePoint = U' ';
+    std::uint8_t columns = 1;
   };
   int width() const;
   int height() const;
@@ -276,6 +303,22 @@ class ZOPL_API Context {
   // one row after the other; none are kept after. Safe while a step runs.
   std::vector<Cell> takeScrolledRows();
   bool cursorVisible() const;
+
+  // How the console shows the bytes printed from now on: 437 unless asked.
+  // The process's own console takes it for every console it opens.
+  void setCodePage(CodePage codePage);
+  CodePage codePage() const;
+  // The code page a script's text is best shown in on this console: UTF-8
+  // when the console draws on a screen that shows UTF-8 (the process's own
+  // terminal under a UTF-8 locale, a Windows console in code page 65001, an
+  // emulated UTF-8 console) and the text is valid UTF-8 with at least one
+  // character beyond ASCII; 437 otherwise, for text written in 437 (its box
+  // drawing and accented letters are almost never valid UTF-8). A Windows
+  // console in 65001 shows UTF-8 whatever the text.
+  CodePage codePageFor(std::string_view scriptText) const;
+  // The same for a script file, read only as far as needed; 437 for a file
+  // that cannot be read.
+  CodePage codePageForFile(const std::string& fileName) const;
 
   // Whether the console both draws a screen and reads keys: a terminal on
   // the standard input and output, or an emulated console with Input::keys.

@@ -79,6 +79,10 @@ typedef enum zopl_key {
   ZOPL_KEY_DELETE = 10
 } zopl_key;
 
+/* How a console shows the bytes printed: each byte a character of code page
+ * 437, or UTF-8 (a byte outside a valid sequence shows as its 437 glyph). */
+typedef enum zopl_code_page { ZOPL_CODE_PAGE_437 = 0, ZOPL_CODE_PAGE_UTF8 = 1 } zopl_code_page;
+
 /* Why a file could not be read: the system's error number (errno) and the
  * whole message, as "cannot open 'name': No such file or directory". */
 typedef struct zopl_error {
@@ -156,6 +160,13 @@ ZOPL_API int zopl_context_height(zopl_context* context);
 ZOPL_API size_t zopl_context_row(zopl_context* context, int row, char* buffer, size_t size);
 ZOPL_API unsigned char zopl_context_cell_character(zopl_context* context, int row, int column);
 ZOPL_API unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int column);
+/* The character a cell shows, as a Unicode code point: the 437 glyph of its
+ * byte, or what a UTF-8 console placed there. A character two columns wide
+ * gives its code point in both of its cells. */
+ZOPL_API uint32_t zopl_context_cell_code_point(zopl_context* context, int row, int column);
+/* The console's code page from now on (437 for a new context); any other
+ * value is taken as 437. */
+ZOPL_API void zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page);
 ZOPL_API int zopl_context_cursor_row(zopl_context* context);
 ZOPL_API int zopl_context_cursor_column(zopl_context* context);
 

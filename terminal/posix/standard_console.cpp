@@ -156,4 +156,8 @@ bool standardStreamsAreConsole() {
   return isatty(STDIN_FILENO) && isDrawableTerminal();
 }
 
+bool standardConsoleShowsUtf8() {
+  return isDrawableTerminal() && charsetOfLocale() == TerminalCharset::utf8;
+}
+
 }  // namespace zopl

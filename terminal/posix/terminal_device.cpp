@@ -5,6 +5,8 @@
 #include "terminal/posix/standard_output.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
+#include <locale.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -96,8 +98,15 @@ bool inputIsOutputTerminal() {
 }  // namespace
 
 // The locale's character set decides whether the terminal takes UTF-8, as
-// it does for every other program: LC_ALL, then LC_CTYPE, then LANG.
+// it does for every other program: LC_ALL, then LC_CTYPE, then LANG, read
+// as the C library reads them (without changing the program's own locale);
+// a locale that is not installed by its name.
 TerminalCharset charsetOfLocale() {
+  if (locale_t chosen = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0))) {
+    const bool utf8 = containsUtf8(nl_langinfo_l(CODESET, chosen));
+    freelocale(chosen);
+    return utf8 ? TerminalCharset::utf8 : TerminalCharset::ascii;
+  }
   for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* value = std::getenv(name);
     if (value != nullptr && *value != '\0') {
@@ -222,6 +231,12 @@ void PosixTerminal::setCursorVisible(bool visible) {
 void PosixTerminal::writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) {
   touch(at);
   screen_.writeCells(at, bytes, attribute);
+  dirty_ = true;
+}
+
+void PosixTerminal::writeCharacters(CellPosition at, std::span<const ScreenCell> cells) {
+  touch(at);
+  screen_.writeCharacters(at, cells);
   dirty_ = true;
 }
 

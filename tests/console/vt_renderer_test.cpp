@@ -1,6 +1,9 @@
 // Tests of VtRenderer, drawn into a small VT terminal of the test's own.
 #include "terminal/vt_renderer.h"
 
+#include "console/console_writer.h"
+#include "console/emulated_console.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -43,7 +46,13 @@ class MiniTerminal {
       } else if (byte >= 0x80) {
         const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
         EXPECT_GE(byte, 0xC0) << "a stray UTF-8 continuation byte at " << i;
-        put(std::string(bytes.substr(i, length)));
+        const std::string glyph(bytes.substr(i, length));
+        const int columns = columnsOf(glyph);
+        if (columns == 0) {
+          join(glyph);
+        } else {
+          put(glyph, columns);
+        }
         i += length - 1;
       } else {
         put(std::string(1, static_cast<char>(byte)));
@@ -99,16 +108,49 @@ class MiniTerminal {
     cells_.emplace_back(width_, Cell{" ", sgr});
   }
 
-  void put(const std::string& glyph) {
+  // This terminal's own widths, for the characters the tests draw: the
+  // combining accents take no column, CJK ideographs and emoji two.
+  static int columnsOf(const std::string& glyph) {
+    char32_t code = static_cast<uint8_t>(glyph[0]) & (glyph.size() == 2   ? 0x1F
+                                                      : glyph.size() == 3 ? 0x0F
+                                                                          : 0x07);
+    for (size_t i = 1; i < glyph.size(); ++i) code = (code << 6) | (glyph[i] & 0x3F);
+    if (code >= 0x300 && code <= 0x36F) return 0;
+    if ((code >= 0x4E00 && code <= 0x9FFF) || (code >= 0x1F300 && code <= 0x1FAFF)) return 2;
+    return 1;
+  }
+
+  // A mark goes with the character written last, right before it.
+  void join(const std::string& mark) {
+    if (lastWritten_ < 0 || lastRow_ != row) {
+      ADD_FAILURE() << "a mark after no character";
+      return;
+    }
+    cells_[row][lastWritten_].glyph += mark;
+  }
+
+  void put(const std::string& glyph, int columns = 1) {
     if (column >= width_) {
       column = 0;
       lineFeed();
     }
     // A terminal without a pending wrap would scroll at once here.
-    if (column == width_ - 1 && autowrap)
+    if (column + columns - 1 == width_ - 1 && autowrap)
       ADD_FAILURE() << "the last column written with autowrap on";
-    cells_[row][column] = {glyph, sgr};
-    ++column;
+    if (column + columns > width_) {
+      ADD_FAILURE() << "a wide character cut by the edge";
+      return;
+    }
+    // A wide character that loses one half loses the other, as on xterm.
+    std::vector<Cell>& cells = cells_[row];
+    if (cells[column].glyph.empty() && column > 0) cells[column - 1].glyph = " ";
+    const int after = column + columns;
+    if (after < width_ && cells[after].glyph.empty()) cells[after].glyph = " ";
+    cells[column] = {glyph, sgr};
+    if (columns == 2) cells[column + 1] = {"", sgr};
+    lastWritten_ = column;
+    lastRow_ = row;
+    column += columns;
     if (column == width_ && !autowrap) column = width_ - 1;
   }
 
@@ -129,6 +171,7 @@ class MiniTerminal {
   }
 
   void act(const std::string& parameters, char final) {
+    if (final == 'H') lastWritten_ = -1;
     if (final == 'H') {
       int first = 1, second = 1;
       if (!parameters.empty()) sscanf(parameters.c_str(), "%d;%d", &first, &second);
@@ -163,6 +206,8 @@ class MiniTerminal {
   int width_;
   int height_;
   std::vector<std::vector<Cell>> cells_;
+  int lastWritten_ = -1;
+  int lastRow_ = -1;
 };
 
 ScreenBuffer screenOf(int16_t width, int16_t height, const std::vector<std::string>& rows) {
@@ -816,6 +861,104 @@ TEST(VtRenderer, RandomFramesFromTheCursorKeepTheShellsCells) {
       }
     }
   }
+}
+
+}  // namespace
+}  // namespace zopl
+
+namespace zopl {
+namespace {
+
+// UTF-8 text written by the console's writer, frame after frame: wide
+// characters, marks, bytes outside any sequence, overwritten halves. The
+// terminal always shows what the model holds, character for character.
+TEST(VtRenderer, Utf8FramesMatchTheModel) {
+  const std::vector<std::string> pieces = {
+      "a",
+      "xyz ",
+      "\xC3\xA9",
+      "\xE4\xB8\xAD",
+      "\xF0\x9F\x98\x80",
+      "e\xCC\x81",
+      "\xE9",
+      "\xDA\xC4",
+      "\r",
+      "\b",
+      "\r\n",
+      "\xE6\x96\x87\xE5\xAD\x97",
+  };
+  std::mt19937 random(20270104);
+  for (const OutputMode& mode : outputModes) {
+    SCOPED_TRACE(mode.name);
+    EmulatedConsole console(9, 4);
+    ConsoleWriter writer(console);
+    writer.setCodePage(ConsoleCodePage::utf8);
+    VtRenderer renderer(TerminalCharset::utf8, mode.rendererUsesCarriageReturns);
+    MiniTerminal terminal = terminalFor(mode, 9, 4);
+    terminal.feed(renderer.start(9, 4));
+    for (int frame = 0; frame < 300; ++frame) {
+      std::string text;
+      for (int piece = std::uniform_int_distribution(1, 6)(random); piece > 0; --piece) {
+        text += pieces[std::uniform_int_distribution<size_t>(0, pieces.size() - 1)(random)];
+      }
+      writer.writeConsole(text, 0);
+      // The model's rows as UTF-8, a byte outside a sequence as its glyph.
+      std::vector<std::string> expected;
+      for (int row = 0; row < 4; ++row) {
+        std::string shown;
+        for (const ScreenCell& cell : console.screen().row(row)) {
+          if (cell.kind() == CellKind::byte) {
+            appendUtf8(shown, codePage437Glyph(static_cast<uint8_t>(cell.byte)));
+          } else if (cell.kind() != CellKind::wideRight) {
+            appendUtf8(shown, cell.character());
+            if (cell.mark() != 0) appendUtf8(shown, cell.mark());
+          }
+        }
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        expected.push_back(shown);
+      }
+      terminal.feed(renderer.render(console.screen()));
+      ASSERT_EQ(terminal.rows(), expected) << "frame " << frame << " after " << text;
+      EXPECT_EQ(terminal.column, console.cursor().column);
+      EXPECT_EQ(terminal.row, console.cursor().row);
+    }
+  }
+}
+
+// A change to the left half alone still moves the terminal's cursor over
+// both: the cursor then placed on the right half is moved there.
+TEST(VtRenderer, AWideCharactersLeftHalfAloneIsDrawnWhole) {
+  EmulatedConsole console(10, 2);
+  ConsoleWriter writer(console);
+  writer.setCodePage(ConsoleCodePage::utf8);
+  writer.writeConsole("\xE4\xB8\xAD", 0);
+  VtRenderer renderer;
+  MiniTerminal terminal(10, 2);
+  terminal.feed(renderer.start(10, 2));
+  terminal.feed(renderer.render(console.screen()));
+  console.fillAttributes({0, 0}, 1, 0x1E);
+  console.setCursorPosition({1, 0});
+  terminal.feed(renderer.render(console.screen()));
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"\xE4\xB8\xAD", ""}));
+  EXPECT_EQ(terminal.cell(0, 0).sgr, sgrParameters(0x1E));
+  EXPECT_EQ(terminal.column, 1);
+}
+
+// Where the terminal takes no UTF-8, each column of a character shows '?',
+// so that the columns stay where the model has them.
+TEST(VtRenderer, CharactersShowAsQuestionMarksWithoutUtf8) {
+  EmulatedConsole console(10, 2);
+  ConsoleWriter writer(console);
+  writer.setCodePage(ConsoleCodePage::utf8);
+  writer.writeConsole("\xC3\xA9\xE4\xB8\xAD!e\xCC\x81", 0);
+  VtRenderer renderer(TerminalCharset::ascii);
+  MiniTerminal terminal(10, 2);
+  terminal.feed(renderer.start(10, 2));
+  terminal.feed(renderer.render(console.screen()));
+  EXPECT_EQ(terminal.rows(), (std::vector<std::string>{"??"
+                                                       "?!?",
+                                                       ""}));
+  EXPECT_EQ(terminal.column, 5);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ class RunnerFolder {
     folder_.write("good.zopl", "dim a = 2\nprint \"a is \"; a\n");
     folder_.write("ends.zopl", "print \"one\"\nend\nprint \"two\"\n");
     folder_.write("empty.zopl", "");
+    folder_.write("bytes.zopl", "print \"caf\xC3\xA9 \xDA\xC4\xBF \xE9\"\n");
     fs::create_directory(folder_.file("folder"));
   }
 
@@ -67,8 +68,8 @@ const char* const noSuchName = "No such file or directory";
 #endif
 
 const std::string usage =
-    "zopl: usage: zopl [--trace] [--lf] (FILE | - | -e TEXT...) | zopl --check (FILE | -e "
-    "TEXT)... | zopl --help | zopl --version | zopl\n";
+    "zopl: usage: zopl [--trace] [--lf] [--code-page PAGE] (FILE | - | -e TEXT...) | zopl "
+    "--check (FILE | -e TEXT)... | zopl --help | zopl --version | zopl\n";
 
 struct StatusCase {
   const char* name;
@@ -114,6 +115,32 @@ INSTANTIATE_TEST_SUITE_P(
                    ""},
         StatusCase{"OneLinerWithoutText", {"-e"}, 2, "zopl: -e needs a TEXT\n" + usage, ""},
         StatusCase{"LineFeedsAlone", {"--lf", "good.zopl"}, 0, "", "a is 2\n"},
+        // Output that is no terminal gets the script's bytes whatever the code page.
+        StatusCase{"BytesUnchangedIn437",
+                   {"--code-page", "437", "bytes.zopl"},
+                   0,
+                   "",
+                   "caf\xC3\xA9 \xDA\xC4\xBF \xE9\r\n"},
+        StatusCase{"BytesUnchangedInUtf8",
+                   {"--code-page", "utf-8", "bytes.zopl"},
+                   0,
+                   "",
+                   "caf\xC3\xA9 \xDA\xC4\xBF \xE9\r\n"},
+        StatusCase{"BytesUnchangedChosenByTheText",
+                   {"--code-page", "auto", "bytes.zopl"},
+                   0,
+                   "",
+                   "caf\xC3\xA9 \xDA\xC4\xBF \xE9\r\n"},
+        StatusCase{"CodePageWithoutPage",
+                   {"good.zopl", "--code-page"},
+                   2,
+                   "zopl: --code-page needs a PAGE\n" + usage,
+                   ""},
+        StatusCase{"UnknownCodePage",
+                   {"--code-page", "850", "good.zopl"},
+                   2,
+                   "zopl: unknown code page '850' (437, utf-8 or auto)\n" + usage,
+                   ""},
         StatusCase{"VersionTakesNothingElse",
                    {"--version", "extra"},
                    2,
@@ -163,7 +190,8 @@ TEST(RunnerStatus, HelpNamesEveryOptionAndExitStatus) {
   RunResult run = folder.run({"--help"});
   EXPECT_TRUE(run.exitedWith(0)) << run.status;
   EXPECT_EQ(run.errors, "");
-  for (const char* word : {"--trace", "--check", "--help", "--version", "Exit status", "Ctrl+D"}) {
+  for (const char* word : {"--trace", "--check", "--code-page", "ZOPL_CODE_PAGE", "--help",
+                           "--version", "Exit status", "Ctrl+D"}) {
     EXPECT_NE(run.output.find(word), std::string::npos) << word;
   }
 }
