@@ -68,6 +68,7 @@ void ScreenBuffer::writeCharacters(CellPosition at, std::span<const ScreenCell> 
 }
 
 void ScreenBuffer::mendCutCharacters(int32_t row, int32_t from, int32_t to) {
+  if (from >= to) return;
   if (from > 0 && at(from, row).kind() != CellKind::wideRight) {
     ScreenCell& before = at(from - 1, row);
     if (before.kind() == CellKind::wideLeft) before = {' ', before.attribute};
