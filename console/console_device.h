@@ -1,7 +1,6 @@
 // ConsoleDevice: the interface every console device has, and the types it speaks in.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -75,7 +74,7 @@ struct ScreenCell {
   }
 
   friend bool operator==(const ScreenCell& one, const ScreenCell& other) {
-    return std::bit_cast<uint64_t>(one) == std::bit_cast<uint64_t>(other);
+    return __builtin_bit_cast(uint64_t, one) == __builtin_bit_cast(uint64_t, other);
   }
 
   char byte = ' ';

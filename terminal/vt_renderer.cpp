@@ -2,7 +2,6 @@
 #include "terminal/vt_renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <utility>
 
 namespace zopl {
@@ -28,11 +27,11 @@ int ansiColour(uint16_t bits) {
 }
 
 // A cell's look in one word: everything but the attribute bits that do not show.
-constexpr uint64_t lookMask = std::bit_cast<uint64_t>(
-    ScreenCell(char32_t{0xFFFFFFFF}, '\xFF', static_cast<CellKind>(0xFF), shownBits));
+constexpr uint64_t lookMask = __builtin_bit_cast(
+    uint64_t, ScreenCell(char32_t{0xFFFFFFFF}, '\xFF', static_cast<CellKind>(0xFF), shownBits));
 
 bool looksLike(const ScreenCell& cell, const ScreenCell& shown) {
-  return (std::bit_cast<uint64_t>(cell) & lookMask) == std::bit_cast<uint64_t>(shown);
+  return (__builtin_bit_cast(uint64_t, cell) & lookMask) == __builtin_bit_cast(uint64_t, shown);
 }
 
 ScreenCell shownCell(ScreenCell cell) {
