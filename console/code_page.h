@@ -1,3 +1,4 @@
+// ConsoleCodePage: how a console reads bytes as characters, in 437 or in UTF-8.
 #pragma once
 
 #include <cstddef>
