@@ -389,13 +389,16 @@ unsigned char zopl_context_cell_attribute(zopl_context* context, int row, int co
 }
 
 uint32_t zopl_context_cell_code_point(zopl_context* context, int row, int column) {
-  return context != nullptr ? contextOf(context)->cell(row, column).codePoint : U' ';
+  return guarded(context, uint32_t{U' '}, uint32_t{U' '},
+                 [&] { return uint32_t{contextOf(context)->cell(row, column).codePoint}; });
 }
 
-void zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page) {
-  if (context == nullptr) return;
-  contextOf(context)->setCodePage(code_page == ZOPL_CODE_PAGE_UTF8 ? zopl::CodePage::utf8
-                                                                   : zopl::CodePage::cp437);
+zopl_status zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page) {
+  return guarded(context, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
+    contextOf(context)->setCodePage(code_page == ZOPL_CODE_PAGE_UTF8 ? zopl::CodePage::utf8
+                                                                     : zopl::CodePage::cp437);
+    return ZOPL_OK;
+  });
 }
 
 int zopl_context_cursor_row(zopl_context* context) {

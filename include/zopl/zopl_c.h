@@ -165,8 +165,8 @@ ZOPL_API unsigned char zopl_context_cell_attribute(zopl_context* context, int ro
  * gives its code point in both of its cells. */
 ZOPL_API uint32_t zopl_context_cell_code_point(zopl_context* context, int row, int column);
 /* The console's code page from now on (437 for a new context); any other
- * value is taken as 437. */
-ZOPL_API void zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page);
+ * value is taken as 437. ZOPL_OK, or ZOPL_NO_HANDLE for NULL. */
+ZOPL_API zopl_status zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page);
 ZOPL_API int zopl_context_cursor_row(zopl_context* context);
 ZOPL_API int zopl_context_cursor_column(zopl_context* context);
 

@@ -38,7 +38,7 @@ TEST(CInterface, EveryFunctionTakesANullHandle) {
   EXPECT_EQ(zopl_context_cell_character(nullptr, 0, 0), ' ');
   EXPECT_EQ(zopl_context_cell_attribute(nullptr, 0, 0), 7);
   EXPECT_EQ(zopl_context_cell_code_point(nullptr, 0, 0), U' ');
-  zopl_context_set_code_page(nullptr, ZOPL_CODE_PAGE_UTF8);
+  EXPECT_EQ(zopl_context_set_code_page(nullptr, ZOPL_CODE_PAGE_UTF8), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_context_cursor_row(nullptr), 0);
   EXPECT_EQ(zopl_context_cursor_column(nullptr), 0);
   EXPECT_EQ(zopl_context_free(nullptr), ZOPL_NO_HANDLE);
@@ -113,7 +113,8 @@ TEST(CInterface, ChoosesTheCodePage) {
   for (const Case& given : {Case{ZOPL_CODE_PAGE_437, U'├', U'⌐'},
                             Case{ZOPL_CODE_PAGE_UTF8, U'é', U'x'}, Case{7, U'├', U'⌐'}}) {
     zopl_context* context = zopl_context_new_emulated(20, 3, 0);
-    zopl_context_set_code_page(context, static_cast<zopl_code_page>(given.codePage));
+    EXPECT_EQ(zopl_context_set_code_page(context, static_cast<zopl_code_page>(given.codePage)),
+              ZOPL_OK);
     const char script[] = "print \"\xC3\xA9x\"\n";
     zopl_run* run = zopl_run_new_text(context, script, sizeof script - 1, nullptr, nullptr);
     zopl_run_run(run);
