@@ -11,21 +11,42 @@
 #include <climits>
 #include <cstring>
 
-#include "terminal/posix/process_signals.h"
 #include "terminal/posix/standard_output.h"
 
 namespace zopl {
+
+namespace {
+
+// The held output of standard output, then of standard error, that the
+// handlers push out: the newest made for each, until it goes.
+std::atomic<HeldOutput*> heldOutput[2] = {nullptr, nullptr};
+static_assert(std::atomic<HeldOutput*>::is_always_lock_free);
+
+std::atomic<HeldOutput*>& heldFor(int fd) {
+  return heldOutput[fd == STDERR_FILENO ? 1 : 0];
+}
+
+}  // namespace
+
+// Standard error first: a full pipe on standard output may keep the
+// handler waiting, and the trace then is out already.
+void pushOutEveryHeldOutput() {
+  for (int slot = 1; slot >= 0; --slot) {
+    if (HeldOutput* held = heldOutput[slot].load()) held->pushOutNow();
+  }
+}
 
 HeldOutput::HeldOutput(std::size_t capacity, int fd)
     : bytes_(new char[capacity]), capacity_(capacity), fd_(fd) {
   struct stat status {};
   takesWholeBlocks_ = fstat(fd_, &status) == 0 &&
                       (S_ISREG(status.st_mode) || (S_ISCHR(status.st_mode) && isatty(fd_) == 0));
-  publishHeldOutput(fd_, this);
+  heldFor(fd_).store(this);
 }
 
 HeldOutput::~HeldOutput() {
-  withdrawHeldOutput(fd_, this);
+  HeldOutput* self = this;
+  heldFor(fd_).compare_exchange_strong(self, nullptr);
 }
 
 // Bytes that do not fit in what is left of the block, or any after a failed write.

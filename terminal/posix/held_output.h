@@ -84,4 +84,8 @@ class HeldOutput {
   bool takesWholeBlocks_ = false;
 };
 
+// From a signal handler: pushes out what every stream's newest held output
+// holds, standard error's first, with async-signal-safe calls only.
+void pushOutEveryHeldOutput();
+
 }  // namespace zopl

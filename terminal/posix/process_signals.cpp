@@ -40,12 +40,6 @@ volatile sig_atomic_t routeFd = -1;
 volatile sig_atomic_t wakeFd = -1;
 // Set by the watcher before it ends the program; lock-free, so a handler may read it.
 std::atomic<int> endingBy{0};
-// Standard output's, then standard error's.
-std::atomic<HeldOutput*> heldOutput[2] = {nullptr, nullptr};
-
-std::atomic<HeldOutput*>& heldFor(int fd) {
-  return heldOutput[fd == STDERR_FILENO ? 1 : 0];
-}
 
 std::mutex holdMutex;
 int holders = 0;
@@ -57,14 +51,6 @@ constexpr std::size_t alternateStackSize = 1 << 16;
 char* alternateStack = nullptr;
 stack_t previousStack{};
 bool stackGiven = false;
-
-// Standard error first: a full pipe on standard output may keep the
-// handler waiting, and the trace then is out already.
-void pushOutHeld() {
-  for (int slot = 1; slot >= 0; --slot) {
-    if (HeldOutput* held = heldOutput[slot].load()) held->pushOutNow();
-  }
-}
 
 void restoreTerminal() {
   if (rawModeSet) tcsetattr(STDIN_FILENO, TCSANOW, &originalMode);
@@ -89,7 +75,7 @@ void unblock(int signalNumber) {
 }
 
 [[noreturn]] void endNow(int signalNumber) {
-  pushOutHeld();
+  pushOutEveryHeldOutput();
   restoreTerminal();
   takeDefaultAction(signalNumber);
 }
@@ -130,7 +116,7 @@ void enterRawModeAgain() {
 
 void onStopSignal(int signalNumber) {
   const int savedErrno = errno;
-  pushOutHeld();
+  pushOutEveryHeldOutput();
   restoreTerminal();
   signal(signalNumber, SIG_DFL);
   unblock(signalNumber);
@@ -285,19 +271,11 @@ void endFromWatcher(int signalNumber) {
 void endProgram(int signalNumber) {
   struct sigaction found {};
   if (sigaction(signalNumber, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) {
-    pushOutHeld();
+    pushOutEveryHeldOutput();
     restoreTerminal();
     _exit(128 + signalNumber);
   }
   endNow(signalNumber);
-}
-
-void publishHeldOutput(int fd, HeldOutput* held) {
-  heldFor(fd).store(held);
-}
-
-void withdrawHeldOutput(int fd, HeldOutput* held) {
-  heldFor(fd).compare_exchange_strong(held, nullptr);
 }
 
 }  // namespace zopl

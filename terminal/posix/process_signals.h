@@ -7,8 +7,6 @@
 
 namespace zopl {
 
-class HeldOutput;
-
 // How the program sits among the signals of a Unix process. While a console
 // device holds them (holdProcessSignals), every signal whose default action
 // ends the program first pushes out the output held back, puts the terminal
@@ -54,10 +52,5 @@ void endFromWatcher(int signalNumber);
 // would: held output pushed out, the terminal put back. A signal the program
 // ignores ends it with status 128 + the number instead.
 [[noreturn]] void endProgram(int signalNumber);
-
-// The held output that a handler pushes out for the stream `fd` (standard
-// output or standard error): the newest one published, until it withdraws.
-void publishHeldOutput(int fd, HeldOutput* held);
-void withdrawHeldOutput(int fd, HeldOutput* held);
 
 }  // namespace zopl

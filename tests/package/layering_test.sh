@@ -35,6 +35,14 @@ if [ -n "$found" ]; then
   printf '%s\n' "$found" >&2
   status=1
 fi
+# The held output knows nothing of the signals: the handlers call into it.
+found=$(grep -ln '#[[:space:]]*include[[:space:]]*"terminal/posix/process_signals.h"' \
+  "$root"/terminal/posix/held_output.* 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: the held output includes the signals' header:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
 # The line editor is handed the console's parts and never reaches back into
 # the Console that holds it.
 found=$(grep -ln '#[[:space:]]*include[[:space:]]*"console/console.h"' "$root"/console/line_editor.* 2>/dev/null)
