@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "console/code_page.h"
+
 namespace zopl {
 
 namespace {
@@ -151,7 +153,9 @@ class ControlRoute {
 };
 
 WindowsConsole::WindowsConsole()
-    : input_(GetStdHandle(STD_INPUT_HANDLE)), output_(GetStdHandle(STD_OUTPUT_HANDLE)) {
+    : input_(GetStdHandle(STD_INPUT_HANDLE)),
+      output_(GetStdHandle(STD_OUTPUT_HANDLE)),
+      showsUtf8_(GetConsoleOutputCP() == CP_UTF8) {
   DWORD mode = 0;
   if (input_ != nullptr && input_ != INVALID_HANDLE_VALUE &&
       GetConsoleMode(handle(input_), &mode)) {
@@ -203,6 +207,20 @@ void WindowsConsole::setCursorVisible(bool visible) {
 }
 
 void WindowsConsole::writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) {
+  if (showsUtf8_) {
+    // A console in code page 65001 has no glyph for a byte alone: each
+    // shows its 437 glyph, as a UTF-8 console shows a byte outside a sequence.
+    std::array<ScreenCell, cellPiece> cells;
+    while (!bytes.empty()) {
+      const std::size_t count = std::min(bytes.size(), cells.size());
+      for (std::size_t i = 0; i < count; ++i) cells[i] = ScreenCell(bytes[i], attribute);
+      writeCharacters(at, std::span(cells.data(), count));
+      bytes.remove_prefix(count);
+      at.column = static_cast<int16_t>(
+          std::min<int32_t>(at.column + static_cast<int32_t>(count), SHRT_MAX));
+    }
+    return;
+  }
   std::array<CHAR_INFO, cellPiece> cells;
   int32_t column = at.column;
   while (!bytes.empty() && column >= 0 && column <= SHRT_MAX) {
@@ -217,6 +235,45 @@ void WindowsConsole::writeCells(CellPosition at, std::string_view bytes, uint16_
     WriteConsoleOutputA(handle(output_), cells.data(), COORD{static_cast<SHORT>(count), 1},
                         COORD{0, 0}, &region);
     bytes.remove_prefix(count);
+    column += static_cast<int32_t>(count);
+  }
+}
+
+namespace {
+
+// What a cell of a UTF-8 console is on the Windows console: one UTF-16 unit
+// a cell, the two cells of a wide character flagged as its halves, as the
+// console keeps them. A byte shows its 437 glyph; a character beyond the
+// Basic Multilingual Plane, which a cell cannot hold, and a mark, which the
+// console has no room for, show as U+FFFD and not at all.
+CHAR_INFO consoleCellOf(const ScreenCell& cell) {
+  constexpr WORD leadingHalf = 0x0100;   // COMMON_LVB_LEADING_BYTE
+  constexpr WORD trailingHalf = 0x0200;  // COMMON_LVB_TRAILING_BYTE
+  CHAR_INFO shown{};
+  shown.Attributes = cell.attribute;
+  const char32_t character = cell.kind() == CellKind::byte
+                                 ? codePage437Glyph(static_cast<uint8_t>(cell.byte))
+                                 : cell.character();
+  shown.Char.UnicodeChar = static_cast<WCHAR>(character <= 0xFFFF ? character : 0xFFFD);
+  if (cell.kind() == CellKind::wideLeft) shown.Attributes |= leadingHalf;
+  if (cell.kind() == CellKind::wideRight) shown.Attributes |= trailingHalf;
+  return shown;
+}
+
+}  // namespace
+
+void WindowsConsole::writeCharacters(CellPosition at, std::span<const ScreenCell> cells) {
+  std::array<CHAR_INFO, cellPiece> shown;
+  int32_t column = at.column;
+  while (!cells.empty() && column >= 0 && column <= SHRT_MAX) {
+    const std::size_t count =
+        std::min({cells.size(), shown.size(), static_cast<std::size_t>(SHRT_MAX - column + 1)});
+    for (std::size_t i = 0; i < count; ++i) shown[i] = consoleCellOf(cells[i]);
+    const SHORT last = static_cast<SHORT>(column + static_cast<int32_t>(count) - 1);
+    SMALL_RECT region{static_cast<SHORT>(column), at.row, last, at.row};
+    WriteConsoleOutputW(handle(output_), shown.data(), COORD{static_cast<SHORT>(count), 1},
+                        COORD{0, 0}, &region);
+    cells = cells.subspan(count);
     column += static_cast<int32_t>(count);
   }
 }

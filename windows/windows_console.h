@@ -30,6 +30,7 @@ class WindowsConsole final : public ConsoleDevice {
   void setCursorVisible(bool visible) override;
 
   void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute) override;
+  void writeCharacters(CellPosition at, std::span<const ScreenCell> cells) override;
   void scrollUp(CellRect area, int rows, uint16_t fillAttribute) override;
   void fillCharacters(CellPosition at, int count, char character) override;
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
@@ -61,6 +62,8 @@ class WindowsConsole final : public ConsoleDevice {
 
   void* input_;   // HANDLE, kept as void* so that this header needs no windows.h
   void* output_;  // HANDLE
+  // The console's output code page is 65001 (UTF-8), asked once.
+  bool showsUtf8_ = false;
   // The control thread pushes them out too, before the process ends.
   std::mutex pendingMutex_;
   std::string pending_;  // raw bytes not yet written
