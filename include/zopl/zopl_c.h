@@ -64,8 +64,16 @@ typedef enum zopl_status {
   ZOPL_GONE = 5              /* the run's context has been freed: nothing done */
 } zopl_status;
 
+/* The enums a host passes in are int-sized everywhere; in C++ they are fixed
+ * to int, so that a value outside them is an answer of its own, not undefined. */
+#ifdef __cplusplus
+#define ZOPL_ENUM_OF_INT : int
+#else
+#define ZOPL_ENUM_OF_INT
+#endif
+
 /* The keys a host can press besides characters. */
-typedef enum zopl_key {
+typedef enum zopl_key ZOPL_ENUM_OF_INT {
   ZOPL_KEY_ENTER = 0,
   ZOPL_KEY_ESCAPE = 1,
   ZOPL_KEY_BACKSPACE = 2,
@@ -81,7 +89,10 @@ typedef enum zopl_key {
 
 /* How a console shows the bytes printed: each byte a character of code page
  * 437, or UTF-8 (a byte outside a valid sequence shows as its 437 glyph). */
-typedef enum zopl_code_page { ZOPL_CODE_PAGE_437 = 0, ZOPL_CODE_PAGE_UTF8 = 1 } zopl_code_page;
+typedef enum zopl_code_page ZOPL_ENUM_OF_INT {
+  ZOPL_CODE_PAGE_437 = 0,
+  ZOPL_CODE_PAGE_UTF8 = 1
+} zopl_code_page;
 
 /* Why a file could not be read: the system's error number (errno) and the
  * whole message, as "cannot open 'name': No such file or directory". */
