@@ -192,6 +192,11 @@ class ConsoleDevice {
   virtual void fillAttributes(CellPosition at, int count, uint16_t attribute) = 0;
   // Asks the console to show this part of the buffer; it may refuse.
   virtual void setWindow(CellRect window) = 0;
+  // True for a console whose window is all there is of it (a terminal, which
+  // keeps no rows beyond its window for the writer to reach): the output
+  // region then follows the window's height when it changes, instead of
+  // keeping the height of its first use.
+  virtual bool windowIsWholeBuffer() const { return false; }
 
   // Output that is not a console: bytes passed through unchanged. False when
   // the write failed; the caller drops the rest of that write.

@@ -97,6 +97,9 @@ bool ConsoleWriter::captureArea(ScreenInfo& info) {
   }
   region_.top = area_.top;
   byteStream_ = area_.left == area_.right || area_.top == area_.bottom;
+  if (isSetUp_ && !byteStream_ && device_.windowIsWholeBuffer()) {
+    region_.height = area_.bottom - area_.top + 1;
+  }
   return known;
 }
 
@@ -183,7 +186,9 @@ void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
 ConsoleWriter::Drawing ConsoleWriter::beginDrawing() {
   Drawing drawing;
   ScreenInfo info;
-  if (device_.queryScreen(info) && info.width > 0 && info.height > 0) {
+  // A window that is the whole console may have changed size since the last write.
+  const bool known = device_.windowIsWholeBuffer() ? captureArea(info) : device_.queryScreen(info);
+  if (known && info.width > 0 && info.height > 0) {
     drawing.width = info.width;
     drawing.height = info.height;
     drawing.attribute = info.attribute;

@@ -52,6 +52,8 @@ class PosixTerminal final : public ConsoleDevice {
   void fillCharacters(CellPosition at, int count, char character) override;
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
   void setWindow(CellRect window) override;
+  // A terminal has no rows beyond its window: the output follows its size.
+  bool windowIsWholeBuffer() const override { return true; }
   bool writeRaw(std::string_view bytes) override;
   void flush() override;
   bool writeAside(std::string_view line, bool lineOpen) override;

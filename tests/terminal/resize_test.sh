@@ -61,3 +61,94 @@ term_wait_for 'Final value of someVar:  91234587'
 term_keys Enter
 term_expect_status 0
 term_modes_kept
+
+# Makes the pane COLUMNS x ROWS and waits until its terminal has that size,
+# which tmux sets a moment after it answers.
+resize_before_run() {
+  term_tmux resize-window -t "$TERM_PANE" -x "$1" -y "$2"
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until [ "$(cat "$TERM_DIR/size" 2>/dev/null)" = "$2 $1" ]; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the terminal never became $1 x $2"
+    term_type 'stty size > size'
+    term_keys Enter
+    sleep 0.1
+  done
+  rm -f "$TERM_DIR/size"
+}
+
+# Three rows, a wait for a key, then thirty rows and the report: 37 rows
+# in all with the row the final wait stands on, or 35 when the terminal
+# kept only the last two of the first four.
+resize_script() {
+  printf 'dim someVar = 7\n' >"$TERM_DIR/someScript5.zopl"
+  printf 'print "a %s"\n' 1 2 3 >>"$TERM_DIR/someScript5.zopl"
+  printf 'sleep\n' >>"$TERM_DIR/someScript5.zopl"
+  printf 'print "b %s"\n' $(seq 30) >>"$TERM_DIR/someScript5.zopl"
+}
+
+# After output that overflows the grown terminal, it shows the last 25
+# rows: b 10 at its top, the report on its last rows.
+resize_expect_full_screen() {
+  term_wait_row 23 'Final value of someVar:  7'
+  term_wait_row 0 'b 10'
+  term_expect_rows 'b 10' 'b 11' 'b 12'
+  term_expect_rows 'b 30' '' 'SCRIPT ENDED.' 'Final value of someVar:  7'
+  term_keys Enter
+  term_expect_status 0
+  term_modes_kept
+}
+
+term_case "output after the terminal grew scrolls through all its rows"
+resize_before_run 80 5
+resize_script
+term_run
+term_wait_for 'a 3'
+term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+term_keys Space
+resize_expect_full_screen
+
+term_case "zopl's output, drawn from the shell's row, follows the terminal as it grows"
+if [ -n "$ZOPL" ]; then
+  resize_before_run 80 5
+  resize_script
+  rm -f "$TERM_DIR/status" "$TERM_DIR/after" "$TERM_DIR/pid"
+  term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
+  cat >"$TERM_DIR/run.sh" <<SCRIPT
+trap : INT
+stty -g > before
+sh -c 'echo \$\$ > pid; exec "\$@"' run $ZOPL_EMULATOR "$ZOPL" --trace someScript5.zopl 2> errors
+echo \$? > status.new
+stty -g > after
+mv status.new status
+SCRIPT
+  term_launch pid
+  term_wait_for 'a 3'
+  # The terminal grows while the run waits for its key.
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until grep -qF 'someScript5.zopl:5: sleep' "$TERM_DIR/errors" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the run never reached its wait"
+    sleep 0.05
+  done
+  term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+  term_keys Space
+  term_expect_status 0
+  term_modes_kept
+  # The shell's line, three rows, thirty rows and the shell's next prompt:
+  # the last 25 of those 35 rows.
+  term_wait_row 24 '$'
+  term_wait_row 0 'b 7'
+  term_expect_rows 'b 7' 'b 8'
+  term_expect_rows 'b 29' 'b 30' '$'
+fi
+
+term_case "after a storm of sizes down to one row, output fills the terminal from its top"
+resize_script
+term_run
+term_wait_for 'a 3'
+for rows in 2 1 2 1 2 25; do
+  term_tmux resize-window -t "$TERM_PANE" -x 80 -y "$rows"
+done
+term_keys Space
+resize_expect_full_screen
