@@ -63,18 +63,17 @@ term_expect_status 0
 term_modes_kept
 
 # Makes the pane COLUMNS x ROWS and waits until its terminal has that size,
-# which tmux sets a moment after it answers.
-resize_before_run() {
+# which tmux gives it a moment after it answers; from then on the program
+# in the pane has its SIGWINCH, before any key sent after this.
+resize_to() {
   term_tmux resize-window -t "$TERM_PANE" -x "$1" -y "$2"
+  tty=$(term_tmux display -p -t "$TERM_PANE" '#{pane_tty}')
   tries=$((TERM_WAIT_SECONDS * 20))
-  until [ "$(cat "$TERM_DIR/size" 2>/dev/null)" = "$2 $1" ]; do
+  until [ "$(stty -F "$tty" size 2>/dev/null)" = "$2 $1" ]; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || term_fail "the terminal never became $1 x $2"
-    term_type 'stty size > size'
-    term_keys Enter
-    sleep 0.1
+    sleep 0.05
   done
-  rm -f "$TERM_DIR/size"
 }
 
 # Three rows, a wait for a key, then thirty rows and the report: 37 rows
@@ -100,17 +99,17 @@ resize_expect_full_screen() {
 }
 
 term_case "output after the terminal grew scrolls through all its rows"
-resize_before_run 80 5
+resize_to 80 5
 resize_script
 term_run
 term_wait_for 'a 3'
-term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+resize_to 80 25
 term_keys Space
 resize_expect_full_screen
 
 term_case "zopl's output, drawn from the shell's row, follows the terminal as it grows"
 if [ -n "$ZOPL" ]; then
-  resize_before_run 80 5
+  resize_to 80 5
   resize_script
   rm -f "$TERM_DIR/status" "$TERM_DIR/after" "$TERM_DIR/pid"
   term_tmux display -p -t "$TERM_PANE" '#{cursor_flag} #{wrap_flag}' >"$TERM_DIR/flags.before"
@@ -131,7 +130,7 @@ SCRIPT
     [ "$tries" -gt 0 ] || term_fail "the run never reached its wait"
     sleep 0.05
   done
-  term_tmux resize-window -t "$TERM_PANE" -x 80 -y 25
+  resize_to 80 25
   term_keys Space
   term_expect_status 0
   term_modes_kept
@@ -148,7 +147,7 @@ resize_script
 term_run
 term_wait_for 'a 3'
 for rows in 2 1 2 1 2 25; do
-  term_tmux resize-window -t "$TERM_PANE" -x 80 -y "$rows"
+  resize_to 80 "$rows"
 done
 term_keys Space
 resize_expect_full_screen
