@@ -47,7 +47,7 @@ class Playground {
   void start(std::string_view script) {
     run_.reset();
     context_.emplace(
-        zopl::Context::emulated(screenWidth, screenHeight, zopl::Context::Input::keys));
+        zopl::Context::emulated(screenWidth, screenHeight, zopl::Context::Input::keys, codePage_));
     context_->setClock(pageMilliseconds);
     context_->keepScrolledRows(scrollbackRows);
     run_.emplace(zopl::ScriptRun::fromText(script, *context_));
@@ -100,6 +100,9 @@ class Playground {
     return state_;
   }
 
+  // How the next run's console shows the bytes printed.
+  void setCodePage(zopl::CodePage codePage) { codePage_ = codePage; }
+
   // The line the hook was last told of: the one that runs now or ran last; 0 before the first.
   int toldLine() const { return toldLine_; }
 
@@ -141,6 +144,9 @@ class Playground {
 
   // Character and attribute of each cell, row by row, as the last slice left them.
   const std::uint8_t* cells() const { return cells_.data(); }
+  // The character each cell shows, as its code point, row by row; 0 in the
+  // right cell of a character two columns wide.
+  const std::uint32_t* cellCodes() const { return codes_.data(); }
 
   // Takes the rows that scrolled off the screen since the last take (the
   // newest scrollbackRows of them), oldest first, into scrolledCells(); gives
@@ -149,14 +155,18 @@ class Playground {
     scrolled_.clear();
     if (!context_) return 0;
     const std::vector<zopl::Context::Cell> taken = context_->takeScrolledRows();
+    scrolledCodes_.clear();
     scrolled_.reserve(2 * taken.size());
+    scrolledCodes_.reserve(taken.size());
     for (const zopl::Context::Cell& cell : taken) {
       scrolled_.push_back(cell.character);
       scrolled_.push_back(cell.attribute);
+      scrolledCodes_.push_back(codeOf(cell));
     }
     return static_cast<int>(taken.size() / screenWidth);
   }
   const std::uint8_t* scrolledCells() const { return scrolled_.data(); }
+  const std::uint32_t* scrolledCodes() const { return scrolledCodes_.data(); }
   int cursorRow() const { return cursorRow_; }
   int cursorColumn() const { return cursorColumn_; }
   bool cursorVisible() const { return cursorVisible_; }
@@ -165,11 +175,13 @@ class Playground {
   void readScreen() {
     if (!context_) return;
     std::uint8_t* cell = cells_.data();
+    std::uint32_t* code = codes_.data();
     for (int row = 0; row < screenHeight; ++row) {
       for (int column = 0; column < screenWidth; ++column) {
         const zopl::Context::Cell shown = context_->cell(row, column);
         *cell++ = shown.character;
         *cell++ = shown.attribute;
+        *code++ = codeOf(shown);
       }
     }
     cursorRow_ = context_->cursorRow();
@@ -177,14 +189,22 @@ class Playground {
     cursorVisible_ = context_->cursorVisible();
   }
 
+  static std::uint32_t codeOf(const zopl::Context::Cell& cell) {
+    return cell.columns == 0 ? 0 : static_cast<std::uint32_t>(cell.codePoint);
+  }
+
+  zopl::CodePage codePage_ = zopl::CodePage::cp437;
   std::optional<zopl::Context> context_;
   // Declared after the context it runs in, so that it goes first.
   std::optional<zopl::ScriptRun> run_;
   zopl::RunState state_ = zopl::RunState::finished;
   // A blank screen in the console's colours until the first run.
   std::vector<std::uint8_t> cells_ = blankCells();
+  std::vector<std::uint32_t> codes_ =
+      std::vector<std::uint32_t>(screenWidth * screenHeight, zopl::Context::Cell().codePoint);
   // The rows of the last take, a character and an attribute per cell.
   std::vector<std::uint8_t> scrolled_;
+  std::vector<std::uint32_t> scrolledCodes_;
   bool hooked_ = false;
   int toldLine_ = 0;
   bool toldRuns_ = false;
@@ -241,6 +261,11 @@ EMSCRIPTEN_KEEPALIVE void zoplStart(const char* script, int scriptSize) {
   playground().start(bytes(script, scriptSize));
 }
 
+// The code page of the runs started from now on: 1 UTF-8, anything else 437.
+EMSCRIPTEN_KEEPALIVE void zoplSetCodePage(int utf8) {
+  playground().setCodePage(utf8 == 1 ? zopl::CodePage::utf8 : zopl::CodePage::cp437);
+}
+
 // Runs for up to that many milliseconds; gives the zopl::RunState number
 // (ranLine, waitingForKey, waitingForEntry, sleeping, finished, stopped,
 // variableLimit, textLimit).
@@ -286,6 +311,11 @@ EMSCRIPTEN_KEEPALIVE int zoplLineNumber() {
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplCells() {
   return playground().cells();
 }
+// The code point of the character each cell shows (0 in the right half of a
+// wide one), row by row.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* zoplCellCodes() {
+  return playground().cellCodes();
+}
 // The rows scrolled off since the last call, oldest first: their count; the
 // cells are at zoplScrolledCells() until the next call.
 EMSCRIPTEN_KEEPALIVE int zoplTakeScrolledRows() {
@@ -293,6 +323,10 @@ EMSCRIPTEN_KEEPALIVE int zoplTakeScrolledRows() {
 }
 EMSCRIPTEN_KEEPALIVE const std::uint8_t* zoplScrolledCells() {
   return playground().scrolledCells();
+}
+// Their characters' code points, a cell after the other, as zoplCellCodes.
+EMSCRIPTEN_KEEPALIVE const std::uint32_t* zoplScrolledCodes() {
+  return playground().scrolledCodes();
 }
 EMSCRIPTEN_KEEPALIVE int zoplScrollbackRows() {
   return scrollbackRows;

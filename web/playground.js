@@ -78,7 +78,19 @@
 
   const editorCodes = Uint16Array.from(editorGlyphs, (glyph) => glyph.charCodeAt(0));
 
+  // The code page the script's bytes are read in, "437" or "utf-8": in
+  // UTF-8 the editor holds the text the bytes encode, and a run's screen
+  // shows UTF-8.
+  let codePage = "437";
+  const codePages = ["437", "utf-8"];
+  const utf8Decoder = new TextDecoder("utf-8");
+  const utf8Encoder = new TextEncoder();
+
   function bytesToEditorText(bytes, crLf) {
+    if (codePage === "utf-8") {
+      const text = utf8Decoder.decode(bytes);
+      return crLf ? text.replace(/\r\n/g, "\n") : text;
+    }
     const codes = new Uint16Array(bytes.length);
     let size = 0;
     for (let at = 0; at < bytes.length; at++) {
@@ -103,6 +115,7 @@
 
   function editorTextToBytes(text, crLf) {
     unknownCharacters = 0;
+    if (codePage === "utf-8") return utf8Encoder.encode(crLf ? text.replace(/\n/g, "\r\n") : text);
     const bytes = new Uint8Array(2 * text.length);
     let size = 0;
     for (let at = 0; at < text.length; at++) {
@@ -196,10 +209,13 @@
     if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) lines++;
     fileInfo.textContent = `${script.name}: ${bytes.length} bytes, ${lines} lines, ` +
       (script.crLf ? "CR LF line ends" : "LF line ends") +
+      (codePage === "utf-8" ? ", UTF-8" : "") +
       (unknownCharacters > 0 ? `; ${unknownCharacters} characters with no byte in code page 437 run and save as ?` : "");
   }
 
+  // from.codePage, when given, is the code page the bytes are read in.
   function setScript(bytes, name, from = {}) {
+    if (from.codePage) showCodePage(from.codePage);
     script.bytes = bytes;
     script.crLf = endsLinesWithCrLf(bytes);
     script.edited = false;
@@ -213,6 +229,27 @@
     editor.setText(bytesToEditorText(bytes, script.crLf));
     describeScript();
     checkSoon();
+  }
+
+  const codePageMenu = element("code-page");
+
+  function showCodePage(page) {
+    codePage = codePages.includes(page) ? page : "437";
+    codePageMenu.value = codePage;
+    body.dataset.codePage = codePage;
+  }
+  showCodePage(codePage);
+
+  // Another code page reads the same bytes: the editor shows them as it reads them.
+  function chooseCodePage(page) {
+    const bytes = scriptBytes();
+    showCodePage(page);
+    editor.setText(bytesToEditorText(bytes, script.crLf));
+    unknownCharacters = 0;
+    describeScript();
+    keepSoon();
+    checkSoon();
+    if (!shareArea.hidden) showLink();
   }
 
   function scriptEdited(update) {
@@ -235,6 +272,8 @@
   // be refused as it is typed; what of it has no byte is counted when the
   // bytes are made.)
   function keepText(text) {
+    // In UTF-8 every character has its bytes.
+    if (codePage === "utf-8") return { kept: text.replace(/\r\n?/g, "\n"), refused: [] };
     let kept = "";
     const refused = [];
     for (const character of text) {
@@ -400,9 +439,25 @@
   // keeps, the oldest going first. Each is its text, trailing blanks dropped.
   let scrolledShown = 0;
 
-  function rowText(cells) {
+  // The code page of the run under way or the last one: its screen's cells
+  // are drawn from their code points in UTF-8.
+  let runCodePage = "437";
+
+  // A cell's character: its byte's glyph in 437, the character printed in
+  // UTF-8 (none in the right half of a wide one).
+  function cellText(cells, codes, at) {
+    if (runCodePage !== "utf-8") return screenGlyphs[cells[2 * at]];
+    const code = codes[at];
+    return code === 0 ? "" : String.fromCodePoint(code);
+  }
+
+  function cellCodes(address, count) {
+    return new Uint32Array(zopl.HEAPU8.buffer, address, count);
+  }
+
+  function rowText(cells, codes) {
     let text = "";
-    for (let at = 0; at < cells.length; at += 2) text += screenGlyphs[cells[at]];
+    for (let at = 0; 2 * at < cells.length; at++) text += cellText(cells, codes, at);
     return text.trimEnd();
   }
 
@@ -411,11 +466,13 @@
     if (count === 0) return;
     const limit = zopl._zoplScrollbackRows();
     const cells = zopl.HEAPU8.subarray(zopl._zoplScrolledCells(), zopl._zoplScrolledCells() + 2 * width * count);
+    const codes = cellCodes(zopl._zoplScrolledCodes(), width * count);
     const added = [];
     for (let row = Math.max(0, count - limit); row < count; row++) {
       const line = document.createElement("div");
       line.className = "line";
-      line.textContent = rowText(cells.subarray(2 * width * row, 2 * width * (row + 1)));
+      line.textContent = rowText(cells.subarray(2 * width * row, 2 * width * (row + 1)),
+        codes.subarray(width * row, width * (row + 1)));
       added.push(line);
     }
     if (count >= limit) transcript.replaceChildren();
@@ -553,15 +610,18 @@
     }
     placeScreenKeys();
     const cells = zopl.HEAPU8.subarray(zopl._zoplCells(), zopl._zoplCells() + 2 * width * height);
+    const codes = cellCodes(zopl._zoplCellCodes(), width * height);
     const cursorRow = zopl._zoplCursorVisible() ? zopl._zoplCursorRow() : -1;
     const cursorColumn = zopl._zoplCursorColumn();
     for (let row = 0; row < height; row++) {
       const rowCells = cells.subarray(2 * width * row, 2 * width * (row + 1));
+      const rowCodes = codes.subarray(width * row, width * (row + 1));
       const cursorAt = row === cursorRow ? cursorColumn : -1;
-      const drawn = String.fromCharCode.apply(null, rowCells) + cursorAt;
+      const drawn = String.fromCharCode.apply(null, rowCells) + cursorAt + runCodePage +
+        (runCodePage === "utf-8" ? String.fromCodePoint.apply(null, rowCodes) : "");
       if (drawn === drawnRows[row]) continue;
       drawnRows[row] = drawn;
-      rows[row].replaceChildren(...rowRuns(rowCells, cursorAt));
+      rows[row].replaceChildren(...rowRuns(rowCells, rowCodes, cursorAt));
     }
   }
 
@@ -574,7 +634,7 @@
     screenKeys.style.left = `${row.offsetLeft + zopl._zoplCursorColumn() * cellWidth}px`;
   }
 
-  function rowRuns(rowCells, cursorAt) {
+  function rowRuns(rowCells, rowCodes, cursorAt) {
     const runs = [];
     let column = 0;
     while (column < width) {
@@ -584,7 +644,7 @@
         while (end < width && end !== cursorAt && rowCells[2 * end + 1] === attribute) end++;
       }
       let text = "";
-      for (let at = column; at < end; at++) text += screenGlyphs[rowCells[2 * at]];
+      for (let at = column; at < end; at++) text += cellText(rowCells, rowCodes, at);
       const run = document.createElement("span");
       run.className = `f${attribute & 15} b${attribute >> 4}` + (column === cursorAt ? " cursor" : "");
       run.textContent = text;
@@ -693,6 +753,8 @@
     }
     stopRun();
     stepping = inSteps === true;
+    runCodePage = codePage;
+    zopl._zoplSetCodePage(codePage === "utf-8" ? 1 : 0);
     withBytes(scriptBytes(), (at, size) => zopl._zoplStart(at, size));
     runCount++;
     body.dataset.runs = String(runCount);
@@ -886,6 +948,11 @@
     withBytes(Uint8Array.of(byte), (at, size) => zopl._zoplTypeText(at, size));
   }
 
+  // In UTF-8 a character is typed as its bytes.
+  function typeCharacter(character) {
+    withBytes(utf8Encoder.encode(character), (at, size) => zopl._zoplTypeText(at, size));
+  }
+
   // Until the next slice has taken the keys, the run is not known to wait.
   function keysTyped() {
     delete body.dataset.waiting;
@@ -931,6 +998,8 @@
     if (event.key in keyNumbers) {
       zopl._zoplPressKey(keyNumbers[event.key]);
       leaving = event.key === "Escape";
+    } else if ([...event.key].length === 1 && runCodePage === "utf-8") {
+      typeCharacter(event.key);
     } else if ([...event.key].length === 1 && byteOfGlyph.has(event.key)) {
       typeByte(byteOfGlyph.get(event.key));
     } else {
@@ -949,6 +1018,7 @@
     for (const character of text.replace(/\r\n?/g, "\n")) {
       if (character === "\n") zopl._zoplPressKey(keyNumbers.Enter);
       else if (character === "\t") zopl._zoplPressKey(keyNumbers.Tab);
+      else if (runCodePage === "utf-8") typeCharacter(character);
       else if (byteOfGlyph.has(character)) typeByte(byteOfGlyph.get(character));
       else dropped++;
     }
@@ -1065,7 +1135,7 @@
     clearTimeout(keepTimer);
     keepTimer = 0;
     const kept = JSON.stringify({ name: script.name, example: script.example, changed: script.changed,
-      bytes: toBase64Url(scriptBytes()) });
+      codePage, bytes: toBase64Url(scriptBytes()) });
     try {
       localStorage.setItem(keptKey, kept);
       if (keepFailed) showNotice("");
@@ -1084,7 +1154,8 @@
       const kept = JSON.parse(localStorage.getItem(keptKey));
       const bytes = kept && fromBase64Url(kept.bytes);
       if (!bytes || typeof kept.name !== "string") return null;
-      return { bytes, name: kept.name, example: kept.example || null, changed: Boolean(kept.changed) };
+      return { bytes, name: kept.name, example: kept.example || null, changed: Boolean(kept.changed),
+        codePage: kept.codePage === "utf-8" ? "utf-8" : "437" };
     } catch (error) {
       return null;
     }
@@ -1099,8 +1170,11 @@
   const runAtOnce = element("share-run");
   const copied = element("share-copied");
 
+  // A link names its code page when it is not 437.
+  const codePageField = () => (codePage === "utf-8" ? "&codepage=utf-8" : "");
+
   function linkToScript() {
-    return `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` +
+    return `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` + codePageField() +
       (runAtOnce.checked ? "&run=1" : "");
   }
 
@@ -1129,7 +1203,8 @@
     showLink();
   });
 
-  // "#src=BYTES&run=1", the bytes in base64url. What cannot be read leaves
+  // "#src=BYTES&codepage=utf-8&run=1", the bytes in base64url, read in 437
+  // without a code page. What cannot be read leaves
   // the page as it was, with a word about it. Gives whether a script came
   // from the link and whether it asks to be run. (An "&input=" of older
   // links is passed over: the answers are typed into the screen now.)
@@ -1153,7 +1228,7 @@
     }
     if (ask && !mayReplace("the link's script")) return none;
     showNotice("");
-    setScript(bytes, "shared.zopl");
+    setScript(bytes, "shared.zopl", { codePage: fields.get("codepage") === "utf-8" ? "utf-8" : "437" });
     return { opened: true, run: fields.get("run") === "1" };
   }
 
@@ -1177,7 +1252,7 @@
   // "#embed=1": the editor and the screen alone, for a page that frames a
   // script; a link opens the whole playground with the script as it stands.
   function updateFullLink() {
-    fullLink.href = `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}`;
+    fullLink.href = `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` + codePageField();
   }
   const fullLink = element("open-full");
   if (embedded) {
@@ -1189,6 +1264,7 @@
 
   // ---- wiring ----
 
+  codePageMenu.addEventListener("change", () => chooseCodePage(codePageMenu.value));
   runButton.addEventListener("click", () => startRun(false));
   stepButton.addEventListener("click", () => goOn(true));
   stopButton.addEventListener("click", stopRun);
@@ -1211,6 +1287,7 @@
   // What the page's tests and a curious user can reach from the console.
   window.zoplPlayground = {
     cp437: screenGlyphs,
+    codePage: () => codePage,
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
     keep,
     scriptBytes: () => Array.from(scriptBytes()),

@@ -1039,6 +1039,76 @@ await check("a character with no byte in code page 437 is refused with a word; a
   await typed.close();
 });
 
+await check("in UTF-8 the script is its text's UTF-8 and the screen shows UTF-8; links and the kept script keep the choice", async () => {
+  const text = "print \"caf\u00e9 \u4e2d\"";
+  const utf8 = [...Buffer.from(text + "\n", "utf8")];
+  const context = await browser.createBrowserContext();
+  const linked = await openPage(`${pageUrl}#src=${Buffer.from(utf8).toString("base64url")}&codepage=utf-8&run=1`,
+    context);
+  await linked.waitForFunction(() => document.body.dataset.state === "finished", { timeout: 10000 });
+  expectEqual((await linked.evaluate(() => zoplPlayground.rows()))[0].trimEnd(), "caf\u00e9 \u4e2d", "the screen row");
+  expectEqual(await linked.$eval("#code-page", (menu) => menu.value), "utf-8", "the menu's code page");
+  expectEqual(await editorText(linked), text + "\n", "the editor's text");
+  expectEqual(await linked.evaluate(() => zoplPlayground.scriptBytes()), utf8, "the bytes");
+  // Typed or pasted, every character is kept as its UTF-8.
+  await linked.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
+  await linked.focus(".cm-content");
+  const session = await linked.createCDPSession();
+  await session.send("Input.insertText", { text: text + " \u20ac\ud83d\ude00" });
+  await session.detach();
+  expectEqual(await editorText(linked), text + " \u20ac\ud83d\ude00", "the typed text");
+  expectEqual(await linked.evaluate(() => zoplPlayground.scriptBytes()),
+    [...Buffer.from(text + " \u20ac\ud83d\ude00", "utf8")], "the typed bytes");
+  expectEqual(await linked.$eval("#notice", (notice) => notice.hidden), true, "no notice");
+  await linked.click("#share");
+  const link = await linked.$eval("#share-link", (box) => box.value);
+  expect(link.includes("&codepage=utf-8"), `the share link names UTF-8: ${link}`);
+  // 437 reads the same bytes as their glyphs.
+  await linked.evaluate(() => zoplPlayground.setScript(Array.from(new TextEncoder().encode("print \"caf\u00e9 \u4e2d\"\n")), "both.zopl"));
+  await linked.select("#code-page", "437");
+  expectEqual(await editorText(linked), "print \"caf\u251c\u2310 \u03a3\u2555\u00a1\"\n", "437's text of the bytes");
+  expectEqual(await linked.evaluate(() => zoplPlayground.scriptBytes()), utf8, "the bytes in 437");
+  await linked.select("#code-page", "utf-8");
+  expectEqual(await editorText(linked), text + "\n", "UTF-8's text again");
+  await linked.evaluate(() => zoplPlayground.keep());
+  await linked.close();
+  // A reload brings back the kept script in its code page.
+  const reloaded = await openPage(pageUrl, context);
+  expectEqual(await reloaded.evaluate(() => zoplPlayground.codePage()), "utf-8", "the kept code page");
+  expectEqual(await editorText(reloaded), text + "\n", "the kept text");
+  expectEqual(await runToEnd(reloaded), "finished", "the kept script's run");
+  expectEqual((await reloaded.evaluate(() => zoplPlayground.rows()))[0].trimEnd(), "caf\u00e9 \u4e2d", "its row");
+  await reloaded.close();
+  // The shared link opens in UTF-8 elsewhere.
+  const shared = await openPage(link);
+  expectEqual(await shared.evaluate(() => zoplPlayground.codePage()), "utf-8", "the shared link's code page");
+  expectEqual(await editorText(shared), text + " \u20ac\ud83d\ude00", "the shared link's text");
+  await shared.close();
+  await context.close();
+});
+
+await check("in 437 a character of the same text with no byte is refused; a link without a code page is 437", async () => {
+  const typed = await openPage(`${pageUrl}#src=${Buffer.from("print 1\n").toString("base64url")}`);
+  expectEqual(await typed.$eval("#code-page", (menu) => menu.value), "437", "the menu's code page");
+  await typed.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
+  await typed.focus(".cm-content");
+  const session = await typed.createCDPSession();
+  await session.send("Input.insertText", { text: "print \"caf\u00e9 \u4e2d\"" });
+  await session.detach();
+  expectEqual(await editorText(typed), "print \"caf\u00e9 \"", "the editor's text");
+  expectEqual(await typed.evaluate(() => zoplPlayground.scriptBytes()),
+    [...Buffer.from("print \"caf"), 0x82, ...Buffer.from(" \"")], "the bytes");
+  expectEqual(await typed.$eval("#notice", (notice) => notice.textContent),
+    "Left out 1 character with no byte in code page 437: \u4e2d", "the notice");
+  expectEqual(await runToEnd(typed), "finished", "the run");
+  expectEqual((await typed.evaluate(() => zoplPlayground.rows()))[0].trimEnd(), "caf\u00e9", "the screen row");
+  // The bytes of a UTF-8 text are each a glyph in 437.
+  await typed.evaluate(() => zoplPlayground.setScript([...new TextEncoder().encode("print \"caf\u00e9\"")], "utf8.zopl"));
+  expectEqual(await runToEnd(typed), "finished", "the run of UTF-8 bytes");
+  expectEqual((await typed.evaluate(() => zoplPlayground.rows()))[0].trimEnd(), "caf\u251c\u2310", "their row");
+  await typed.close();
+});
+
 await check("no script error on any page", async () => {
   expectEqual(pageErrors, [], "page errors");
 });
