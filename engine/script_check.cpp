@@ -163,20 +163,6 @@ std::string sleepWaits(int32_t t, int32_t flag) {
   return "waits " + time + " or until a key is pressed";
 }
 
-// Where the quoted stretch that opens a token closes, by the splitter's rule
-// (two quotes inside stand for one); npos when it stays open.
-std::size_t closingQuoteAt(std::string_view token) {
-  for (std::size_t i = token.find('"', 1); i != std::string_view::npos;
-       i = token.find('"', i + 1)) {
-    if (i + 1 < token.size() && token[i + 1] == '"') {
-      ++i;
-      continue;
-    }
-    return i;
-  }
-  return std::string_view::npos;
-}
-
 bool looksLikeNumber(const Text& token) {
   if (token.empty()) return false;
   const char first = static_cast<char>(token.at(0));

@@ -166,4 +166,16 @@ int32_t TokenLine::tokenLength(int32_t index) const {
   return spans_[static_cast<std::size_t>(index)].lastOffset + 1;
 }
 
+std::size_t closingQuoteAt(std::string_view token) {
+  for (std::size_t i = token.find('"', 1); i != std::string_view::npos;
+       i = token.find('"', i + 1)) {
+    if (i + 1 < token.size() && token[i + 1] == '"') {
+      ++i;
+      continue;
+    }
+    return i;
+  }
+  return std::string_view::npos;
+}
+
 }  // namespace zopl

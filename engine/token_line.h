@@ -87,4 +87,8 @@ class TokenLine {
   bool endsInQuote_ = false;
 };
 
+// Where the quoted stretch that opens a token closes, by the splitter's rule
+// (two quotes inside stand for one); npos when it stays open.
+std::size_t closingQuoteAt(std::string_view token);
+
 }  // namespace zopl

@@ -366,19 +366,6 @@ json diagnosticsOn(const json& context, int64_t line) {
   return found;
 }
 
-// Where the quoted stretch that opens `token` closes; npos when it stays open.
-std::size_t closingQuote(std::string_view token) {
-  for (std::size_t i = token.find('"', 1); i != std::string_view::npos;
-       i = token.find('"', i + 1)) {
-    if (i + 1 < token.size() && token[i + 1] == '"') {
-      ++i;
-      continue;
-    }
-    return i;
-  }
-  return std::string_view::npos;
-}
-
 void glueMends(const DocumentQuery& query, int64_t line, json& actions, const json& diagnostics) {
   const std::string_view text = query.document.line(line);
   TokenLine tokens;
@@ -408,7 +395,7 @@ void glueMends(const DocumentQuery& query, int64_t line, json& actions, const js
       const std::string_view token = tokens.tokenView(i);
       // Each text glued to the next by a ';': a blank after the ';'.
       for (std::size_t at = 0; at < token.size() && token[at] == '"';) {
-        const std::size_t close = closingQuote(token.substr(at));
+        const std::size_t close = closingQuoteAt(token.substr(at));
         if (close == std::string_view::npos) break;
         const std::size_t after = at + close + 1;
         if (after + 1 >= token.size() || token[after] != ';') break;
