@@ -389,6 +389,46 @@ TEST(CInterface, TheRestWithRealHandles) {
   EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
 }
 
+// Each key does what its name says in an entry, any keys_input but 0 types
+// keys, and each limit ends a run with its own state.
+TEST(CInterface, KeysAndLimitsDoWhatTheirNamesSay) {
+  zopl_context* keys = zopl_context_new_emulated(20, 4, -1);
+  ASSERT_NE(keys, nullptr);
+  EXPECT_EQ(zopl_context_set_input(keys, "1\n", 2), ZOPL_NOT_THIS_CONSOLE);
+  zopl_run* run = textRun(keys, "dim a\ninput a\n");
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_advance(run), ZOPL_WAITING_FOR_ENTRY);
+  EXPECT_EQ(zopl_context_type_text(keys, "235", 3), 3u);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_BACKSPACE), 1);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_HOME), 1);
+  EXPECT_EQ(zopl_context_type_text(keys, "1", 1), 1u);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_END), 1);
+  EXPECT_EQ(zopl_context_type_text(keys, "4", 1), 1u);
+  EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_ENTER), 1);
+  EXPECT_EQ(zopl_run_run(run), ZOPL_FINISHED);
+  double a = 0;
+  EXPECT_EQ(zopl_run_variable(run, "a", &a), 1);
+  EXPECT_EQ(a, 1234);
+  EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+
+  struct Case {
+    const char* script;
+    size_t variables;
+    size_t textBytes;
+    zopl_state ending;
+  };
+  for (const Case& given :
+       {Case{"dim a\ndim b\ndim c\n", 1, 1000, ZOPL_VARIABLE_LIMIT},
+        Case{"print \"a text longer than the limit\"\n", 1000, 10, ZOPL_TEXT_LIMIT},
+        Case{"dim a\ndim b\ndim c\nprint \"short\"\n", 1000, 1000, ZOPL_FINISHED}}) {
+    run = textRun(keys, given.script);
+    EXPECT_EQ(zopl_run_set_limits(run, given.variables, given.textBytes), ZOPL_OK);
+    EXPECT_EQ(zopl_run_run(run), given.ending) << given.script;
+    EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+  }
+  EXPECT_EQ(zopl_context_free(keys), ZOPL_OK);
+}
+
 namespace {
 
 struct Screen {
