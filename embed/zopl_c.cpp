@@ -350,6 +350,8 @@ size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t s
 }
 
 int zopl_context_press_key(zopl_context* context, zopl_key key) {
+  // A key outside the named ones is not taken: pressed as Enter, it would end an entry.
+  if (key < ZOPL_KEY_ENTER || key > ZOPL_KEY_DELETE) return 0;
   return guarded(context, 0, 0, [&] { return contextOf(context)->pressKey(cppKey(key)) ? 1 : 0; });
 }
 

@@ -389,8 +389,9 @@ TEST(CInterface, TheRestWithRealHandles) {
   EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
 }
 
-// Each key does what its name says in an entry, any keys_input but 0 types
-// keys, and each limit ends a run with its own state.
+// Each key does what its name says in an entry (and one that is none of them
+// is not taken), any keys_input but 0 types keys, and each limit ends a run
+// with its own state.
 TEST(CInterface, KeysAndLimitsDoWhatTheirNamesSay) {
   zopl_context* keys = zopl_context_new_emulated(20, 4, -1);
   ASSERT_NE(keys, nullptr);
@@ -399,6 +400,8 @@ TEST(CInterface, KeysAndLimitsDoWhatTheirNamesSay) {
   EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
   EXPECT_EQ(zopl_run_advance(run), ZOPL_WAITING_FOR_ENTRY);
   EXPECT_EQ(zopl_context_type_text(keys, "235", 3), 3u);
+  EXPECT_EQ(zopl_context_press_key(keys, static_cast<zopl_key>(99)), 0);
+  EXPECT_EQ(zopl_context_press_key(keys, static_cast<zopl_key>(-1)), 0);
   EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_BACKSPACE), 1);
   EXPECT_EQ(zopl_context_press_key(keys, ZOPL_KEY_HOME), 1);
   EXPECT_EQ(zopl_context_type_text(keys, "1", 1), 1u);
