@@ -111,28 +111,34 @@ std::unique_ptr<ScriptRun::State> ScriptRun::madeIn(Context::State& context) {
 
 ScriptRun::ScriptRun(std::unique_ptr<State> state) : state_(std::move(state)) {}
 
+// A new run of the script just opened as fileNumber; the file is closed again
+// when the run cannot be made.
+ScriptRun ScriptRun::readingFileNumber(Context::State& context, int fileNumber,
+                                       const std::string& name) {
+  std::unique_ptr<State> state;
+  try {
+    state = madeIn(context);
+    state->script = std::make_unique<Script>(*context.run, fileNumber, Text(name));
+  } catch (...) {
+    context.run->files().closeFile(fileNumber);
+    throw;
+  }
+  return ScriptRun(std::move(state));
+}
+
 ScriptRun ScriptRun::fromFile(const std::string& fileName) {
   return fromFile(fileName, Context::standard());
 }
 
 ScriptRun ScriptRun::fromFile(const std::string& fileName, Context& context) {
   Context::State& shared = usable(context);
-  RunContext& run = *shared.run;
-  FileTable& files = run.files();
+  FileTable& files = shared.run->files();
   const int number = files.freeFileNumber();
   OpenFailure failure;
   if (files.openExactly(Text(fileName), number, failure) != 0) {
     throw fileErrorOf(fileName, failure);
   }
-  std::unique_ptr<State> state;
-  try {
-    state = madeIn(shared);
-    state->script = std::make_unique<Script>(run, number, Text(fileName));
-  } catch (...) {
-    files.closeFile(number);
-    throw;
-  }
-  return ScriptRun(std::move(state));
+  return readingFileNumber(shared, number, fileName);
 }
 
 ScriptRun ScriptRun::fromText(std::string_view text) {
@@ -141,22 +147,13 @@ ScriptRun ScriptRun::fromText(std::string_view text) {
 
 ScriptRun ScriptRun::fromText(std::string_view text, Context& context, std::string name) {
   Context::State& shared = usable(context);
-  RunContext& run = *shared.run;
-  FileTable& files = run.files();
+  FileTable& files = shared.run->files();
   const int number = files.freeFileNumber();
   if (files.openInputText(textForReading(text), number) != 0) {
     throw FileError(name, std::error_code(EMFILE, std::generic_category()), "no free file number",
                     false);
   }
-  std::unique_ptr<State> state;
-  try {
-    state = madeIn(shared);
-    state->script = std::make_unique<Script>(run, number, Text(name));
-  } catch (...) {
-    files.closeFile(number);
-    throw;
-  }
-  return ScriptRun(std::move(state));
+  return readingFileNumber(shared, number, name);
 }
 
 ScriptRun ScriptRun::fromLines(Context& context, std::string name) {

@@ -487,6 +487,8 @@ class ZOPL_API ScriptRun {
   struct State;
   explicit ScriptRun(std::unique_ptr<State> state);
   static std::unique_ptr<State> madeIn(Context::State& context);
+  static ScriptRun readingFileNumber(Context::State& context, int fileNumber,
+                                     const std::string& name);
   template <typename Step>
   RunState stepped(Step step);
   std::unique_ptr<State> state_;
