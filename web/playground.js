@@ -4,145 +4,232 @@
 "use strict";
 
 (function () {
-  // ---- code page 437 ----
-
-  // The glyph of each byte on the screen. A zero byte shows as a blank, as
-  // on a console.
-  const cp437 = [
-    0x0020, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25d8, 0x25cb, 0x25d9, 0x2642, 0x2640, 0x266a, 0x266b, 0x263c,
-    0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc,
-  ];
-  for (let byte = 0x20; byte < 0x7f; byte++) cp437.push(byte);
-  cp437.push(0x2302);
-  cp437.push(
-    0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7,
-    0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4, 0x00c5,
-    0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9,
-    0x00ff, 0x00d6, 0x00dc, 0x00a2, 0x00a3, 0x00a5, 0x20a7, 0x0192,
-    0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa, 0x00ba,
-    0x00bf, 0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510,
-    0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
-    0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b,
-    0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
-    0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4,
-    0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229,
-    0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248,
-    0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
-  );
-  const screenGlyphs = cp437.map((code) => String.fromCharCode(code));
-
   // ---- a script's bytes as editor text and back ----
 
-  // In the editor a byte is its glyph too, except a tab, a line feed and the
-  // zero byte (which gets a glyph of its own there, so that it stays apart
-  // from a blank). Every byte has one character, so bytes that the editor
-  // did not change come back as they were. A text area holds its line ends
-  // as LF alone, so a script whose every line ends in CR LF keeps them as
-  // LF there and gets them back when it is turned into bytes again; a CR
-  // anywhere else shows as its glyph.
-  const editorGlyphs = screenGlyphs.slice();
-  editorGlyphs[0x00] = "\u2400";
-  editorGlyphs[0x09] = "\t";
-  editorGlyphs[0x0a] = "\n";
-  const byteOfCharacter = new Map(editorGlyphs.map((glyph, byte) => [glyph, byte]));
-  // The glyphs of a tab and a line feed, typed or pasted, are those bytes too.
-  byteOfCharacter.set(screenGlyphs[0x09], 0x09);
-  byteOfCharacter.set(screenGlyphs[0x0a], 0x0a);
-  const unknownCharacterByte = 0x3f; // "?"
+  // One function that holds everything of it, using nothing from around it,
+  // so that the checker's worker is given the same (its source is this
+  // function's own).
+  function scriptCoding() {
+    // The glyph of each byte of code page 437 on the screen. A zero byte
+    // shows as a blank, as on a console.
+    const cp437 = [
+      0x0020, 0x263a, 0x263b, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+      0x25d8, 0x25cb, 0x25d9, 0x2642, 0x2640, 0x266a, 0x266b, 0x263c,
+      0x25ba, 0x25c4, 0x2195, 0x203c, 0x00b6, 0x00a7, 0x25ac, 0x21a8,
+      0x2191, 0x2193, 0x2192, 0x2190, 0x221f, 0x2194, 0x25b2, 0x25bc,
+    ];
+    for (let byte = 0x20; byte < 0x7f; byte++) cp437.push(byte);
+    cp437.push(0x2302);
+    cp437.push(
+      0x00c7, 0x00fc, 0x00e9, 0x00e2, 0x00e4, 0x00e0, 0x00e5, 0x00e7,
+      0x00ea, 0x00eb, 0x00e8, 0x00ef, 0x00ee, 0x00ec, 0x00c4, 0x00c5,
+      0x00c9, 0x00e6, 0x00c6, 0x00f4, 0x00f6, 0x00f2, 0x00fb, 0x00f9,
+      0x00ff, 0x00d6, 0x00dc, 0x00a2, 0x00a3, 0x00a5, 0x20a7, 0x0192,
+      0x00e1, 0x00ed, 0x00f3, 0x00fa, 0x00f1, 0x00d1, 0x00aa, 0x00ba,
+      0x00bf, 0x2310, 0x00ac, 0x00bd, 0x00bc, 0x00a1, 0x00ab, 0x00bb,
+      0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+      0x2555, 0x2563, 0x2551, 0x2557, 0x255d, 0x255c, 0x255b, 0x2510,
+      0x2514, 0x2534, 0x252c, 0x251c, 0x2500, 0x253c, 0x255e, 0x255f,
+      0x255a, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256c, 0x2567,
+      0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256b,
+      0x256a, 0x2518, 0x250c, 0x2588, 0x2584, 0x258c, 0x2590, 0x2580,
+      0x03b1, 0x00df, 0x0393, 0x03c0, 0x03a3, 0x03c3, 0x00b5, 0x03c4,
+      0x03a6, 0x0398, 0x03a9, 0x03b4, 0x221e, 0x03c6, 0x03b5, 0x2229,
+      0x2261, 0x00b1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00f7, 0x2248,
+      0x00b0, 0x2219, 0x00b7, 0x221a, 0x207f, 0x00b2, 0x25a0, 0x00a0,
+    );
+    const screenGlyphs = cp437.map((code) => String.fromCharCode(code));
 
-  function endsLinesWithCrLf(bytes) {
-    let crLf = 0;
-    for (let at = 0; at < bytes.length; at++) {
-      if (bytes[at] !== 0x0a) continue;
-      if (at === 0 || bytes[at - 1] !== 0x0d) return false;
-      crLf++;
+    // In the editor a byte is its glyph too, except a tab, a line feed and
+    // the zero byte (which gets a glyph of its own there, so that it stays
+    // apart from a blank). Every byte has one character, so bytes that the
+    // editor did not change come back as they were. A script whose every
+    // line ends in CR LF shows LF alone there and gets its CR LF back when
+    // it is turned into bytes again; a CR anywhere else shows as its glyph.
+    const editorGlyphs = screenGlyphs.slice();
+    editorGlyphs[0x00] = "\u2400";
+    editorGlyphs[0x09] = "\t";
+    editorGlyphs[0x0a] = "\n";
+    const editorCodes = Uint16Array.from(editorGlyphs, (glyph) => glyph.charCodeAt(0));
+
+    // The byte of each UTF-16 unit that stands for one, -1 for the rest: a
+    // table rather than a map, so that a script of megabytes turns into
+    // bytes in a few milliseconds. The glyphs of a tab and a line feed,
+    // typed or pasted, are those bytes too.
+    const byteOfCode = new Int16Array(0x10000).fill(-1);
+    editorCodes.forEach((code, byte) => (byteOfCode[code] = byte));
+    byteOfCode[screenGlyphs[0x09].charCodeAt(0)] = 0x09;
+    byteOfCode[screenGlyphs[0x0a].charCodeAt(0)] = 0x0a;
+    const unknownCharacterByte = 0x3f; // "?"
+
+    function endsLinesWithCrLf(bytes) {
+      let crLf = 0;
+      for (let at = bytes.indexOf(0x0a); at !== -1; at = bytes.indexOf(0x0a, at + 1)) {
+        if (at === 0 || bytes[at - 1] !== 0x0d) return false;
+        crLf++;
+      }
+      return crLf > 0;
     }
-    return crLf > 0;
+
+    const ascii = new TextDecoder("ascii");
+    const utf16 = new TextDecoder("utf-16le");
+    // Bytes that are their own character in the editor: the text of most
+    // scripts, turned by the browser's own decoder and encoder at once.
+    const notItself = /[^\t\n\x20-\x7e]/;
+    const notItselfCrLf = /[^\t\n\r\x20-\x7e]|\r(?!\n)/;
+
+    function cp437ToText(bytes, crLf) {
+      const plain = ascii.decode(bytes);
+      if (!(crLf ? notItselfCrLf : notItself).test(plain)) return crLf ? plain.replace(/\r\n/g, "\n") : plain;
+      const codes = new Uint16Array(bytes.length);
+      let size = 0;
+      for (let at = 0; at < bytes.length; at++) {
+        const byte = bytes[at];
+        if (crLf && byte === 0x0d && bytes[at + 1] === 0x0a) continue;
+        codes[size++] = editorCodes[byte];
+      }
+      return utf16.decode(codes.subarray(0, size));
+    }
+
+    const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
+    const isLowSurrogate = (code) => code >= 0xdc00 && code <= 0xdfff;
+    const utf8 = new TextEncoder();
+
+    // Gives the bytes and how many characters had none (each made "?").
+    function textToCp437(text, crLf) {
+      if (!notItself.test(text)) return { bytes: utf8.encode(crLf ? text.replace(/\n/g, "\r\n") : text), unknown: 0 };
+      const bytes = new Uint8Array(2 * text.length);
+      let size = 0;
+      let unknown = 0;
+      for (let at = 0; at < text.length; at++) {
+        const code = text.charCodeAt(at);
+        if (code === 0x0a) {
+          if (crLf) bytes[size++] = 0x0d;
+          bytes[size++] = 0x0a;
+          continue;
+        }
+        // A character outside the 16-bit range is one character all the same.
+        if (isHighSurrogate(code) && isLowSurrogate(text.charCodeAt(at + 1))) at++;
+        const byte = byteOfCode[code];
+        if (byte < 0) unknown++;
+        bytes[size++] = byte < 0 ? unknownCharacterByte : byte;
+      }
+      return { bytes: bytes.slice(0, size), unknown };
+    }
+
+    // In UTF-8 a byte that is no part of a character (0x80 to 0xFF) is the
+    // lone low surrogate U+DC80 to U+DCFF in the editor: no UTF-8 gives one,
+    // so it turns back into its byte and nothing else does.
+    const rawByteBase = 0xdc00;
+    const rawByte = /[\udc80-\udcff]/u;
+    const rawBytes = new RegExp(rawByte.source, "gu");
+    const strictUtf8 = new TextDecoder("utf-8", { fatal: true });
+    const lenientUtf8 = new TextDecoder("utf-8");
+
+    // The length of the well-formed UTF-8 character at bytes[at], 0 for none.
+    function characterSize(bytes, at) {
+      const first = bytes[at];
+      if (first < 0x80) return 1;
+      const within = (offset, low, high) => at + offset < bytes.length && bytes[at + offset] >= low &&
+        bytes[at + offset] <= high;
+      if (first >= 0xc2 && first <= 0xdf) return within(1, 0x80, 0xbf) ? 2 : 0;
+      if (first >= 0xe0 && first <= 0xef) {
+        const low = first === 0xe0 ? 0xa0 : 0x80;
+        const high = first === 0xed ? 0x9f : 0xbf;
+        return within(1, low, high) && within(2, 0x80, 0xbf) ? 3 : 0;
+      }
+      if (first >= 0xf0 && first <= 0xf4) {
+        const low = first === 0xf0 ? 0x90 : 0x80;
+        const high = first === 0xf4 ? 0x8f : 0xbf;
+        return within(1, low, high) && within(2, 0x80, 0xbf) && within(3, 0x80, 0xbf) ? 4 : 0;
+      }
+      return 0;
+    }
+
+    function utf8ToText(bytes) {
+      try {
+        return strictUtf8.decode(bytes);
+      } catch (error) {
+        const parts = [];
+        let start = 0;
+        for (let at = 0; at < bytes.length;) {
+          const size = characterSize(bytes, at);
+          if (size > 0) {
+            at += size;
+            continue;
+          }
+          parts.push(lenientUtf8.decode(bytes.subarray(start, at)), String.fromCharCode(rawByteBase + bytes[at]));
+          start = ++at;
+        }
+        parts.push(lenientUtf8.decode(bytes.subarray(start)));
+        return parts.join("");
+      }
+    }
+
+    function textToUtf8(text) {
+      if (!rawByte.test(text)) return utf8.encode(text);
+      const bytes = new Uint8Array(3 * text.length);
+      let size = 0;
+      let start = 0;
+      for (const raw of text.matchAll(rawBytes)) {
+        size += utf8.encodeInto(text.slice(start, raw.index), bytes.subarray(size)).written;
+        bytes[size++] = text.charCodeAt(raw.index) - rawByteBase;
+        start = raw.index + 1;
+      }
+      size += utf8.encodeInto(text.slice(start), bytes.subarray(size)).written;
+      return bytes.slice(0, size);
+    }
+
+    // The editor's text of bytes read in a code page ("437" or "utf-8").
+    function toText(bytes, codePage, crLf) {
+      if (codePage !== "utf-8") return cp437ToText(bytes, crLf);
+      const text = utf8ToText(bytes);
+      return crLf ? text.replace(/\r\n/g, "\n") : text;
+    }
+
+    // The bytes of the editor's text, and how many of its characters had
+    // none (in code page 437; in UTF-8 every character has its bytes).
+    function toBytes(text, codePage, crLf) {
+      if (codePage !== "utf-8") return textToCp437(text, crLf);
+      return { bytes: textToUtf8(crLf ? text.replace(/\n/g, "\r\n") : text), unknown: 0 };
+    }
+
+    // base64url, for links and the script kept in the browser.
+    function toBase64Url(bytes) {
+      const pieces = [];
+      for (let at = 0; at < bytes.length; at += 0x8000) {
+        pieces.push(String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000)));
+      }
+      return btoa(pieces.join("")).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    }
+
+    return { screenGlyphs, editorGlyphs, byteOfCode, endsLinesWithCrLf, toText, toBytes, toBase64Url };
   }
 
-  // Characters in pieces of this many, as String.fromCharCode takes them.
-  const piece = 0x8000;
-
-  function codesToText(codes) {
-    const parts = [];
-    for (let at = 0; at < codes.length; at += piece) {
-      parts.push(String.fromCharCode.apply(null, codes.subarray(at, at + piece)));
-    }
-    return parts.join("");
-  }
-
-  const editorCodes = Uint16Array.from(editorGlyphs, (glyph) => glyph.charCodeAt(0));
+  const coding = scriptCoding();
+  const { screenGlyphs, editorGlyphs, byteOfCode, endsLinesWithCrLf } = coding;
 
   // The code page the script's bytes are read in, "437" or "utf-8": in
   // UTF-8 the editor holds the text the bytes encode, and a run's screen
   // shows UTF-8.
   let codePage = "437";
   const codePages = ["437", "utf-8"];
-  const utf8Decoder = new TextDecoder("utf-8");
   const utf8Encoder = new TextEncoder();
 
-  function bytesToEditorText(bytes, crLf) {
-    if (codePage === "utf-8") {
-      const text = utf8Decoder.decode(bytes);
-      return crLf ? text.replace(/\r\n/g, "\n") : text;
-    }
-    const codes = new Uint16Array(bytes.length);
-    let size = 0;
-    for (let at = 0; at < bytes.length; at++) {
-      const byte = bytes[at];
-      if (crLf && byte === 0x0d && bytes[at + 1] === 0x0a) continue;
-      codes[size++] = editorCodes[byte];
-    }
-    return codesToText(codes.subarray(0, size));
-  }
-
-  // The byte of each UTF-16 unit that stands for one, -1 for the rest: a
-  // table rather than a map, so that a script of megabytes turns into bytes
-  // in a few milliseconds.
-  const byteOfCode = new Int16Array(0x10000).fill(-1);
-  for (const [character, byte] of byteOfCharacter) byteOfCode[character.charCodeAt(0)] = byte;
-
-  const isHighSurrogate = (code) => code >= 0xd800 && code <= 0xdbff;
-  const isLowSurrogate = (code) => code >= 0xdc00 && code <= 0xdfff;
+  const bytesToEditorText = (bytes, crLf) => coding.toText(bytes, codePage, crLf);
 
   // Characters of the last text made bytes that had none, each made "?".
   let unknownCharacters = 0;
 
   function editorTextToBytes(text, crLf) {
-    unknownCharacters = 0;
-    if (codePage === "utf-8") return utf8Encoder.encode(crLf ? text.replace(/\n/g, "\r\n") : text);
-    const bytes = new Uint8Array(2 * text.length);
-    let size = 0;
-    for (let at = 0; at < text.length; at++) {
-      const code = text.charCodeAt(at);
-      if (code === 0x0a) {
-        if (crLf) bytes[size++] = 0x0d;
-        bytes[size++] = 0x0a;
-        continue;
-      }
-      // A character outside the 16-bit range is one character all the same.
-      if (isHighSurrogate(code) && isLowSurrogate(text.charCodeAt(at + 1))) at++;
-      const byte = byteOfCode[code];
-      if (byte < 0) unknownCharacters++;
-      bytes[size++] = byte < 0 ? unknownCharacterByte : byte;
-    }
-    return bytes.slice(0, size);
+    const made = coding.toBytes(text, codePage, crLf);
+    unknownCharacters = made.unknown;
+    return made.bytes;
   }
 
-  // ---- base64url, for links ----
+  const toBase64Url = coding.toBase64Url;
 
-  function toBase64Url(bytes) {
-    let binary = "";
-    for (let at = 0; at < bytes.length; at += 0x8000) {
-      binary += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
-    }
-    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-  }
+  // ---- base64url, read back ----
 
   // null for a text that is not base64 (with its padding).
   function fromBase64(text) {

@@ -1087,6 +1087,55 @@ await check("in UTF-8 the script is its text's UTF-8 and the screen shows UTF-8;
   await context.close();
 });
 
+await check("in UTF-8 a byte that is no part of a character is kept through edits, save, link and run, and shown marked", async () => {
+  // Each line holds what a UTF-8 reader must not make U+FFFD: a lone byte,
+  // the start of a character cut short, a surrogate's encoding, an overlong
+  // form, bytes past U+10FFFF; a character whose second UTF-16 unit looks
+  // like a lone byte's (U+1F4A9), a lone CR and a CR LF in a file of LF.
+  const lines = [
+    [...Buffer.from('print "caf'), 0xe9, ...Buffer.from('"')],
+    [...Buffer.from('print "'), 0xff, 0xfe, 0x20, 0xf0, 0x9f, 0x98, ...Buffer.from('"')],
+    [...Buffer.from('print "'), 0xed, 0xa0, 0x80, 0x20, 0xc0, 0xaf, 0x20, 0xf4, 0x90, 0x80, 0x80, ...Buffer.from('"')],
+    [...Buffer.from('print "\u{1F4A9} a', "utf8"), 0x0d, ...Buffer.from('b"'), 0x0d],
+  ];
+  const bytes = lines.flatMap((line) => [...line, 0x0a]);
+  const marked = ["E9", "FF", "FE", "F0", "9F", "98", "ED", "A0", "80", "C0", "AF", "F4", "90", "80", "80"];
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "zopl-playground-"));
+  const raw = await openPage();
+  const session = await raw.createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder,
+    browserContextId: raw.browserContext().id });
+  try {
+    const file = path.join(folder, "raw_bytes.zopl");
+    fs.writeFileSync(file, Buffer.from(bytes));
+    await raw.select("#code-page", "utf-8");
+    await openFile(raw, file);
+    fs.rmSync(file);
+    expectEqual(await raw.evaluate(() => zoplPlayground.scriptBytes()), bytes, "the bytes as opened");
+    expectEqual(await raw.$$eval(".cm-raw-byte", (marks) => marks.map((mark) => mark.textContent)), marked,
+      "each lone byte marked");
+    expectEqual(await raw.$$eval(".cm-line", (rows) => rows.length), 5, "lines at line feeds alone");
+    // An edit elsewhere, then Save.
+    await typeAtEnd(raw, 'print "\u20ac"');
+    const edited = [...bytes, ...Buffer.from('print "\u20ac"', "utf8")];
+    expectEqual(await saveFile(raw, folder), edited, "the bytes saved after an edit");
+    // The link and the run take the same bytes.
+    await raw.click("#share");
+    const link = await raw.$eval("#share-link", (box) => box.value);
+    expectEqual(link.split("#")[1], `src=${toBase64Url(edited)}&codepage=utf-8`, "the link");
+    expectEqual(await runToEnd(raw), "finished", "the run");
+    const printed = trimmed(await raw.evaluate(() => zoplPlayground.rows())).filter((row) => row !== "");
+    expectEqual(printed[printed.length - 1], "\u20ac", "the typed line's run");
+    // Read in 437 and back, the bytes stay.
+    await raw.select("#code-page", "437");
+    await raw.select("#code-page", "utf-8");
+    expectEqual(await raw.evaluate(() => zoplPlayground.scriptBytes()), edited, "the bytes through both code pages");
+  } finally {
+    await raw.close();
+    fs.rmSync(folder, { recursive: true });
+  }
+});
+
 await check("in 437 a character of the same text with no byte is refused; a link without a code page is 437", async () => {
   const typed = await openPage(`${pageUrl}#src=${Buffer.from("print 1\n").toString("base64url")}`);
   expectEqual(await typed.$eval("#code-page", (menu) => menu.value), "437", "the menu's code page");

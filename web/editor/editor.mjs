@@ -3,7 +3,8 @@
 // zopl's colours, and a mark on the line a run in steps is about to run.
 // Bundled by esbuild into build/web/editor.js, which gives zoplEditor.
 import { EditorSelection, EditorState, StateEffect, StateField, Transaction } from "@codemirror/state";
-import { Decoration, EditorView, ViewPlugin, WidgetType, drawSelection, keymap, lineNumbers } from "@codemirror/view";
+import { Decoration, EditorView, ViewPlugin, WidgetType, drawSelection, highlightSpecialChars, keymap, lineNumbers }
+  from "@codemirror/view";
 import { defaultKeymap, history, historyKeymap, isolateHistory } from "@codemirror/commands";
 import { highlightSelectionMatches, searchKeymap } from "@codemirror/search";
 import { lintGutter, setDiagnostics } from "@codemirror/lint";
@@ -122,6 +123,25 @@ const nextLineField = StateField.define({
   }),
 });
 
+// ---- bytes that are no character ----
+
+// In UTF-8 a byte that is no part of a character stands in the text as a lone
+// low surrogate, U+DC80 for 0x80 to U+DCFF for 0xFF (what no UTF-8 gives):
+// it shows as the byte's two hex digits, marked, and keeps its byte.
+const rawByteBase = 0xdc00;
+const rawBytes = /[\udc80-\udcff]/u;
+
+function renderSpecial(code) {
+  if (code < rawByteBase + 0x80 || code > rawByteBase + 0xff) return null;
+  const byte = (code - rawByteBase).toString(16).toUpperCase();
+  const element = document.createElement("span");
+  element.className = "cm-raw-byte";
+  element.textContent = byte;
+  element.title = `the byte 0x${byte}, no part of a UTF-8 character`;
+  element.setAttribute("aria-label", element.title);
+  return element;
+}
+
 // ---- the editor ----
 
 // Up to this many lines with findings are marked whole; more, in view only.
@@ -208,6 +228,11 @@ function create(parent, { keepText, onChange, onRefused, label }) {
         lintGutter(),
         history(),
         drawSelection(),
+        // Control characters (in UTF-8) and lone bytes shown, never hidden.
+        highlightSpecialChars({ addSpecialChars: rawBytes, render: renderSpecial }),
+        // A line ends at a line feed alone: a CR is a character of its line,
+        // kept as it is.
+        EditorState.lineSeparator.of("\n"),
         highlightSelectionMatches(),
         zoplLanguage,
         syntaxHighlighting(classHighlighter),
