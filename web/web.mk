@@ -8,7 +8,7 @@ WEB_OUT = build/web
 WEB_OBJECTS_DIR = build/web-objects
 
 # Every library folder with the web's platform folders, which the build picks
-# as CMake picks posix/ or windows/ for a native one.
+# as CMake picks <folder>/posix/ or <folder>/windows/ for a native one.
 WEB_SOURCES = $(wildcard runtime/*.cpp runtime/web/*.cpp console/*.cpp console/web/*.cpp \
 	terminal/*.cpp engine/*.cpp engine/web/*.cpp embed/*.cpp) web/playground.cpp
 WEB_OBJECTS = $(WEB_SOURCES:%.cpp=$(WEB_OBJECTS_DIR)/%.o)

@@ -18,8 +18,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/run_context.h"
+#include "support/posix/pseudo_terminal.h"
 #include "support/process_state.h"
-#include "support/pseudo_terminal.h"
 #include "support/temp_dir.h"
 
 namespace zopl {

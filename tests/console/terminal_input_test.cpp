@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/pseudo_terminal.h"
+#include "support/posix/pseudo_terminal.h"
 #include "terminal/vt_key_decoder.h"
 
 namespace zopl {

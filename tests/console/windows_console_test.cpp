@@ -14,7 +14,7 @@
 
 #include "console/console.h"
 #include "support/temp_dir.h"
-#include "windows/windows_console.h"
+#include "terminal/windows/windows_console.h"
 
 namespace zopl {
 namespace {

@@ -17,7 +17,7 @@
 
 #include "console/standard_console.h"
 #include "engine/line_source.h"
-#include "support/pseudo_terminal.h"
+#include "support/posix/pseudo_terminal.h"
 #endif
 
 namespace zopl {

@@ -1,7 +1,9 @@
 #!/bin/sh
 # The library's folders depend one way: each includes only the headers of the
-# folders below it (runtime <- console <- terminal or windows <- engine <- embed, and engine <- lsp).
+# folders below it (runtime <- console <- terminal <- engine <- embed, and engine <- lsp).
 # The engine reaches the platform's devices only through console/standard_console.h.
+# A folder's code for one platform sits in <folder>/<platform>/ (posix, windows,
+# web): nothing else includes its headers or the platform's own.
 # Two rooms have one home each: the held output (terminal/posix/held_output.h)
 # and the shown bytes (runtime/shown_bytes.h).
 root=$(dirname "$0")/../..
@@ -21,11 +23,72 @@ check() {
 check runtime 'runtime'
 check console 'runtime|console'
 check terminal 'runtime|console|terminal'
-check windows 'runtime|console|windows'
 check engine 'runtime|console|engine'
 check embed 'runtime|console|engine|embed|zopl'
 # The language server reads the engine's own splitter and word table.
 check lsp 'runtime|console|engine|lsp'
+# Platform code has one place: <folder>/<platform>/. The library's folders
+# hold no other subfolders, and no file says its platform in its name.
+rooms="runtime console terminal engine embed"
+platforms="posix windows web"
+for room in $rooms; do
+  for folder in $(find "$root/$room" -mindepth 1 -type d | sort); do
+    case "${folder#"$root/$room/"}" in
+      posix | windows | web) ;;
+      *)
+        echo "FAILED: $room/ holds ${folder#"$root/"}/, which is no platform's folder ($platforms)" >&2
+        status=1
+        ;;
+    esac
+  done
+done
+found=$(find "$root/runtime" "$root/console" "$root/terminal" "$root/engine" "$root/embed" \
+  "$root/tests/support" -name '*_posix.*' -o -name '*_windows.*' -o -name '*_web.*' -o -name '*_win32.*' |
+  sort)
+if [ -n "$found" ]; then
+  echo "FAILED: platform code outside a <folder>/<platform>/ folder:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
+for platform in $platforms; do
+  if [ -d "$root/$platform" ] && [ "$platform" != web ]; then
+    echo "FAILED: $platform/ at the top: its code belongs in <folder>/$platform/" >&2
+    status=1
+  fi
+done
+# A header of <folder>/<platform>/ is that folder's own: the library and the
+# programs include it only from the same folder (the tests and the fuzzers
+# reach in to test it).
+for header in $(cd "$root" && find runtime console terminal engine embed -path '*/posix/*.h' \
+  -o -path '*/windows/*.h' -o -path '*/web/*.h' | sort); do
+  home=$(dirname "$header")
+  found=$(grep -rln "#[[:space:]]*include[[:space:]]*\"$header\"" "$root/runtime" "$root/console" \
+    "$root/terminal" "$root/engine" "$root/embed" "$root/lsp" "$root/host" "$root/web" 2>/dev/null |
+    grep -v "^$root/$home/[^/]*$")
+  if [ -n "$found" ]; then
+    echo "FAILED: $header is included outside $home/:" >&2
+    printf '%s\n' "$found" >&2
+    status=1
+  fi
+done
+# The operating system's own headers: only in the platform's folder.
+platformHeaders() {
+  case $1 in
+    windows) echo 'windows\.h|io\.h|conio\.h' ;;
+    web) echo 'emscripten(\.h|/[a-z_/]*\.h)' ;;
+    posix) echo 'unistd\.h|termios\.h|poll\.h|fcntl\.h|signal\.h|pthread\.h|langinfo\.h|dlfcn\.h|sys/(ioctl|stat|mman|wait|resource|select|types|time|socket)\.h' ;;
+  esac
+}
+for platform in $platforms; do
+  found=$(find "$root/runtime" "$root/console" "$root/terminal" "$root/engine" "$root/embed" \
+    \( -name '*.h' -o -name '*.cpp' \) ! -path "*/$platform/*" | sort | xargs grep -nE \
+    "^[[:space:]]*#[[:space:]]*include[[:space:]]*<($(platformHeaders "$platform"))>" 2>/dev/null)
+  if [ -n "$found" ]; then
+    echo "FAILED: a $platform header outside the library's $platform/ folders:" >&2
+    printf '%s\n' "$found" >&2
+    status=1
+  fi
+done
 # The held output is the terminal's own room: nothing above the terminal
 # reaches it but through the console device.
 found=$(grep -rln '#[[:space:]]*include[[:space:]]*"terminal/posix/held_output.h"' \
@@ -53,12 +116,12 @@ if [ -n "$found" ]; then
 fi
 # Bytes are shown safely in one place, runtime/shown_bytes.cpp: no other
 # file of the library or the programs writes a control byte as \xNN itself.
-found=$(grep -rln 'x%02[Xx]' "$root/runtime" "$root/console" "$root/terminal" "$root/windows" \
+found=$(grep -rln 'x%02[Xx]' "$root/runtime" "$root/console" "$root/terminal" \
   "$root/engine" "$root/embed" "$root/lsp" "$root/host" 2>/dev/null | grep -v 'runtime/shown_bytes.cpp')
 if [ -n "$found" ]; then
   echo "FAILED: bytes are shown outside runtime/shown_bytes.cpp:" >&2
   printf '%s\n' "$found" >&2
   status=1
 fi
-[ $status -eq 0 ] && echo "each folder includes only the folders below it"
+[ $status -eq 0 ] && echo "each folder includes only the folders below it, and platform code only its own"
 exit $status

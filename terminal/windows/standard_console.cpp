@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "windows/windows_console.h"
+#include "terminal/windows/windows_console.h"
 
 namespace zopl {
 

@@ -1,5 +1,5 @@
 // WindowsConsole: the console device of the Windows console, through kernel32.
-#include "windows/windows_console.h"
+#include "terminal/windows/windows_console.h"
 
 #include <windows.h>
 

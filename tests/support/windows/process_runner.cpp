@@ -1,7 +1,4 @@
-// The process runner on Windows: CreateProcess with the standard handles
-// given. Built only for Windows; elsewhere process_runner_posix.cpp.
-#ifdef _WIN32
-
+// The process runner on Windows: CreateProcess with the standard handles given.
 #include <windows.h>
 
 #include <chrono>
@@ -147,5 +144,3 @@ RunResult runProcess(const ProcessRun& run) {
 }
 
 }  // namespace zopl
-
-#endif  // _WIN32

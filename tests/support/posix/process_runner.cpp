@@ -1,7 +1,4 @@
-// The process runner on POSIX: fork, then exec in the child. Built everywhere
-// but Windows, which has process_runner_windows.cpp.
-#ifndef _WIN32
-
+// The process runner on POSIX: fork, then exec in the child.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -138,5 +135,3 @@ RunResult runProcess(const ProcessRun& run) {
 }
 
 }  // namespace zopl
-
-#endif  // !_WIN32

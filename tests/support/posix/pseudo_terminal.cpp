@@ -1,7 +1,5 @@
-// Built everywhere but Windows, which has no pseudo-terminals of this kind.
-#ifndef _WIN32
-
-#include "support/pseudo_terminal.h"
+// PseudoTerminal: a pseudo-terminal for tests of the terminal code.
+#include "support/posix/pseudo_terminal.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -61,5 +59,3 @@ StandardStreamsOn::~StandardStreamsOn() {
 }
 
 }  // namespace zopl
-
-#endif  // !_WIN32
