@@ -296,8 +296,10 @@ void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
 }
 
 void ScriptRun::setLimits(Limits limits) {
-  if (Script* running = liveScript(state_))
-    running->setLimits(RunLimits{limits.variables, limits.textBytes, limits.entryBytes});
+  if (Script* running = liveScript(state_)) {
+    running->setLimits(
+        RunLimits{limits.variables, limits.textBytes, limits.entryBytes, limits.keysPerAdvance});
+  }
 }
 
 bool ScriptRun::inOwnStep() const {

@@ -499,6 +499,14 @@ zopl_status zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_byt
   });
 }
 
+zopl_status zopl_run_set_all_limits(zopl_run* run, const zopl_limits* limits) {
+  if (limits == nullptr) return ZOPL_NO_HANDLE;
+  return runStatus(run, [&](zopl::ScriptRun& script) {
+    script.setLimits(zopl::Limits{limits->variables, limits->text_bytes, limits->entry_bytes,
+                                  limits->keys_per_advance});
+  });
+}
+
 int zopl_run_finished(zopl_run* run) {
   return onRun(run, 1, 1, 1, [](zopl::ScriptRun& script) { return script.finished() ? 1 : 0; });
 }

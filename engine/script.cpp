@@ -247,7 +247,7 @@ StepState Script::carryOn() {
   Console& console = context_.console();
   while (pending_ != Pending::nothing) {
     if (pending_ == Pending::entry) {
-      if (!console.entryEnded(*entry_, keysPerAdvance)) {
+      if (!console.entryEnded(*entry_, limits_.keysPerAdvance)) {
         return entry_->editor.keysLeft() ? StepState::busy : StepState::waitingForEntry;
       }
       entry_.reset();

@@ -40,6 +40,8 @@ struct RunLimits {
   std::size_t variables = 0;
   std::size_t textBytes = 0;
   std::size_t entryBytes = 0;  // the longest line an entry takes
+  // The most keys one advance feeds an entry, from 1 to mostKeysPerAdvance.
+  std::size_t keysPerAdvance = 1024;
 };
 
 // A line as a step takes it, shown to a line hook before it runs.
@@ -83,9 +85,9 @@ class Script {
   // waited out: the state says what the run waits for, and the next call
   // carries on with it (feeding the keys that came meanwhile).
   StepState advance();
-  // The most keys one advance feeds an entry: a paste of a million keys is
-  // taken a share at a time, the state busy in between.
-  static constexpr std::size_t keysPerAdvance = 1024;
+  // The most keys one advance can be let feed an entry (RunLimits): a paste
+  // of a million keys is taken a share at a time, the state busy in between.
+  static constexpr std::size_t mostKeysPerAdvance = std::size_t{1} << 20;
   StepState state() const { return state_.load(std::memory_order_acquire); }
   // The time on the context's clock at which a timed wait ends; none
   // otherwise. Takes no lock: it answers from a hook or a console callback
@@ -106,7 +108,10 @@ class Script {
   void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
   // Past a limit the run ends, before the line that read too much text runs
   // or after the declaration that went past the count.
+  // A share of keys of 0 is the default's, one past the most is the most.
   void setLimits(RunLimits limits) {
+    if (limits.keysPerAdvance == 0) limits.keysPerAdvance = RunLimits{}.keysPerAdvance;
+    if (limits.keysPerAdvance > mostKeysPerAdvance) limits.keysPerAdvance = mostKeysPerAdvance;
     limits_ = limits;
     limited_ = limits.variables != 0 || limits.textBytes != 0;
   }

@@ -105,14 +105,21 @@ enum class RunState {
                     // screen: this one did nothing, and steps once that is over
 };
 
-// What a host lets one run hold; 0 is no limit. Text counts the bytes of the
-// line being run and of every declared variable's name.
+// What a host lets one run hold (0 is no limit), and how much one advance()
+// does. Text counts the bytes of the line being run and of every declared
+// variable's name.
 struct Limits {
   std::size_t variables = 0;
   std::size_t textBytes = 0;
   // The longest line an "input" entry takes, in bytes: a key past it is
   // refused with the bell, as the line editor refuses a Delete at the end.
   std::size_t entryBytes = 0;
+  // The most keys one advance() feeds an entry; the state is busy while
+  // more are typed, so that a paste is taken this many a call and a host's
+  // frame never waits for all of it. Not a limit of the run, and not 0 for
+  // none: 0 is the default, 1024, and more than 1048576 (2^20) is taken as
+  // that. A blocking step() or run() takes them all, a share at a time.
+  std::size_t keysPerAdvance = 1024;
 };
 
 // A line as a step takes it, told to a line hook just before it runs.

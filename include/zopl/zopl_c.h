@@ -221,8 +221,22 @@ ZOPL_API zopl_status zopl_run_set_line_hook(zopl_run* run,
                                             void* user);
 
 /* What the run may hold, 0 for no limit: declared variables, and bytes of
- * text (the line being run and every declared name). */
+ * text (the line being run and every declared name). The limits not named
+ * here go back to their defaults (see zopl_limits). */
 ZOPL_API zopl_status zopl_run_set_limits(zopl_run* run, size_t variables, size_t text_bytes);
+
+/* Every limit of a run, as Limits in zopl.h; a struct of zeros is no limit
+ * and the default share of keys. */
+typedef struct zopl_limits {
+  size_t variables;   /* declared variables; 0: no limit */
+  size_t text_bytes;  /* bytes of text (the line being run and every name); 0: no limit */
+  size_t entry_bytes; /* the longest line an "input" entry takes; 0: no limit */
+  /* The most keys one zopl_run_advance feeds an entry (ZOPL_BUSY while more
+   * are typed): 0 is the default, 1024; more than 1048576 is taken as that. */
+  size_t keys_per_advance;
+} zopl_limits;
+/* Sets them all; ZOPL_NO_HANDLE (nothing done) for a NULL run or limits. */
+ZOPL_API zopl_status zopl_run_set_all_limits(zopl_run* run, const zopl_limits* limits);
 
 /* 1 once the run is over. */
 ZOPL_API int zopl_run_finished(zopl_run* run);

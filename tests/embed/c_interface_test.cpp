@@ -55,6 +55,8 @@ TEST(CInterface, EveryFunctionTakesANullHandle) {
   EXPECT_EQ(zopl_run_stop(nullptr), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_run_set_line_hook(nullptr, nullptr, nullptr), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_run_set_limits(nullptr, 1, 1), ZOPL_NO_HANDLE);
+  const zopl_limits limits{};
+  EXPECT_EQ(zopl_run_set_all_limits(nullptr, &limits), ZOPL_NO_HANDLE);
   EXPECT_EQ(zopl_run_finished(nullptr), 1);
   EXPECT_EQ(zopl_run_line_number(nullptr), 0);
   EXPECT_EQ(zopl_run_error_code(nullptr), 0);
@@ -430,6 +432,57 @@ TEST(CInterface, KeysAndLimitsDoWhatTheirNamesSay) {
     EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
   }
   EXPECT_EQ(zopl_context_free(keys), ZOPL_OK);
+}
+
+// Each field of zopl_limits by what it does: "1234567" and Enter typed at
+// once into an entry, with the run's states and the entry's row after each
+// advance; a struct of zeros is no limit and the default share; NULL limits
+// change nothing.
+TEST(CInterface, EveryLimitOfTheStructDoesWhatItsNameSays) {
+  struct Call {
+    zopl_state state;
+    const char* row;
+  };
+  struct Case {
+    const char* name;
+    zopl_limits limits;
+    std::vector<Call> calls;
+    zopl_state ending;
+    double a;  // after the entry
+  };
+  const std::vector<Case> cases = {
+      {"zeros", {0, 0, 0, 0}, {{ZOPL_RAN_LINE, "? 1234567"}}, ZOPL_FINISHED, 1234567},
+      {"keys per advance",
+       {0, 0, 0, 3},
+       {{ZOPL_BUSY, "? 123"}, {ZOPL_BUSY, "? 123456"}, {ZOPL_RAN_LINE, "? 1234567"}},
+       ZOPL_FINISHED,
+       1234567},
+      {"entry bytes", {0, 0, 4, 0}, {{ZOPL_RAN_LINE, "? 1234"}}, ZOPL_FINISHED, 1234},
+      {"variables", {1, 0, 0, 0}, {{ZOPL_RAN_LINE, "? 1234567"}}, ZOPL_VARIABLE_LIMIT, 1234567},
+      {"text bytes", {0, 12, 0, 0}, {{ZOPL_RAN_LINE, "? 1234567"}}, ZOPL_TEXT_LIMIT, 1234567},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    zopl_context* keys = zopl_context_new_emulated(20, 4, 1);
+    ASSERT_NE(keys, nullptr);
+    // 5, 7 and 21 bytes: the third line is past a text limit of 12.
+    zopl_run* run = textRun(keys, "dim a\ninput a\ndim b, c ' a long one\n");
+    EXPECT_EQ(zopl_run_set_all_limits(run, &c.limits), ZOPL_OK);
+    EXPECT_EQ(zopl_run_advance(run), ZOPL_RAN_LINE);
+    EXPECT_EQ(zopl_run_advance(run), ZOPL_WAITING_FOR_ENTRY);
+    EXPECT_EQ(zopl_context_type_text(keys, "1234567\n", 8), 8u);
+    for (const Call& call : c.calls) {
+      EXPECT_EQ(zopl_run_advance(run), call.state);
+      EXPECT_EQ(row(keys, 0), call.row);
+    }
+    double a = 0;
+    EXPECT_EQ(zopl_run_variable(run, "a", &a), 1);
+    EXPECT_EQ(a, c.a);
+    EXPECT_EQ(zopl_run_run(run), c.ending);
+    EXPECT_EQ(zopl_run_set_all_limits(run, nullptr), ZOPL_NO_HANDLE);
+    EXPECT_EQ(zopl_run_free(run), ZOPL_OK);
+    EXPECT_EQ(zopl_context_free(keys), ZOPL_OK);
+  }
 }
 
 namespace {

@@ -211,14 +211,118 @@ TEST(StepLoop, APasteIsTakenAShareAtATimeWithTheStateBusy) {
   EXPECT_EQ(shownRows(context), Rows({"", "", "  42", "42"}));
 }
 
-// The blocking step takes the same paste whole, a share at a time.
-TEST(StepLoop, ABlockingStepTakesAPasteWhole) {
+// The host's share of keys a call: "1234567" and Enter typed at once are
+// taken that many an advance, the screen showing each share as it is taken
+// and the state busy while keys are left.
+TEST(StepLoop, APasteIsTakenTheHostsShareACall) {
+  using zopl::RunState;
+  struct Call {
+    RunState state;
+    const char* row;
+  };
+  struct ShareCase {
+    std::size_t keysPerAdvance;
+    std::vector<Call> calls;
+  };
+  const std::vector<ShareCase> cases = {
+      {3,
+       {{RunState::busy, "? 123"}, {RunState::busy, "? 123456"}, {RunState::ranLine, "? 1234567"}}},
+      {1,
+       {{RunState::busy, "? 1"},
+        {RunState::busy, "? 12"},
+        {RunState::busy, "? 123"},
+        {RunState::busy, "? 1234"},
+        {RunState::busy, "? 12345"},
+        {RunState::busy, "? 123456"},
+        {RunState::busy, "? 1234567"},
+        {RunState::ranLine, "? 1234567"}}},
+      {7, {{RunState::busy, "? 1234567"}, {RunState::ranLine, "? 1234567"}}},
+      {8, {{RunState::ranLine, "? 1234567"}}},
+      {0, {{RunState::ranLine, "? 1234567"}}},  // the default share, 1024
+  };
+  for (const ShareCase& c : cases) {
+    SCOPED_TRACE(c.keysPerAdvance);
+    zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
+    zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
+    zopl::Limits limits;
+    limits.keysPerAdvance = c.keysPerAdvance;
+    run.setLimits(limits);
+    EXPECT_EQ(run.advance(), RunState::ranLine);
+    EXPECT_EQ(run.advance(), RunState::waitingForEntry);
+    context.typeText("1234567\n");
+    for (const Call& call : c.calls) {
+      EXPECT_EQ(run.advance(), call.state);
+      EXPECT_EQ(shownRows(context), Rows({call.row}));
+    }
+    EXPECT_EQ(run.variable("a"), 1234567);
+    EXPECT_EQ(run.advance(), RunState::finished);
+  }
+}
+
+// Keys that end short of the entry's end: busy while some are left, then
+// the entry waits for more.
+TEST(StepLoop, TheLastShareOfAPasteLeavesTheEntryWaiting) {
   zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
   zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
-  context.typeText(std::string(20000, ' ') + "7\n");
-  run.run();
-  EXPECT_EQ(run.state(), zopl::RunState::finished);
-  EXPECT_EQ(run.variable("a"), 7);
+  zopl::Limits limits;
+  limits.keysPerAdvance = 3;
+  run.setLimits(limits);
+  EXPECT_EQ(run.advance(), zopl::RunState::ranLine);
+  context.typeText("123456");
+  EXPECT_EQ(run.advance(), zopl::RunState::busy);
+  EXPECT_EQ(shownRows(context), Rows({"? 123"}));
+  EXPECT_EQ(run.advance(), zopl::RunState::waitingForEntry);
+  EXPECT_EQ(shownRows(context), Rows({"? 123456"}));
+  EXPECT_EQ(run.advance(), zopl::RunState::waitingForEntry);
+  context.typeText("\n");
+  EXPECT_EQ(run.advance(), zopl::RunState::ranLine);
+  EXPECT_EQ(run.variable("a"), 123456);
+}
+
+// The share has a top, 2^20 keys: a larger one (SIZE_MAX too) takes that
+// many and says busy, so that no call takes a paste however long; 0 is the
+// default's 1024.
+TEST(StepLoop, TheShareOfKeysHasATopAndADefault) {
+  constexpr std::size_t top = std::size_t{1} << 20;
+  struct TopCase {
+    std::size_t keysPerAdvance;
+    std::size_t pasted;  // keys, the last two a 5 and Enter
+    int calls;           // the advances that take them, the last one ending the entry
+  };
+  for (const TopCase& c : {TopCase{SIZE_MAX, top + 2, 2}, TopCase{0, 2049, 3},
+                           TopCase{1024, 2049, 3}, TopCase{1025, 2049, 2}}) {
+    SCOPED_TRACE(c.keysPerAdvance);
+    zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
+    zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
+    zopl::Limits limits;
+    limits.keysPerAdvance = c.keysPerAdvance;
+    run.setLimits(limits);
+    EXPECT_EQ(run.advance(), zopl::RunState::ranLine);
+    context.typeText(std::string(c.pasted - 2, ' ') + "5\n");
+    int calls = 1;
+    zopl::RunState state = run.advance();
+    for (; state == zopl::RunState::busy && calls < 5000; state = run.advance()) ++calls;
+    EXPECT_EQ(state, zopl::RunState::ranLine);
+    EXPECT_EQ(calls, c.calls);
+    EXPECT_EQ(run.variable("a"), 5);
+  }
+}
+
+// The blocking step takes the same paste whole, a share at a time, whatever
+// the share.
+TEST(StepLoop, ABlockingStepTakesAPasteWhole) {
+  for (std::size_t share : {std::size_t{0}, std::size_t{1}, std::size_t{64}}) {
+    SCOPED_TRACE(share);
+    zopl::Context context = zopl::Context::emulated(40, 5, zopl::Context::Input::keys);
+    zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ninput a\n", context);
+    zopl::Limits limits;
+    limits.keysPerAdvance = share;
+    run.setLimits(limits);
+    context.typeText(std::string(20000, ' ') + "7\n");
+    run.run();
+    EXPECT_EQ(run.state(), zopl::RunState::finished);
+    EXPECT_EQ(run.variable("a"), 7);
+  }
 }
 
 TEST(StepLoop, AThousandSleepsOfASecondTakeNoRealTime) {
