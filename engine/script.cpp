@@ -178,8 +178,9 @@ bool Script::overVariables() {
   return limits_.variables != 0 && globalScope->count > limits_.variables;
 }
 
-// An interrupt that finds no wait or entry under way waits for the next one
-// (or is dropped with the next line that waits for nothing).
+// An interrupt that finds no wait or entry under way is kept for the line
+// running or the next one: it ends the wait or entry that line begins, or is
+// dropped with it when it waits for nothing (lineDone).
 StepState Script::interruptNow() {
   interruptRequested_.store(false, std::memory_order_release);
   abandonPending();
@@ -244,6 +245,8 @@ bool Script::callLineHook(bool runs) {
 // device whose sleep costs no time (an emulated console's virtual clock) is
 // slept out at once.
 StepState Script::carryOn() {
+  // An interrupt that came before the line began its wait ends that wait.
+  if (interruptRequested_.load(std::memory_order_acquire)) return interruptNow();
   Console& console = context_.console();
   while (pending_ != Pending::nothing) {
     if (pending_ == Pending::entry) {

@@ -101,7 +101,8 @@ class Script {
   // blocked one at once); from any thread.
   void stop();
   // Ends the statement under way at the next look, its wait or entry with
-  // it; the run goes on with the next line. From any thread.
+  // it; the run goes on with the next line. From any thread. With no wait
+  // under way it is kept for the line running or the next one.
   void interrupt();
   // Called before each line runs (under the Script's lock: it must not step
   // this Script). An exception from it leaves the step; the line is not run.

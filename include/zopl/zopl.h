@@ -439,8 +439,13 @@ class ZOPL_API ScriptRun {
   // run, or a moved-from one, it does nothing.
   void stop();
   // Ends the statement under way (its wait or its entry) and lets the run
-  // go on with the next line: Ctrl+C at a prompt. From any thread; nothing
-  // when no line waits.
+  // go on with the next line: Ctrl+C at a prompt. From any thread, or from a
+  // line hook. One that comes while no line waits is kept for the line
+  // running or the next one to run, so that a Ctrl+C pressed just before a
+  // wait begins still ends it: when that line begins a wait or an entry, it
+  // ends at once (the step says ranLine); when that line waits for nothing,
+  // the interrupt ends with it and the waits after it are left alone. On a
+  // finished run, or a moved-from one, it does nothing.
   void interrupt();
   // Runs one line of a fromLines run, waits included; the state after it.
   // On any other run it does nothing and gives the state.

@@ -275,6 +275,64 @@ TEST(Interrupt, BeforeALineThatWaitsForNothingIsDroppedWithIt) {
   EXPECT_EQ(shownRows(keys.context), Rows({"a", "b", "c"}));
 }
 
+// An interrupt that comes while no line waits is kept for the next line:
+// the wait or entry that line begins ends at once, with nothing typed and
+// the clock standing still, and the run goes on.
+TEST(Interrupt, BeforeALineThatWaitsEndsItsWaitAtOnce) {
+  struct Case {
+    const char* line;
+    Rows screen;
+  };
+  for (const Case& c :
+       {Case{"sleep", {"a", "b"}}, Case{"sleep 500", {"a", "b"}}, Case{"sleep 500, 1", {"a", "b"}},
+        Case{"sleep 100000, 1", {"a", "b"}}, Case{"input n", {"a", "?", "b"}},
+        Case{"input \"n\"; n", {"a", "n?", "b"}}}) {
+    SCOPED_TRACE(c.line);
+    ClockedKeys keys;
+    ScriptRun run = ScriptRun::fromText(
+        "dim n = 3\nprint \"a\"\n" + std::string(c.line) + "\nprint \"b\"\nsleep\n", keys.context);
+    EXPECT_EQ(run.advance(), RunState::ranLine);
+    EXPECT_EQ(run.advance(), RunState::ranLine);
+    run.interrupt();
+    EXPECT_EQ(run.advance(), RunState::ranLine) << "the interrupt did not end the wait";
+    EXPECT_EQ(run.wakeTime(), std::nullopt);
+    EXPECT_EQ(run.lineNumber(), 3);
+    EXPECT_EQ(run.advance(), RunState::ranLine);
+    // Taken once: the bare sleep after it waits.
+    EXPECT_EQ(run.advance(), RunState::waitingForKey);
+    EXPECT_EQ(run.variable("n"), 3);
+    EXPECT_EQ(shownRows(keys.context), c.screen);
+    keys.context.typeText(" ");
+    EXPECT_EQ(run.advance(), RunState::ranLine);
+    EXPECT_EQ(run.advance(), RunState::finished);
+  }
+}
+
+// The same for a blocking step: an interrupt given before it (a Ctrl+C
+// pressed just before the line) ends the wait without blocking, and one
+// given from another thread while the step waits ends it there.
+TEST(InterruptThreaded, EndsABlockingStepsWaitBeforeOrDuringIt) {
+  for (const char* line : {"sleep", "input n", "sleep 100000, 1", "sleep 100000"}) {
+    SCOPED_TRACE(line);
+    ClockedKeys keys;
+    ScriptRun run =
+        ScriptRun::fromText(std::string(line) + "\n" + line + "\nprint \"after\"\n", keys.context);
+    run.interrupt();
+    EXPECT_TRUE(run.step());
+    EXPECT_EQ(run.lineNumber(), 1);
+    std::thread stepper([&run] { EXPECT_TRUE(run.step()); });
+    // The second line's wait is under way once the state says so.
+    while (run.state() == RunState::ranLine) std::this_thread::yield();
+    run.interrupt();
+    stepper.join();
+    EXPECT_EQ(run.lineNumber(), 2);
+    EXPECT_TRUE(run.step());
+    EXPECT_EQ(run.state(), RunState::ranLine);
+    EXPECT_FALSE(run.step());
+    EXPECT_EQ(run.state(), RunState::finished);
+  }
+}
+
 // The text limit lets a line of exactly its bytes run; a line one byte
 // longer ends the run before it writes anything.
 TEST(TextLimit, ALineRunsOnlyWhenItFits) {
