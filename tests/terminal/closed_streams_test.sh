@@ -19,12 +19,26 @@ cd "$WORK" || exit 1
 printf 'x=0\r\n\r\nSCRIPT ENDED.\r\nsomeVar does not exist!\r\n' > expected
 cmp -s expected out.txt || fail "stdin closed: $(cat -A out.txt)"
 
+# Waits until the program has the script open and sleeps in its wait (in
+# poll, select or nanosleep, as /proc shows it); fails after ten seconds.
+in_the_scripts_wait() {
+  tries=200
+  until ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$WORK/someScript5.zopl" &&
+    [ "$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)" = S ] &&
+    grep -qE 'poll|select|nanosleep' "/proc/$pid/wchan" 2>/dev/null; do
+    kill -0 "$pid" 2>/dev/null || fail "with $closing, the program ended before its wait"
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || fail "with $closing, the program never waited"
+    sleep 0.05
+  done
+}
+
 # While the script runs, none of the three numbers names the script file.
-printf 'sleep 3000\n' > someScript5.zopl
+printf 'sleep 100000\n' > someScript5.zopl
 for closing in '<&-' '>&-' '2>&-'; do
   eval "\"\$PROGRAM\" < /dev/null > /dev/null $closing &"
   pid=$!
-  sleep 0.5
+  in_the_scripts_wait
   for fd in 0 1 2; do
     target=$(readlink "/proc/$pid/fd/$fd")
     [ "$target" != "$WORK/someScript5.zopl" ] || fail "with $closing, descriptor $fd is the script"

@@ -64,7 +64,9 @@ esc_clears_the_entry() {
   term_keys 4 4
   term_wait_for '? 44'
   term_keys Escape
-  sleep 0.3
+  # A 6 that came with the Escape would make it Alt+6: the next key goes
+  # once the Escape alone has cleared the entry.
+  term_wait_cursor_row '?'
   term_keys 6 Enter
   term_wait_for 'Final value'
   term_expect_rows '? 6' '' 'SCRIPT ENDED.' 'Final value of someVar:  6'

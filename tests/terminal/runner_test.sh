@@ -66,10 +66,12 @@ term_case "Ctrl+D at an empty prompt leaves; typed text keeps it"
 runner_run
 term_wait_for '>'
 term_type 'dim a'
+term_wait_for '> dim a'
 term_keys C-d
 term_keys BSpace BSpace BSpace BSpace BSpace
-sleep 0.2
-term_running || term_fail "Ctrl+D on a line with text ended the prompt"
+# The Backspaces after the Ctrl+D emptied the line: the prompt took both.
+term_wait_cursor_row '>'
+term_wait_in_poll "Ctrl+D on a line with text ended the prompt"
 term_keys C-d
 term_expect_status 0
 term_modes_kept
@@ -94,7 +96,10 @@ runner_run
 term_wait_for '>'
 runner_line 'dim kept = 7'
 runner_line 'sleep 100000, 1'
-sleep 0.3
+# The line's Enter has moved the cursor to the row under it, with no prompt:
+# the program's next wait is the sleep.
+term_wait_cursor_row ''
+term_wait_in_poll "the sleep did not wait"
 term_keys C-c
 # The prompt comes back on the row under the interrupted line.
 tries=$((TERM_WAIT_SECONDS * 20))
@@ -124,8 +129,10 @@ term_keys Up
 term_wait_for '> print "kept "; kept'
 term_keys Enter
 term_wait_for 'kept 0'
-term_keys Up Down
-sleep 0.2
+term_keys Up
+term_wait_cursor_row '> print "kept "; kept'
+term_keys Down
+term_wait_cursor_row '>'
 term_keys C-d
 term_expect_status 0
 term_modes_kept
@@ -190,20 +197,6 @@ term_wait_for 'v=5'
 term_screen | grep -qF 'SCRIPT ENDED' && term_fail "the demo's report was shown"
 true
 
-# The row the cursor is on, trailing blanks dropped; waits until it is the
-# text given.
-runner_wait_row() {
-  tries=$((TERM_WAIT_SECONDS * 20))
-  while :; do
-    y=$(term_tmux display -p -t "$TERM_PANE" '#{cursor_y}')
-    row=$(term_screen | sed -n "$((y + 1))p" | sed 's/ *$//')
-    [ "$row" = "$1" ] && return 0
-    tries=$((tries - 1))
-    [ "$tries" -gt 0 ] || term_fail "the cursor's row is '$row', not '$1'"
-    sleep 0.05
-  done
-}
-
 term_case "a line typed twice in a row is kept once in the history"
 rm -f "$TERM_DIR/.zopl_history"
 runner_run
@@ -211,13 +204,13 @@ term_wait_for '>'
 runner_line 'dim g = 2'
 runner_line 'dim h = 1'
 runner_line 'dim h = 1'
-runner_wait_row '>'
+term_wait_cursor_row '>'
 term_keys Up
-runner_wait_row '> dim h = 1'
+term_wait_cursor_row '> dim h = 1'
 term_keys Up
-runner_wait_row '> dim g = 2'
+term_wait_cursor_row '> dim g = 2'
 term_keys Escape
-runner_wait_row '>'
+term_wait_cursor_row '>'
 term_keys C-d
 term_expect_status 0
 term_modes_kept
@@ -228,11 +221,11 @@ term_case "the line being typed comes back after Up and Down"
 runner_run
 term_wait_for '>'
 term_type 'dim d'
-runner_wait_row '> dim d'
+term_wait_cursor_row '> dim d'
 term_keys Up
-runner_wait_row '> dim h = 1'
+term_wait_cursor_row '> dim h = 1'
 term_keys Down
-runner_wait_row '> dim d'
+term_wait_cursor_row '> dim d'
 runner_line ' = 5'
 runner_line 'print "d is "; d'
 term_wait_for 'd is 5'

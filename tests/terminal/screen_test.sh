@@ -9,9 +9,7 @@
 # The program waits at its report until a key comes, then ends with 0 and
 # leaves the terminal's modes as they were.
 ends_on_the_final_key() {
-  sleep 0.3
-  term_running || term_fail "ended before the final key"
-  term_settle
+  term_wait_in_poll "ended before the final key"
   term_keys x
   term_expect_status 0
   term_modes_kept

@@ -31,6 +31,7 @@ sigterm_in_a_wait() {
   term_script 'print "waiting"' 'sleep 100000' 'print "after"'
   term_run
   term_wait_for 'waiting'
+  term_wait_in_poll "the wait did not wait"
   kill -TERM "$(term_pid)"
   term_expect_status 143
   term_modes_kept
@@ -41,6 +42,7 @@ sigterm_in_a_key_wait() {
   term_script 'print "waiting"' 'sleep' 'print "after"'
   term_run
   term_wait_for 'waiting'
+  term_wait_in_poll "the wait did not wait"
   kill -TERM "$(term_pid)"
   term_expect_status 143
   term_modes_kept
@@ -51,6 +53,7 @@ gone_with_its_pane() {
   term_script 'print "waiting"' 'sleep 100000'
   term_run
   term_wait_for 'waiting'
+  term_wait_in_poll "the wait did not wait"
   term_tmux kill-pane -t "$TERM_PANE"
   term_wait_gone 1 || term_fail "still running a second after its pane was closed"
 }

@@ -19,9 +19,10 @@ until [ "$(stty -g -F "$(term_tmux display -p -t "$TERM_PANE" '#{pane_tty}')")" 
   sleep 0.05
 done
 term_keys 1 2 Left 9 Enter
-# The final wait waits for its key: the program is still there a while later.
-sleep 0.5
-term_running || term_fail "the final wait did not wait for a key"
+# The final wait waits for its key: once the report is written the program
+# waits in it.
+term_wait_file_holds out.txt 'Final value of someVar:  192'
+term_wait_in_poll "the final wait did not wait for a key"
 term_keys x
 term_expect_status 0
 term_modes_kept

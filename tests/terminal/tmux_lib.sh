@@ -5,6 +5,7 @@
 #   term_script 'print "hi"'      writes someScript5.zopl there (one argument a line)
 #   term_run                      runs $ZOPL_DEMO from the shell; the modes are kept before it
 #   term_wait_for 'hi'            waits until the screen shows the text (fails after a time)
+#   term_wait_in_poll 'why'       then waits until the program sleeps in its wait for input
 #   term_keys 1 2 Enter           tmux key names;  term_type 'text' types it literally
 #   term_wait_end                 waits for the run's status file; prints the status
 #   term_modes_kept               the shell's `stty -g` and tmux's cursor flag as before the run
@@ -152,6 +153,16 @@ term_wait_file() {
   done
 }
 
+# Waits until the file of the test's folder holds the text (a fixed string).
+term_wait_file_holds() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until grep -qF -- "$2" "$TERM_DIR/$1" 2>/dev/null; do
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "$1 never held '$2': $(cat "$TERM_DIR/$1" 2>/dev/null)"
+    sleep 0.05
+  done
+}
+
 term_pid() {
   cat "$TERM_DIR/pid"
 }
@@ -184,6 +195,20 @@ term_wait_row() {
   until [ "$(term_screen | sed -n "$(($1 + 1))p" | sed 's/ *$//')" = "$(printf '%s' "$2" | sed 's/ *$//')" ]; do
     tries=$((tries - 1))
     [ "$tries" -gt 0 ] || term_fail "row $1 never showed '$2'"
+    sleep 0.05
+  done
+}
+
+# Waits until the row the cursor is on is the text given, trailing blanks
+# dropped.
+term_wait_cursor_row() {
+  tries=$((TERM_WAIT_SECONDS * 20))
+  while :; do
+    y=$(term_tmux display -p -t "$TERM_PANE" '#{cursor_y}')
+    row=$(term_screen | sed -n "$((y + 1))p" | sed 's/ *$//')
+    [ "$row" = "$1" ] && return 0
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the cursor's row is '$row', not '$1'"
     sleep 0.05
   done
 }
@@ -237,6 +262,37 @@ term_running() {
   else
     kill -0 "$pid" 2>/dev/null
   fi
+}
+
+# Whether the run's process (its main thread) sleeps in poll() or select(),
+# as the kernel shows it in /proc: the program's every wait for a key, an
+# entry's keys or a time is one.
+term_in_poll() {
+  pid=$(term_pid)
+  state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+  [ "$state" = S ] && grep -qE 'poll|select' "/proc/$pid/wchan" 2>/dev/null
+}
+
+# Waits until the run's process sleeps in its wait for input. Called once
+# the screen or the output shows the last thing the program does before the
+# wait the test means (so that no earlier wait can be the one seen), it is
+# the sign that the program is in that wait: a key or a signal sent now
+# reaches it there, and a program that has gone on, or ended, instead fails
+# the test. Not under Wine, whose waits are its own: there the program is
+# given term_settle's time.
+term_wait_in_poll() {
+  if term_under_wine; then
+    term_settle
+    term_running || term_fail "the program ended instead of waiting: $1"
+    return
+  fi
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until term_in_poll; do
+    term_running || term_fail "the program ended instead of waiting: $1"
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "the program never waited: $1"
+    sleep 0.05
+  done
 }
 
 # Waits up to the given seconds (tenths allowed) for the process to be gone.
