@@ -98,6 +98,13 @@ class Console {
   // goes away; hosts may push it out earlier.
   void flush();
 
+  // How the writer reads the bytes printed and the key reader the
+  // characters typed.
+  void setCodePage(ConsoleCodePage codePage) {
+    writer_.setCodePage(codePage);
+    keys_.setCodePage(codePage);
+  }
+
   ConsoleDevice& device() { return *device_; }
   ConsoleWriter& writer() { return writer_; }
   KeyReader& keys() { return keys_; }

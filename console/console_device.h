@@ -138,6 +138,10 @@ struct KeyEvent {
   uint16_t scanCode = 0;
   uint8_t character = 0;   // 0 when the key gives no character
   uint32_t modifiers = 0;  // keyState bits
+  // The character as a code point where the console knows it beyond ASCII
+  // (a UTF-8 terminal, the Windows console's Unicode character); `character`
+  // is then its code page 437 byte, or 0 where 437 has none. 0: not known.
+  char32_t codePoint = 0;
 };
 
 struct InputEvent {

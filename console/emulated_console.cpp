@@ -10,6 +10,12 @@
 #include <utility>
 
 namespace zopl {
+namespace {
+
+// In the typed keys after a 0: a character by its code point follows.
+constexpr uint8_t codePointKey = 0xFF;
+
+}  // namespace
 
 int64_t DeviceCallCounts::total() const {
   return queryScreen + setCursorPosition + cursor + writeCells + scrollUp + fillCharacters +
@@ -215,13 +221,19 @@ size_t EmulatedConsole::pendingInputCount() const {
   return input_.size() + typedKeys_;
 }
 
-size_t EmulatedConsole::typeKeys(std::string_view text) {
+size_t EmulatedConsole::typeKeys(std::string_view text, ConsoleCodePage codePage) {
   std::lock_guard lock(mutex_);
   size_t taken = 0;
-  for (const char character : text) {
+  while (taken < text.size()) {
     if (mostTypedKeys_ != 0 && typedKeys_ >= mostTypedKeys_) break;
-    const auto byte = static_cast<uint8_t>(character);
-    if (byte == '\n') {
+    const auto byte = static_cast<uint8_t>(text[taken]);
+    Utf8Character read;
+    if (byte >= 0x80 && codePage == ConsoleCodePage::utf8) read = readUtf8(text.substr(taken));
+    if (read.valid) {
+      typed_.insert(typed_.end(), {0, codePointKey, static_cast<uint8_t>(read.character >> 16),
+                                   static_cast<uint8_t>(read.character >> 8),
+                                   static_cast<uint8_t>(read.character)});
+    } else if (byte == '\n') {
       typed_.push_back(0);
       typed_.push_back(static_cast<uint8_t>(virtualKey::returnKey));
     } else {
@@ -229,14 +241,16 @@ size_t EmulatedConsole::typeKeys(std::string_view text) {
       typed_.push_back(byte);
     }
     ++typedKeys_;
-    ++taken;
+    taken += read.valid ? read.length : 1;
   }
   return taken;
 }
 
 bool EmulatedConsole::typeKey(uint16_t key) {
   std::lock_guard lock(mutex_);
-  if ((mostTypedKeys_ != 0 && typedKeys_ >= mostTypedKeys_) || key == 0 || key > 0xFF) return false;
+  if ((mostTypedKeys_ != 0 && typedKeys_ >= mostTypedKeys_) || key == 0 || key >= codePointKey) {
+    return false;
+  }
   typed_.push_back(0);
   typed_.push_back(static_cast<uint8_t>(key));
   ++typedKeys_;
@@ -265,7 +279,16 @@ bool EmulatedConsole::nextInputEvent(InputEvent& event) {
   } else {
     const uint8_t second = typed_.front();
     typed_.pop_front();
-    event.key = second == 0 ? characterEvent(0) : keyDownEvent(second, 0);
+    if (second == codePointKey) {
+      char32_t character = 0;
+      for (int i = 0; i < 3; ++i) {
+        character = (character << 8) | typed_.front();
+        typed_.pop_front();
+      }
+      event.key = codePointEvent(character);
+    } else {
+      event.key = second == 0 ? characterEvent(0) : keyDownEvent(second, 0);
+    }
   }
   --typedKeys_;
   return true;

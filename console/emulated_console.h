@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/code_page.h"
 #include "console/console_device.h"
 #include "console/control_handler_slot.h"
 #include "console/screen_buffer.h"
@@ -162,9 +163,11 @@ class EmulatedConsole : public ConsoleDevice {
   void pushInputAt(int64_t milliseconds, const InputEvent& event);
   size_t pendingInputCount() const;
   // Keys a host types, queued at a byte each (two for a key that is no
-  // character): each character of `text` as a key press, '\n' as Enter.
-  // Gives how many were taken; past the bound (0: none) the rest are not.
-  size_t typeKeys(std::string_view text);
+  // character, five for a character beyond ASCII): each character of `text`
+  // as a key press, '\n' as Enter. In UTF-8 a valid sequence is one key of
+  // its character, and any other byte a key of its own. Gives how many bytes
+  // were taken, each character whole; past the bound (0: none) the rest are not.
+  size_t typeKeys(std::string_view text, ConsoleCodePage codePage = ConsoleCodePage::cp437);
   // One key that is no character, by its virtual key; false past the bound.
   bool typeKey(uint16_t virtualKey);
   void limitTypedKeys(size_t most);
@@ -209,7 +212,8 @@ class EmulatedConsole : public ConsoleDevice {
   std::deque<TimedEvent> input_;
   // Typed keys after the timed events that are due: a byte that is not 0 is
   // that character; 0 and then 0 is the character 0; 0 and then another
-  // byte is the key of that virtual key.
+  // byte is the key of that virtual key; 0, 0xFF and three bytes, high
+  // first, is the character of that code point.
   std::deque<uint8_t> typed_;
   size_t typedKeys_ = 0;
   size_t mostTypedKeys_ = 0;

@@ -6,9 +6,22 @@
 
 namespace zopl {
 
-// Key codes the system acts on: 1 to 255 are characters, larger values are
-// extended keys, (scan code * 256) + 255.
+// Key codes the system acts on: 1 to 255 are characters of code page 437,
+// larger values up to 0xFFFF are extended keys, (scan code * 256) + 255. A
+// UTF-8 console gives a character beyond ASCII as its code point with
+// `unicodeFlag` set, one code however many bytes it takes.
 namespace keyCode {
+constexpr uint32_t unicodeFlag = 0x01000000;
+constexpr uint32_t unicodeCharacter(char32_t character) {
+  return unicodeFlag | character;
+}
+constexpr bool isUnicodeCharacter(uint32_t code) {
+  return (code & unicodeFlag) != 0;
+}
+constexpr char32_t characterOf(uint32_t code) {
+  return static_cast<char32_t>(code & 0x1FFFFF);
+}
+
 constexpr uint32_t backspace = 8;
 constexpr uint32_t tab = 9;
 constexpr uint32_t ctrlEnter = 10;

@@ -4,6 +4,8 @@
 #include <array>
 #include <mutex>
 
+#include "console/code_page.h"
+
 namespace zopl {
 namespace {
 
@@ -247,6 +249,13 @@ KeyEvent characterEvent(uint8_t character, const KeyLayout& layout) {
   }
   KeyEvent event = keyDownEvent(stroke.virtualKey, modifiersOf(stroke.shiftState), layout);
   event.character = character;
+  return event;
+}
+
+KeyEvent codePointEvent(char32_t character, const KeyLayout& layout) {
+  const int byte = codePage437Byte(character);
+  KeyEvent event = byte > 0 ? characterEvent(static_cast<uint8_t>(byte), layout) : KeyEvent{};
+  event.codePoint = character;
   return event;
 }
 

@@ -100,5 +100,8 @@ KeyEvent keyDownEvent(uint16_t virtualKey, uint32_t modifiers,
 // that no key types is reported with no virtual key, as a console does for
 // text it cannot place on the keyboard.
 KeyEvent characterEvent(uint8_t character, const KeyLayout& layout = usKeyLayout());
+// The key-down event of a character beyond ASCII: its code page 437 byte
+// typed as characterEvent types it (0 where 437 has none), and its code point.
+KeyEvent codePointEvent(char32_t character, const KeyLayout& layout = usKeyLayout());
 
 }  // namespace zopl

@@ -235,6 +235,11 @@ void KeyReader::readKeyEvent(const KeyEvent& event) {
     return;
   }
   uint32_t code = translateKey(event, layout_);
+  // A character, not the extended code of its key.
+  if (codePage_ == ConsoleCodePage::utf8 && event.codePoint >= 0x80 &&
+      (code == 0 || code == event.character)) {
+    code = keyCode::unicodeCharacter(event.codePoint);
+  }
   if (code != 0) {
     altCode_ = 0;
     store(code);

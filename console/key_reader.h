@@ -5,6 +5,7 @@
 #include <functional>
 #include <mutex>
 
+#include "console/code_page.h"
 #include "console/console_device.h"
 #include "console/key_buffer.h"
 #include "console/key_layout.h"
@@ -54,6 +55,11 @@ class KeyReader {
   void onInterrupt(std::function<bool()> handler);
   bool takeInterrupted();
 
+  // How a character typed beyond ASCII enters the buffer: its code page 437
+  // byte (a key 437 has no byte for is dropped), or on a UTF-8 console its
+  // code point as keyCode::unicodeCharacter.
+  void setCodePage(ConsoleCodePage codePage) { codePage_ = codePage; }
+
   // Inspection, for tests and diagnostics.
   int bufferedCount();
   bool keyPressedFlag();
@@ -77,6 +83,7 @@ class KeyReader {
   std::function<bool()> interruptHandler_;
   bool interrupted_ = false;
   uint32_t altCode_ = 0;  // only the polling thread touches it
+  ConsoleCodePage codePage_ = ConsoleCodePage::cp437;
   bool handlerInstalled_ = false;
 };
 

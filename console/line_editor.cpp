@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "console/code_page.h"
 #include "console/console_writer.h"
 #include "console/control_bytes.h"
 #include "console/key_buffer.h"
@@ -25,7 +26,8 @@ LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& 
       writer_(writer),
       keys_(keys),
       drawing_(!writer_.isByteStream()),
-      acceptsEndOfInput_(acceptsEndOfInput) {}
+      acceptsEndOfInput_(acceptsEndOfInput),
+      utf8_(writer_.codePage() == ConsoleCodePage::utf8) {}
 
 void LineEditor::start() {
   if (history_ != nullptr) recalled_ = history_->size();
@@ -36,6 +38,7 @@ void LineEditor::start() {
     device_.setCursorVisible(true);
   }
   awaitKey();
+  startColumn_ = cursorColumn();
 }
 
 bool LineEditor::feed(uint32_t code) {
@@ -85,7 +88,7 @@ void LineEditor::end() {
   if (ended_) return;
   ended_ = true;
   if (!drawing_) return;
-  moveBy(static_cast<int64_t>(line_.size()) - position_);
+  moveBy(cellsTo(line_.size()));
   device_.setCursorVisible(wasVisible_);
 }
 
@@ -115,6 +118,7 @@ void LineEditor::takeNewShape(const ScreenInfo& now) {
   }
   writer_.refreshArea();
   readCursor();
+  startColumn_ = std::min(startColumn_, width() - 1);
 }
 
 // The resize moved the rows as one, by as many as the cursor's row moved,
@@ -128,8 +132,8 @@ void LineEditor::redrawInNewShape(const ScreenInfo& now) {
   };
   const auto columnOf = [&](int64_t index) { return index - rowOf(index) * oldWidth; };
   const int64_t rowsMoved = int64_t{now.cursor.row} - atWait_.cursor.row;
-  const int64_t start = cursor_ - position_;
-  const int64_t last = start + static_cast<int64_t>(line_.size()) - 1;
+  const int64_t start = cursor_ - cellsBefore(static_cast<std::size_t>(position_));
+  const int64_t last = start + cellsBefore(line_.size()) - 1;
   writer_.refreshArea();
   const int64_t newWidth = width();
   const int64_t startRow = rowOf(start) + rowsMoved;
@@ -142,15 +146,18 @@ void LineEditor::redrawInNewShape(const ScreenInfo& now) {
                              static_cast<int>(to - from + 1), ' ');
     }
   }
-  place(std::max<int64_t>(startRow, 0) * newWidth + std::min(columnOf(start), newWidth - 1));
-  redraw(line_, position_);
+  startColumn_ = std::min(columnOf(start), newWidth - 1);
+  place(std::max<int64_t>(startRow, 0) * newWidth + startColumn_);
+  redraw(line_, cellsBefore(static_cast<std::size_t>(position_)));
 }
 
 // False when the key ends the entry.
 bool LineEditor::act(uint32_t code) {
   const int64_t length = static_cast<int64_t>(line_.size());
-  if (code >= 32 && code <= 255) {
-    insert(std::string(1, static_cast<char>(code)));
+  const auto here = static_cast<std::size_t>(position_);
+  if ((code >= 32 && code <= 255) || keyCode::isUnicodeCharacter(code)) {
+    const std::string text = characterText(code);
+    if (!text.empty()) insert(text);
     return true;
   }
   if (code == ctrlD && acceptsEndOfInput_ && line_.empty()) {
@@ -159,51 +166,50 @@ bool LineEditor::act(uint32_t code) {
   }
   switch (code) {
     case keyCode::tab:
-      insert(std::string(tabStop - position_ % tabStop, ' '));
+      insert(std::string(tabStop - cellsBefore(here) % tabStop, ' '));
       break;
     case keyCode::backspace:
       if (position_ > 0) {
-        moveBy(-1);
-        --position_;
-        erase(1);
+        moveTo(characterBefore(here));
+        erase(static_cast<int64_t>(here) - position_);
       }
       break;
     case keyCode::deleteKey:
       if (position_ < length) {
-        erase(1);
+        erase(static_cast<int64_t>(characterAfter(here)) - position_);
       } else {
         device_.beep(bellFrequency, bellMilliseconds);
       }
       break;
     case keyCode::escape:
-      moveBy(-position_);
-      position_ = 0;
+      moveTo(0);
       erase(length);
       break;
     case keyCode::left:
-      if (position_ > 0) moveAndStep(-1);
+      if (position_ > 0) moveTo(characterBefore(here));
       break;
     case keyCode::right:
-      if (position_ < length) moveAndStep(1);
+      if (position_ < length) moveTo(characterAfter(here));
       break;
     case keyCode::home:
-      moveAndStep(-position_);
+      moveTo(0);
       break;
     case keyCode::end:
-      moveAndStep(length - position_);
+      moveTo(line_.size());
       break;
     case keyCode::up:
       if (history_ != nullptr) {
         recall(-1);
-      } else if (position_ >= width()) {
-        moveAndStep(-width());
+      } else if (const int64_t before = cellsBefore(here); before >= width()) {
+        moveTo(placeAtCells(before - width()));
       }
       break;
     case keyCode::down:
       if (history_ != nullptr) {
         recall(1);
-      } else if (position_ + width() <= length) {
-        moveAndStep(width());
+      } else if (const int64_t after = cellsBefore(here) + width();
+                 after <= cellsBefore(line_.size())) {
+        moveTo(placeAtCells(after));
       }
       break;
     case keyCode::enter:
@@ -227,8 +233,7 @@ void LineEditor::recall(int64_t step) {
 
 // The whole line is blanked and the text written in its place, the cursor after it.
 void LineEditor::replaceLine(const std::string& text) {
-  moveBy(-position_);
-  position_ = 0;
+  moveTo(0);
   erase(static_cast<int64_t>(line_.size()));
   insert(text);
 }
@@ -242,21 +247,35 @@ void LineEditor::insert(const std::string& characters) {
   }
   // Appended, then turned into place: typing at the end of the line costs
   // the same however long it is.
-  const auto at = static_cast<std::string::difference_type>(position_);
+  const auto at = static_cast<std::size_t>(position_);
   line_.append(characters);
   const auto count = static_cast<std::string::difference_type>(characters.size());
-  std::rotate(line_.begin() + at, line_.end() - count, line_.end());
-  redraw(std::string_view(line_).substr(static_cast<size_t>(position_)), count);
-  position_ += count;
+  std::rotate(line_.begin() + static_cast<std::string::difference_type>(at), line_.end() - count,
+              line_.end());
+  // The cursor goes after the inserted text and the marks that join it.
+  std::size_t after = at + characters.size();
+  while (utf8_ && after < line_.size() && startsWithMark(std::string_view(line_).substr(after))) {
+    after = characterAfter(after);
+  }
+  // A mark joins the character before it, which is drawn again with it.
+  if (utf8_ && at > 0 && startsWithMark(characters)) moveTo(characterBefore(at));
+  const std::string_view from = std::string_view(line_).substr(static_cast<size_t>(position_));
+  redraw(from,
+         cellsOf(from.substr(0, after - static_cast<std::size_t>(position_)), cursorColumn()));
+  position_ = static_cast<int64_t>(after);
 }
 
 // The characters after the deleted ones move left over them; spaces blank
 // the cells that fell free, and the cursor stays where it is.
 void LineEditor::erase(int64_t count) {
   if (count <= 0) return;
-  line_.erase(static_cast<size_t>(position_), static_cast<size_t>(count));
-  std::string tail = line_.substr(static_cast<size_t>(position_));
-  tail.append(static_cast<size_t>(count), ' ');
+  const auto at = static_cast<size_t>(position_);
+  const int64_t column = cursorColumn();
+  const int64_t drawn = utf8_ ? cellsOf(std::string_view(line_).substr(at), column) : 0;
+  line_.erase(at, static_cast<size_t>(count));
+  std::string tail = line_.substr(at);
+  const int64_t freed = utf8_ ? drawn - cellsOf(tail, column) : count;
+  tail.append(static_cast<size_t>(std::max<int64_t>(freed, 0)), ' ');
   redraw(tail, 0);
 }
 
@@ -269,20 +288,21 @@ void LineEditor::redraw(std::string_view bytes, int64_t advance) {
   device_.setCursorVisible(false);
   const int64_t start = cursor_;
   const int64_t bottom = writer_.area().bottom;
+  const int64_t cells = cellsOf(bytes, cursorColumn());
   writer_.writeConsole(bytes, 0);
-  const int64_t lastCell = start + static_cast<int64_t>(bytes.size()) - 1;
+  const int64_t lastCell = start + cells - 1;
   if (lastCell / width() > bottom) {
     readCursor();
-    place(cursor_ - (static_cast<int64_t>(bytes.size()) - advance));
+    place(cursor_ - (cells - advance));
   } else {
     place(start + advance);
   }
   device_.setCursorVisible(true);
 }
 
-void LineEditor::moveAndStep(int64_t cells) {
-  moveBy(cells);
-  position_ += cells;
+void LineEditor::moveTo(std::size_t at) {
+  moveBy(cellsTo(at));
+  position_ = static_cast<int64_t>(at);
 }
 
 void LineEditor::moveBy(int64_t cells) {
@@ -302,6 +322,111 @@ void LineEditor::readCursor() {
 
 int64_t LineEditor::width() {
   return writer_.areaWidth();
+}
+
+std::string LineEditor::characterText(uint32_t code) const {
+  const bool unicode = keyCode::isUnicodeCharacter(code);
+  if (!utf8_) {
+    // A character 437 has no byte for cannot be typed here.
+    const int byte = unicode ? codePage437Byte(keyCode::characterOf(code)) : static_cast<int>(code);
+    return byte >= 32 ? std::string(1, static_cast<char>(byte)) : std::string();
+  }
+  if (code < 0x80) return std::string(1, static_cast<char>(code));
+  // A code of the PC's (an Alt code, a byte a host typed) is its 437 character.
+  std::string text;
+  appendUtf8(text,
+             unicode ? keyCode::characterOf(code) : codePage437Glyph(static_cast<uint8_t>(code)));
+  return text;
+}
+
+std::size_t LineEditor::characterBefore(std::size_t at) const {
+  if (!utf8_) return at - 1;
+  const std::string_view line = line_;
+  std::size_t start = at;
+  do {
+    std::size_t length = 1;
+    for (std::size_t tried = 2; tried <= 4 && tried <= start; ++tried) {
+      const Utf8Character read = readUtf8(line.substr(start - tried));
+      if (read.valid && read.length == tried) length = tried;
+    }
+    start -= length;
+  } while (start > 0 && startsWithMark(line.substr(start)));
+  return start;
+}
+
+std::size_t LineEditor::characterAfter(std::size_t at) const {
+  if (!utf8_) return at + 1;
+  const std::string_view line = line_;
+  at += readUtf8(line.substr(at)).length;
+  while (at < line.size() && startsWithMark(line.substr(at)))
+    at += readUtf8(line.substr(at)).length;
+  return at;
+}
+
+bool LineEditor::startsWithMark(std::string_view bytes) const {
+  if (bytes.empty() || static_cast<uint8_t>(bytes.front()) < 0x80) return false;
+  const Utf8Character read = readUtf8(bytes);
+  return read.valid && characterColumns(read.character) == 0;
+}
+
+// As the writer places them: a mark joins the character before it (one
+// alone stands over a blank of its own), and a character two columns wide
+// that would not fit leaves the last column blank and starts the next row.
+int64_t LineEditor::cellsOf(std::string_view bytes, int64_t column) {
+  if (!utf8_) return static_cast<int64_t>(bytes.size());
+  const int64_t rowWidth = width();
+  int64_t cells = 0;
+  bool first = true;
+  while (!bytes.empty()) {
+    const Utf8Character read = readUtf8(bytes);
+    bytes.remove_prefix(read.length);
+    int columns = read.valid && read.character >= 0x80 ? characterColumns(read.character) : 1;
+    if (columns == 0 && first) columns = 1;
+    if (columns == 2 && rowWidth > 1 && (column + cells) % rowWidth == rowWidth - 1) ++cells;
+    cells += columns;
+    first = false;
+  }
+  return cells;
+}
+
+int64_t LineEditor::cellsBefore(std::size_t at) {
+  if (!utf8_) return static_cast<int64_t>(at);
+  return cellsOf(std::string_view(line_).substr(0, at), startColumn_);
+}
+
+// One character on either side is measured from the cursor; farther, from
+// the line's start.
+int64_t LineEditor::cellsTo(std::size_t at) {
+  const auto here = static_cast<std::size_t>(position_);
+  if (!utf8_) return static_cast<int64_t>(at) - position_;
+  if (at == here) return 0;
+  const std::string_view line = line_;
+  if (at > here && characterAfter(here) == at) {
+    return cellsOf(line.substr(here, at - here), cursorColumn());
+  }
+  if (at < here && characterAfter(at) == here) {
+    const int64_t cells = cellsOf(line.substr(at, here - at), 0);
+    // Only a wide character that ends on the third column may have left a
+    // blank at the end of the row before.
+    if (cells != 2 || cursorColumn() != 2) return -cells;
+  }
+  return cellsBefore(at) - cellsBefore(here);
+}
+
+std::size_t LineEditor::placeAtCells(int64_t cells) {
+  if (!utf8_) return static_cast<std::size_t>(cells);
+  std::size_t at = 0;
+  while (at < line_.size()) {
+    const std::size_t next = characterAfter(at);
+    if (cellsBefore(next) > cells) break;
+    at = next;
+  }
+  return at;
+}
+
+int64_t LineEditor::cursorColumn() {
+  const int64_t rowWidth = width();
+  return ((cursor_ % rowWidth) + rowWidth) % rowWidth;
 }
 
 }  // namespace zopl

@@ -19,7 +19,9 @@ class ConsoleWriter;
 // line end itself is not written. Cursor places are counted in cells in
 // reading order: index = row * width + column. The index one past the bottom
 // right cell stands for the place a write leaves when it filled the bottom
-// row and owes its line feed.
+// row and owes its line feed. On a UTF-8 console the line holds the UTF-8
+// of what was typed, and a character (with the marks that join it) is one
+// step of the cursor, over as many cells as the writer gives it.
 class LineEditor {
  public:
   // On a console's device, writer and key reader, which outlive it. With
@@ -57,13 +59,28 @@ class LineEditor {
   void takeNewShape(const ScreenInfo& now);
   void redrawInNewShape(const ScreenInfo& now);
   bool act(uint32_t code);
+  std::string characterText(uint32_t code) const;
   void recall(int64_t step);
   void replaceLine(const std::string& text);
   void insert(const std::string& characters);
   void erase(int64_t count);
   void redraw(std::string_view bytes, int64_t advance);
-  void moveAndStep(int64_t cells);
+  void moveTo(std::size_t at);
   void moveBy(int64_t cells);
+  // Where the character before or after the byte `at` of the line starts
+  // or ends; one byte each way on a 437 console.
+  std::size_t characterBefore(std::size_t at) const;
+  std::size_t characterAfter(std::size_t at) const;
+  bool startsWithMark(std::string_view bytes) const;
+  // The cells the bytes take when written from `column`: a byte each on a
+  // 437 console.
+  int64_t cellsOf(std::string_view bytes, int64_t column);
+  // The cells from the line's start to the byte `at`, and from the cursor.
+  int64_t cellsBefore(std::size_t at);
+  int64_t cellsTo(std::size_t at);
+  // The place in the line `cells` from its start, or the nearest before it.
+  std::size_t placeAtCells(int64_t cells);
+  int64_t cursorColumn();
   void place(int64_t index);
   void readCursor();
   int64_t width();
@@ -73,6 +90,7 @@ class LineEditor {
   KeyReader& keys_;
   const bool drawing_;  // false when the output is not a console
   const bool acceptsEndOfInput_;
+  const bool utf8_;
   bool wasVisible_ = false;
   bool ended_ = false;
   bool endOfInput_ = false;
@@ -81,7 +99,8 @@ class LineEditor {
   std::string line_;
   int64_t position_ = 0;  // the cursor's place in the line, 0 to its length
   int64_t cursor_ = 0;
-  ScreenInfo atWait_;  // the buffer while the editor waits for a key
+  int64_t startColumn_ = 0;  // the column the line starts on
+  ScreenInfo atWait_;        // the buffer while the editor waits for a key
   const std::vector<std::string>* history_ = nullptr;
   std::size_t recalled_ = 0;  // the history line shown; its size: the line being typed
   std::string typed_;         // the line being typed, while an older one is shown

@@ -276,7 +276,7 @@ bool Context::setInput(std::string text) {
 
 std::size_t Context::typeText(std::string_view text) {
   if (!state_ || !state_->screen || !state_->screen->isInputConsole()) return 0;
-  return state_->screen->typeKeys(text);
+  return state_->screen->typeKeys(text, state_->run->codePage());
 }
 
 bool Context::pressKey(Key key) {

@@ -44,13 +44,13 @@ void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
   if (lineFeeds_) device->useLineFeeds(true);
   if (fromCursor_) device->drawFromCursor(true);
   console_ = std::make_unique<Console>(std::move(device));
-  console_->writer().setCodePage(codePage_);
+  console_->setCodePage(codePage_);
   if (hostClock_) console_->useClock(hostClock_);
 }
 
 void RunContext::useCodePage(ConsoleCodePage codePage) {
   codePage_ = codePage;
-  if (console_) console_->writer().setCodePage(codePage);
+  if (console_) console_->setCodePage(codePage);
 }
 
 void RunContext::useLineFeeds(bool on) {

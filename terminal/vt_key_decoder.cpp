@@ -235,9 +235,12 @@ void VtKeyDecoder::utf8Byte(uint8_t byte, std::vector<KeyEvent>& keys) {
   reset();
   const bool valid = character_ >= smallest_ && character_ <= 0x10FFFF &&
                      !(character_ >= 0xD800 && character_ <= 0xDFFF);
-  // Only what the console's code page can hold is typed; the rest is dropped.
-  const int codePageByte = valid ? codePage437Byte(character_) : -1;
-  if (codePageByte >= 0x80) emitCharacter(static_cast<uint8_t>(codePageByte), altCharacter_, keys);
+  // A C1 control is no key. A console in 437 takes the character's byte,
+  // and one in UTF-8 the character itself.
+  if (!valid || character_ < 0xA0) return;
+  KeyEvent event = codePointEvent(character_);
+  event.modifiers |= altIf(altCharacter_);
+  keys.push_back(event);
 }
 
 void VtKeyDecoder::sequenceByte(uint8_t byte, std::vector<KeyEvent>& keys) {

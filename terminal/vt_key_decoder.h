@@ -18,8 +18,9 @@ namespace zopl {
 // modifiers. Knows printable ASCII, the control characters (Enter is CR,
 // Backspace is DEL or BS), the CSI and SS3 sequences of xterm and the Linux
 // console for the cursor and editing keys and F1 to F12 with their modifier
-// parameters, Alt as an ESC prefix, and UTF-8 characters that code page 437
-// has a byte for. Anything else is read and dropped.
+// parameters, Alt as an ESC prefix, and UTF-8 characters, each one key with
+// its code point and its code page 437 byte (0 where 437 has none). Anything
+// else is read and dropped.
 //
 // A sequence cut off at the end of the bytes given is kept for the next
 // call; only the caller knows how long to wait for the rest, so it calls

@@ -263,9 +263,11 @@ class ZOPL_API Context {
   bool setInput(std::string text);
   // Input::keys: queues the key presses of each character of text ('\n'
   // presses Enter), or one key, at a byte a key (two for a key that is no
-  // character). Gives how many were taken: all of them, but none on any
-  // other console and none past the bound of limitQueuedKeys. Safe from any
-  // thread.
+  // character). On a UTF-8 console text is UTF-8: a character of several
+  // bytes is one key, as typed on a terminal (and a byte outside a valid
+  // sequence a key of its code page 437 character). Gives how many bytes
+  // were taken: all of them, but none on any other console and none past
+  // the bound of limitQueuedKeys, each character whole. Safe from any thread.
   std::size_t typeText(std::string_view text);
   bool pressKey(Key key);
   // The most keys the queue holds before a run takes them (0, the first

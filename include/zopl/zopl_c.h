@@ -155,8 +155,9 @@ ZOPL_API int64_t zopl_context_now(zopl_context* context);
  * on a context with key input or a host's console). */
 ZOPL_API zopl_status zopl_context_set_input(zopl_context* context, const char* bytes, size_t size);
 /* Key input: each byte pressed as a key ('\n' presses Enter), queued at a
- * byte a key; how many were taken (all, but none on a context without key
- * input and none past zopl_context_limit_queued_keys). press_key: 1 when taken,
+ * byte a key; on a UTF-8 console a character of several bytes is one key.
+ * How many bytes were taken (all, but none on a context without key input
+ * and none past zopl_context_limit_queued_keys, each character whole). press_key: 1 when taken,
  * 0 for a key that is none of zopl_key's. */
 ZOPL_API size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t size);
 ZOPL_API int zopl_context_press_key(zopl_context* context, zopl_key key);

@@ -256,6 +256,38 @@ TEST_F(KeyReaderTest, AKeyWithACodeDropsAnAltCode) {
   EXPECT_EQ(drain(keys), std::vector<uint32_t>{0x68FF});
 }
 
+// A character typed beyond ASCII is its code page 437 byte on a 437
+// console (none where 437 has no byte), and its code point on a UTF-8 one;
+// keys and ASCII are the same on both, and an Alt code is a byte of 437.
+TEST_F(KeyReaderTest, CharactersTypedBeyondAsciiFollowTheCodePage) {
+  struct Case {
+    const char* name;
+    KeyEvent event;
+    std::vector<uint32_t> in437;
+    std::vector<uint32_t> inUtf8;
+  };
+  const Case cases[] = {
+      {"e acute", codePointEvent(U'\u00E9'), {0x82}, {0x010000E9}},
+      {"a full block", codePointEvent(U'\u2588'), {0xDB}, {0x01002588}},
+      {"the euro sign", codePointEvent(U'\u20AC'), {}, {0x010020AC}},
+      {"an emoji", codePointEvent(U'\U0001F600'), {}, {0x0101F600}},
+      {"a letter", characterEvent('q'), {'q'}, {'q'}},
+      {"Left", keyDownEvent(virtualKey::left, 0), {0x4BFF}, {0x4BFF}},
+  };
+  for (const ConsoleCodePage page : {ConsoleCodePage::cp437, ConsoleCodePage::utf8}) {
+    keys.setCodePage(page);
+    for (const Case& test : cases) {
+      script.push(test.event);
+      keys.poll();
+      EXPECT_EQ(drain(keys), page == ConsoleCodePage::utf8 ? test.inUtf8 : test.in437)
+          << test.name << (page == ConsoleCodePage::utf8 ? " in UTF-8" : " in 437");
+    }
+    script.altKeypad("233");
+    keys.poll();
+    EXPECT_EQ(drain(keys), std::vector<uint32_t>{233});
+  }
+}
+
 TEST_F(KeyReaderTest, ControlHandlerIsInstalledByTheFirstPoll) {
   EXPECT_FALSE(console.raiseControl(controlEvent::close));
   EXPECT_EQ(console.defaultActions(), 1);

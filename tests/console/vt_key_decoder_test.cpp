@@ -141,8 +141,7 @@ TEST(VtKeyDecoder, WhatIsNotAKeyIsDropped) {
       "\x80\xbf",                                      // stray continuation bytes
       "\xc0\x81",                                      // an overlong encoding
       "\xed\xa0\x80",                                  // a surrogate
-      "\xe2\x82\xac",                                  // the euro sign: not in the code page
-      "\xf0\x9f\x98\x80",                              // an emoji
+      "\xc2\x85",                                      // a C1 control
       "\xff\xfe",
   };
   for (const std::string& bytes : cases) {
@@ -150,6 +149,35 @@ TEST(VtKeyDecoder, WhatIsNotAKeyIsDropped) {
   }
   // The keys after the dropped ones still come through.
   EXPECT_EQ(codesOf(decodeAll("\x1b[200~12\x1b[201~\r")), (std::vector<uint32_t>{'1', '2', 13}));
+}
+
+TEST(VtKeyDecoder, CharactersComeWithTheirCodePointsAndTheirBytesOf437) {
+  struct Case {
+    std::string bytes;
+    char32_t codePoint;
+    uint8_t character;  // 0: code page 437 has none
+  };
+  const Case cases[] = {
+      {"\xc3\xa9", U'\u00E9', 0x82},           // e acute
+      {"\xe2\x96\x88", U'\u2588', 0xDB},       // a full block
+      {"\xc2\xa0", U'\u00A0', 0xFF},           // a no-break space, the last byte of 437
+      {"\xe2\x82\xac", U'\u20AC', 0},          // the euro sign
+      {"\xe4\xb8\xad", U'\u4E2D', 0},          // a CJK character
+      {"\xcc\x81", U'\u0301', 0},              // a combining acute accent alone
+      {"\xf0\x9f\x98\x80", U'\U0001F600', 0},  // an emoji
+  };
+  for (const Case& test : cases) {
+    const std::vector<KeyEvent> keys = decodeAll(test.bytes);
+    ASSERT_EQ(keys.size(), 1u) << shown(test.bytes);
+    EXPECT_EQ(keys[0].codePoint, test.codePoint) << shown(test.bytes);
+    EXPECT_EQ(keys[0].character, test.character) << shown(test.bytes);
+  }
+  // ASCII is a character alone; Alt comes with a character too.
+  EXPECT_EQ(decodeAll("a")[0].codePoint, 0u);
+  const std::vector<KeyEvent> alt = decodeAll("\x1b\xc3\xa9");
+  ASSERT_EQ(alt.size(), 1u);
+  EXPECT_EQ(alt[0].codePoint, U'\u00E9');
+  EXPECT_EQ(alt[0].modifiers & keyState::leftAlt, keyState::leftAlt);
 }
 
 TEST(VtKeyDecoder, ABrokenSequenceGivesWayToWhatFollows) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -260,3 +262,218 @@ TEST(CodePages, TheChoiceFollowsTheScriptsText) {
 }
 
 }  // namespace
+
+// A key of an entry: text typed (in UTF-8, and as a 437 console's user
+// types it), or a key that is no character.
+struct Typed {
+  Typed(const char* text) : utf8(text), in437(text) {}
+  Typed(const char* utf8, const char* in437) : utf8(utf8), in437(in437) {}
+  Typed(zopl::Key key) : key(key) {}
+  std::string utf8;
+  std::string in437;
+  std::optional<zopl::Key> key;
+};
+
+struct EntryCase {
+  const char* name;
+  std::vector<Typed> keys;  // Enter follows
+  int width;
+  // What the screen shows, the entry's bytes and the number it reads as.
+  Rows seen437;
+  std::string entry437;
+  double value437;
+  Rows seenUtf8;
+  std::string entryUtf8;
+  double valueUtf8;
+};
+
+void PrintTo(const EntryCase& given, std::ostream* out) {
+  *out << given.name;
+}
+
+class Entries : public testing::TestWithParam<EntryCase> {};
+
+// On a 437 console a key typed is one byte of 437; on a UTF-8 console a
+// character typed is its UTF-8, one step of the cursor and one Backspace
+// however many bytes and columns it takes. The number is read from the
+// bytes as typed.
+TEST_P(Entries, TypeCharactersAsTheConsoleReadsThem) {
+  const EntryCase& given = GetParam();
+  for (const CodePage page : {CodePage::cp437, CodePage::utf8}) {
+    const bool utf8 = page == CodePage::utf8;
+    zopl::Context context =
+        zopl::Context::emulated(given.width, 6, zopl::Context::Input::keys, page);
+    for (const Typed& typed : given.keys) {
+      if (typed.key) {
+        EXPECT_TRUE(context.pressKey(*typed.key));
+      } else {
+        const std::string& text = utf8 ? typed.utf8 : typed.in437;
+        EXPECT_EQ(context.typeText(text), text.size());
+      }
+    }
+    context.pressKey(zopl::Key::enter);
+    zopl::ScriptRun script = zopl::ScriptRun::fromText("dim v\ninput v\n", context);
+    script.run();
+    const char* pageName = utf8 ? "UTF-8" : "437";
+    EXPECT_EQ(seenRows(context), utf8 ? given.seenUtf8 : given.seen437) << pageName;
+    std::string entry;
+    for (const std::string& row : shownRows(context)) entry += row;
+    ASSERT_TRUE(entry.starts_with("?")) << pageName;
+    EXPECT_EQ(entry.substr(std::min<std::size_t>(entry.size(), 2)),
+              utf8 ? given.entryUtf8 : given.entry437)
+        << pageName;
+    EXPECT_EQ(script.variable("v"), utf8 ? given.valueUtf8 : given.value437) << pageName;
+  }
+}
+
+using zopl::Key;
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Entries,
+    testing::Values(EntryCase{"AnAccentBeforeTheDigits",
+                              {{"é12",
+                                "\x82"
+                                "12"}},
+                              20,
+                              {"? é12"},
+                              "\x82"
+                              "12",
+                              0,
+                              {"? é12"},
+                              "é12",
+                              0},
+                    EntryCase{"BackspaceTakesTheAccentWhole",
+                              {{"1é2",
+                                "1\x82"
+                                "2"},
+                               Key::left,
+                               Key::backspace},
+                              20,
+                              {"? 12"},
+                              "12",
+                              12,
+                              {"? 12"},
+                              "12",
+                              12},
+                    EntryCase{"LeftStepsOverTheAccent",
+                              {{"12é", "12\x82"}, Key::left, Key::backspace},
+                              20,
+                              {"? 1é"},
+                              "1\x82",
+                              1,
+                              {"? 1é"},
+                              "1é",
+                              1},
+                    EntryCase{"InsertedBetweenDigits",
+                              {"12", Key::left, {"ü", "\x81"}},
+                              20,
+                              {"? 1ü2"},
+                              "1\x81"
+                              "2",
+                              1,
+                              {"? 1ü2"},
+                              "1ü2",
+                              1},
+                    EntryCase{"HomeRightAndBackspace",
+                              {{"ö5",
+                                "\x94"
+                                "5"},
+                               Key::home,
+                               Key::right,
+                               Key::backspace},
+                              20,
+                              {"? 5"},
+                              "5",
+                              5,
+                              {"? 5"},
+                              "5",
+                              5},
+                    // 437 has no euro sign: its user has no key for it.
+                    EntryCase{"ACharacterOutside437",
+                              {{"€5", "5"}, Key::home, Key::deleteKey},
+                              20,
+                              {"?"},
+                              "",
+                              0,
+                              {"? 5"},
+                              "5",
+                              5},
+                    // 437's accent is no UTF-8: that byte types the character it shows.
+                    EntryCase{"AByteOutsideAnySequence",
+                              {"\x82"
+                               "5"},
+                              20,
+                              {"? é5"},
+                              "\x82"
+                              "5",
+                              0,
+                              {"? é5"},
+                              "é5",
+                              0},
+                    EntryCase{"UpMovesARowOfAccents",
+                              {{"éééééé12",
+                                "\x82\x82\x82\x82\x82\x82"
+                                "12"},
+                               Key::up,
+                               "3"},
+                              8,
+                              {"? 3ééééé", "é12"},
+                              "3\x82\x82\x82\x82\x82\x82"
+                              "12",
+                              3,
+                              {"? 3ééééé", "é12"},
+                              "3éééééé12",
+                              3},
+                    EntryCase{"AWideCharacterIsOneStep",
+                              {{"中1", "1"}, Key::left, Key::left, "2"},
+                              20,
+                              {"? 21"},
+                              "21",
+                              21,
+                              {"? 2中1"},
+                              "2中1",
+                              2},
+                    // The wide character does not fit the last column and starts the
+                    // next row; Left over it goes back to the blank it left.
+                    EntryCase{"AWideCharacterAtTheRowsEnd",
+                              {{"12345中6", "123456"}, Key::left, Key::left, "7"},
+                              8,
+                              {"? 123475", "6"},
+                              "1234756",
+                              1234756,
+                              {"? 123457", "中6"},
+                              "123457中6",
+                              123457},
+                    // A mark typed after its letter joins it in its cell.
+                    EntryCase{"AMarkJoinsTheLetterBeforeIt",
+                              {"e", {"\xCC\x81", ""}, "7", Key::left, Key::left, "x"},
+                              20,
+                              {"? xe7"},
+                              "xe7",
+                              0,
+                              {"? xe7"},
+                              "xe\xCC\x81"
+                              "7",
+                              0},
+                    EntryCase{"BackspaceTakesALetterWithItsMark",
+                              {{"e\xCC\x81"
+                                "7",
+                                "e7"},
+                               Key::left,
+                               Key::backspace},
+                              20,
+                              {"? 7"},
+                              "7",
+                              7,
+                              {"? 7"},
+                              "7",
+                              7}),
+    [](const testing::TestParamInfo<EntryCase>& info) { return std::string(info.param.name); });
+
+// A host's text in UTF-8 is taken a character at a time, each whole.
+TEST(Entries, TypedTextCountsItsBytesAndTakesCharactersWhole) {
+  zopl::Context context =
+      zopl::Context::emulated(20, 3, zopl::Context::Input::keys, CodePage::utf8);
+  context.limitQueuedKeys(2);
+  EXPECT_EQ(context.typeText("\xE4\xB8\xAD\xC3\xA9z"), 5u);
+  EXPECT_EQ(context.typeText("1"), 0u);
+}

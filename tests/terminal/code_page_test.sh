@@ -46,6 +46,8 @@ code_page_file text.zopl '%s\n' \
   "$(printf 'print "e\314\201 \360\237\230\200 end"')" \
   "print \"$accented\""
 code_page_file lone.zopl 'print "a\351z \303\251"\n'
+code_page_file entry.zopl 'print "prix \342\202\254"\ndim n\ninput n\nprint n\n'
+code_page_file box_entry.zopl 'print "\332\304\277"\ndim n\ninput n\nprint n\n'
 
 term_start 80 16
 
@@ -82,6 +84,32 @@ term_case "forced to UTF-8, a byte outside any sequence shows its 437 glyph"
 code_page_run C.UTF-8 --code-page utf-8 lone.zopl
 term_expect_status 0
 term_expect_rows 'aΘz é'
+term_modes_kept
+
+term_case "an entry in a UTF-8 script takes accented letters as one character each"
+code_page_run C.UTF-8 entry.zopl
+term_wait_for '?'
+term_type '1é2'
+term_wait_for '? 1é2'
+term_keys Left BSpace
+term_wait_for '? 12'
+term_type 'ö'
+term_wait_for '? 1ö2'
+term_keys End
+term_type '€'
+term_keys Home Right Right BSpace Enter
+term_expect_status 0
+term_expect_rows 'prix €' '? 12€' '12'
+term_modes_kept
+
+term_case "an entry in a 437 script takes an accented letter as its byte of 437"
+code_page_run C.UTF-8 box_entry.zopl
+term_wait_for '?'
+term_type '3é4'
+term_wait_for '? 3é4'
+term_keys Left BSpace Enter
+term_expect_status 0
+term_expect_rows '┌─┐' '? 34' '34'
 term_modes_kept
 
 term_case "forced to 437, a UTF-8 script shows its bytes as 437 glyphs"
