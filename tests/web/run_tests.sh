@@ -8,12 +8,14 @@ set -eu
 jobs=${1:-2}
 cd "$(dirname "$0")/../.."
 
-make --no-print-directory -j "$jobs" web web-compressed web-tests
+# One after the other: each is a build of the one CMake tree.
+make --no-print-directory JOBS="$jobs" web-compressed
+make --no-print-directory JOBS="$jobs" web-tests
 cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs" --target case_screen >/dev/null
 
 # The page has no standard input to read from a pipe.
-node build/web-tests/runtime_tests.js --gtest_brief=1 \
+node build/web-cmake/bin/runtime_tests.js --gtest_brief=1 \
   --gtest_filter=-InputSource.StreamModeReadsTheStandardInput
 
 sh tests/web/node_modules.sh >/dev/null

@@ -1,4 +1,4 @@
-// Given to the number tests when they are built with em++ (tests/web/run_wasm_runtime_tests.sh):
+// Given to the number tests when they are built with em++ (tests/web/CMakeLists.txt):
 // the libc++ there lacks the floating-point std::to_chars that they take for
 // their oracle, so the one form they use comes from the C library's printer,
 // which rounds on the exact value as well.
