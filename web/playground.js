@@ -269,19 +269,28 @@
   const shareBox = element("share-link");
   const notice = element("notice");
 
-  // The script's bytes, made again from the editor's text only when they are
-  // needed after an edit, so that typing into a long script stays quick.
-  // `changed` says that the text was typed into since it was opened, and
-  // `example` names the bundled example it was opened from.
-  const script = { bytes: new Uint8Array(0), crLf: false, name: "script.zopl", edited: false,
+  // The script's bytes, made again after an edit by the checker's worker
+  // once typing pauses, or from the editor's text when they are needed
+  // before that, so that a key typed into a long script costs no more than
+  // into a short one. `base64` is theirs in base64url, when made. `changed`
+  // says that the text was typed into since it was opened, and `example`
+  // names the bundled example it was opened from.
+  const script = { bytes: new Uint8Array(0), base64: null, crLf: false, name: "script.zopl", edited: false,
     changed: false, example: null };
 
   function scriptBytes() {
     if (script.edited) {
       script.bytes = editorTextToBytes(editor.text(), script.crLf);
+      script.base64 = null;
       script.edited = false;
     }
     return script.bytes;
+  }
+
+  function scriptBase64() {
+    const bytes = scriptBytes();
+    if (script.base64 === null) script.base64 = toBase64Url(bytes);
+    return script.base64;
   }
 
   function showNotice(text) {
@@ -289,12 +298,12 @@
     notice.hidden = text === "";
   }
 
+  // The size is that of the bytes last made: after an edit, until the
+  // checker has made them again once typing pauses. The editor ends a line at
+  // each line feed, as the bytes do.
   function describeScript() {
-    const bytes = scriptBytes();
-    let lines = 0;
-    for (let at = bytes.indexOf(0x0a); at !== -1; at = bytes.indexOf(0x0a, at + 1)) lines++;
-    if (bytes.length > 0 && bytes[bytes.length - 1] !== 0x0a) lines++;
-    fileInfo.textContent = `${script.name}: ${bytes.length} bytes, ${lines} lines, ` +
+    const lines = editor.lineCount() - (editor.lastLineEmpty() ? 1 : 0);
+    fileInfo.textContent = `${script.name}: ${script.bytes.length} bytes, ${lines} lines, ` +
       (script.crLf ? "CR LF line ends" : "LF line ends") +
       (codePage === "utf-8" ? ", UTF-8" : "") +
       (unknownCharacters > 0 ? `; ${unknownCharacters} characters with no byte in code page 437 run and save as ?` : "");
@@ -304,18 +313,24 @@
   function setScript(bytes, name, from = {}) {
     if (from.codePage) showCodePage(from.codePage);
     script.bytes = bytes;
+    script.base64 = null;
     script.crLf = endsLinesWithCrLf(bytes);
     script.edited = false;
     script.changed = Boolean(from.changed);
     script.example = from.example || null;
+    unknownCharacters = 0;
     if (name) script.name = name;
-    showNames();
-    keepSoon();
     findings = noFindings;
-    // One edit, which Undo takes back: an example chosen over an edit loses nothing.
-    editor.setText(bytesToEditorText(bytes, script.crLf));
-    describeScript();
-    checkSoon();
+    showText(bytesToEditorText(bytes, script.crLf));
+    showNames();
+  }
+
+  // The editor's text replaced as one edit, which Undo takes back (an example
+  // chosen over an edit loses nothing), and checked at once.
+  function showText(text) {
+    editor.setText(text);
+    sendText(text);
+    keepSoon();
   }
 
   const codePageMenu = element("code-page");
@@ -331,11 +346,9 @@
   function chooseCodePage(page) {
     const bytes = scriptBytes();
     showCodePage(page);
-    editor.setText(bytesToEditorText(bytes, script.crLf));
     unknownCharacters = 0;
+    showText(bytesToEditorText(bytes, script.crLf));
     describeScript();
-    keepSoon();
-    checkSoon();
     if (!shareArea.hidden) showLink();
   }
 
@@ -343,6 +356,7 @@
     // The page's own replacing of the text is no edit.
     if (update.transactions.some((transaction) => transaction.isUserEvent("set"))) return;
     script.edited = true;
+    editSent(update.changes);
     if (!script.changed) {
       script.changed = true;
       showNames();
@@ -404,31 +418,200 @@
     }
     return messages;
   }
+  // ---- the checker, in a worker of its own ----
+
+  // The checker's side: a copy of the editor's text, kept by the edits sent
+  // to it, the latest of it made bytes, checked by zopl's checker (zoplCheck)
+  // and put in base64url (up to `base64UpTo` bytes, or when asked), each
+  // answer for the text of one version. It uses nothing from around it: the
+  // worker's source is this function's own, with scriptCoding's and
+  // zopl.js's. `reply(answer, moved)` hands an answer over, `moved` the
+  // buffers it gives up.
+  function checkerSide(coding, zoplLoading, reply) {
+    let text = "";
+    let codePage = "437";
+    let crLf = false;
+    let version = 0;
+    let base64UpTo = 0;
+    let zopl = null;
+    let due = false;
+
+    // A change set's JSON: a number keeps that many units of the text, [n]
+    // deletes n, [n, line, ...] puts the lines (joined by line feeds) in
+    // place of n.
+    function edit(changes) {
+      const parts = [];
+      let at = 0;
+      for (const change of changes) {
+        if (typeof change === "number") {
+          parts.push(text.slice(at, at + change));
+          at += change;
+          continue;
+        }
+        at += change[0];
+        if (change.length > 1) parts.push(change.slice(1).join("\n"));
+      }
+      parts.push(text.slice(at));
+      text = parts.join("");
+    }
+
+    function check() {
+      due = false;
+      if (!zopl) return;
+      const started = performance.now();
+      const made = coding.toBytes(text, codePage, crLf);
+      const at = zopl._malloc(Math.max(made.bytes.length, 1));
+      zopl.HEAPU8.set(made.bytes, at);
+      const found = zopl._zoplCheck(at, made.bytes.length);
+      zopl._free(at);
+      const findings = zopl.HEAPU8.slice(found, zopl.HEAPU8.indexOf(0, found));
+      const base64 = made.bytes.length <= base64UpTo ? coding.toBase64Url(made.bytes) : null;
+      reply({ version, bytes: made.bytes, unknown: made.unknown, findings, base64,
+        milliseconds: performance.now() - started }, [made.bytes.buffer, findings.buffer]);
+    }
+
+    zoplLoading.then((module) => {
+      zopl = module;
+      if (version > 0) check();
+    }, (error) => reply({ failed: String(error) }, []));
+
+    // Edits that come while a check runs wait for it; the text after the
+    // last of them is checked next, once.
+    return (message) => {
+      if (message.base64Of !== undefined) {
+        // Asked for a text too long to be put in base64 with every check.
+        if (message.base64Of === version) {
+          reply({ version, base64: coding.toBase64Url(coding.toBytes(text, codePage, crLf).bytes) }, []);
+        }
+        return;
+      }
+      if (message.changes) {
+        edit(message.changes);
+      } else {
+        ({ text, codePage, crLf } = message);
+      }
+      ({ version, base64UpTo } = message);
+      if (!due) {
+        due = true;
+        setTimeout(check, 0);
+      }
+    };
+  }
+
+  // The worker runs the zopl.js the page has loaded, from its source, so
+  // that it needs no file of its own and works from file:// too. Where no
+  // worker can be made, or it fails, the same side checks on the page's thread.
+  function startChecker() {
+    const source = `var _scriptDir;\nvar createZoplModule = ${createZoplModule.toString()};\n` +
+      `(function () {\n"use strict";\nconst checker = (${checkerSide})((${scriptCoding})(), createZoplModule(), ` +
+      `(answer, moved) => postMessage(answer, moved));\nonmessage = (event) => checker(event.data);\n})();\n`;
+    try {
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+      body.dataset.checker = "worker";
+      worker.onmessage = (event) => checked(event.data);
+      worker.onerror = (event) => {
+        event.preventDefault();
+        checkerFailed();
+      };
+      return (message) => worker.postMessage(message);
+    } catch (error) {
+      return checkOnPage();
+    }
+  }
+
+  function checkOnPage() {
+    body.dataset.checker = "page";
+    const side = checkerSide(coding, loading, (answer) => setTimeout(() => checked(answer), 0));
+    return (message) => side(message);
+  }
+
+  let sendToChecker = null;
+  // One more at each change of the editor's text; an answer for another is
+  // left, as the text it was for is gone.
+  let textVersion = 0;
+  // The edits not yet sent, as one change set, or the whole text when one
+  // of them is long (an Undo of a script replaced, say).
+  let unsentEdits = null;
+  const longEdit = 1 << 16;
+
+  // A link's script comes in base64 with each answer; a longer one's, to be
+  // kept in the browser, only when asked for (once typing has paused).
+  function checkerMessage(more) {
+    return { version: textVersion, base64UpTo: largestLinkScript, ...more };
+  }
+
+  function sendText(text) {
+    clearTimeout(checkTimer);
+    unsentEdits = null;
+    textVersion++;
+    sendToChecker(checkerMessage({ text, codePage, crLf: script.crLf }));
+  }
+
+  function editSent(changes) {
+    textVersion++;
+    let inserted = 0;
+    changes.iterChanges((fromA, toA, fromB, toB, text) => (inserted += text.length));
+    if (unsentEdits === "all" || inserted > longEdit) unsentEdits = "all";
+    else unsentEdits = unsentEdits ? unsentEdits.compose(changes) : changes;
+    checkSoon();
+  }
+
+  function checkerFailed() {
+    sendToChecker = checkOnPage();
+    sendText(editor.text());
+  }
+
   // The checker runs after a pause in typing, which grows with the time the
-  // last check took, so that typing into a long script is never held up by
-  // a check after each key.
+  // last check took, so that a long script is not checked after every key.
   let checkTimer = 0;
   let lastCheckMilliseconds = 0;
+  let findingsMilliseconds = 0;
   let checkCount = 0;
   function checkSoon() {
     clearTimeout(checkTimer);
     checkTimer = setTimeout(() => {
-      describeScript();
-      check();
-      if (!shareArea.hidden) showLink();
+      if (unsentEdits === "all") sendToChecker(checkerMessage({ text: editor.text(), codePage, crLf: script.crLf }));
+      else if (unsentEdits) sendToChecker(checkerMessage({ changes: unsentEdits.toJSON() }));
+      unsentEdits = null;
     }, 150 + Math.min(2000, 5 * lastCheckMilliseconds));
+  }
+
+  // An answer for the text as it stands: its bytes, findings and base64,
+  // and the copy in the browser and the link made of them.
+  function checked(answer) {
+    if (answer.failed) {
+      if (body.dataset.checker !== "page") checkerFailed();
+      return;
+    }
+    if (answer.findings === undefined) {
+      if (answer.version === textVersion && !script.edited) {
+        script.base64 = answer.base64;
+        if (keepWanted) keep();
+      }
+      return;
+    }
+    lastCheckMilliseconds = answer.milliseconds;
+    if (answer.version !== textVersion) return;
+    const started = performance.now();
+    script.bytes = answer.bytes;
+    script.base64 = answer.base64;
+    script.edited = false;
+    unknownCharacters = answer.unknown;
+    showFindings(answer.findings);
+    describeScript();
+    if (keepWanted) keepWhenEncoded();
+    if (!shareArea.hidden) showLink();
+    findingsMilliseconds = performance.now() - started;
+    body.dataset.checks = String(++checkCount);
   }
 
   // The list under the editor names this many findings at most; the marks
   // beside the lines show all of them.
   const findingsListed = 100;
 
-  // The findings of zopl's checker (zoplCheck), beside their lines and listed
-  // under the editor.
-  function check() {
-    if (!zopl) return;
-    const started = performance.now();
-    findings = readFindings(withBytes(scriptBytes(), (at, size) => readBytes(zopl._zoplCheck(at, size))));
+  // The checker's findings, beside their lines and listed under the editor.
+  function showFindings(bytes) {
+    findings = readFindings(bytes);
     const items = [];
     for (const [line, spans] of findings.byLine) {
       for (let at = 0; at < spans.length && items.length < findingsListed; at += 2) {
@@ -451,8 +634,6 @@
     }
     findingsList.replaceChildren(...items);
     editor.setFindings(findings.byLine, messagesOf);
-    lastCheckMilliseconds = performance.now() - started;
-    body.dataset.checks = String(++checkCount);
   }
 
   // zoplCheck's "LINE<tab>MESSAGE<line feed>" lines.
@@ -1206,28 +1387,37 @@
   // ---- the script kept in the browser ----
 
   // The script as it stands, kept in the browser's storage after each pause
-  // in typing and when the page goes away, so that a reload brings it back.
+  // in typing (with the checker's answer, which brings its base64) and when
+  // the page goes away, so that a reload brings it back.
   const keptKey = "zopl-playground-script";
-  let keepTimer = 0;
+  let keepWanted = false;
   let keepFailed = false;
+  // One byte less than the shortest script the browser would not keep: a
+  // longer one is not tried again.
+  let keepUpTo = Infinity;
 
   function keepSoon() {
     // A page framed in another keeps nothing: the user's own script is not its to replace.
-    if (embedded) return;
-    clearTimeout(keepTimer);
-    keepTimer = setTimeout(keep, 300);
+    if (!embedded) keepWanted = true;
+  }
+
+  // Kept at once when the base64 is there or the script too long to keep; else once the checker has made it.
+  function keepWhenEncoded() {
+    if (script.base64 !== null || script.bytes.length > keepUpTo) keep();
+    else sendToChecker({ base64Of: textVersion });
   }
 
   function keep() {
-    clearTimeout(keepTimer);
-    keepTimer = 0;
-    const kept = JSON.stringify({ name: script.name, example: script.example, changed: script.changed,
-      codePage, bytes: toBase64Url(scriptBytes()) });
+    keepWanted = false;
+    const size = scriptBytes().length;
     try {
-      localStorage.setItem(keptKey, kept);
+      if (size > keepUpTo) throw new RangeError("too long to keep");
+      localStorage.setItem(keptKey, JSON.stringify({ name: script.name, example: script.example,
+        changed: script.changed, codePage, bytes: scriptBase64() }));
       if (keepFailed) showNotice("");
       keepFailed = false;
     } catch (error) {
+      keepUpTo = Math.min(keepUpTo, size - 1);
       if (!keepFailed) {
         showNotice("This script is too long to be kept in the browser: Save keeps it in a file.");
       }
@@ -1248,8 +1438,8 @@
     }
   }
 
-  window.addEventListener("pagehide", () => keepTimer && keep());
-  document.addEventListener("visibilitychange", () => document.hidden && keepTimer && keep());
+  window.addEventListener("pagehide", () => keepWanted && keep());
+  document.addEventListener("visibilitychange", () => document.hidden && keepWanted && keep());
 
   // ---- links ----
 
@@ -1261,7 +1451,7 @@
   const codePageField = () => (codePage === "utf-8" ? "&codepage=utf-8" : "");
 
   function linkToScript() {
-    return `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` + codePageField() +
+    return `${location.href.replace(/#.*$/, "")}#src=${scriptBase64()}` + codePageField() +
       (runAtOnce.checked ? "&run=1" : "");
   }
 
@@ -1339,7 +1529,7 @@
   // "#embed=1": the editor and the screen alone, for a page that frames a
   // script; a link opens the whole playground with the script as it stands.
   function updateFullLink() {
-    fullLink.href = `${location.href.replace(/#.*$/, "")}#src=${toBase64Url(scriptBytes())}` + codePageField();
+    fullLink.href = `${location.href.replace(/#.*$/, "")}#src=${scriptBase64()}` + codePageField();
   }
   const fullLink = element("open-full");
   if (embedded) {
@@ -1358,6 +1548,12 @@
   window.addEventListener("hashchange", () => {
     if (openLink(true).run && zopl) startRun();
   });
+
+  // zopl.js for the page's runs, and again in the checker's worker.
+  const loading = typeof createZoplModule === "function"
+    ? createZoplModule()
+    : Promise.reject(new Error("zopl.js did not load"));
+  sendToChecker = startChecker();
 
   const kept = embedded ? null : keptScript();
   const link = openLink(false);
@@ -1378,6 +1574,7 @@
     setScript: (bytes, name) => setScript(Uint8Array.from(bytes), name),
     keep,
     scriptBytes: () => Array.from(scriptBytes()),
+    lastBytes: (count) => Array.from(scriptBytes().subarray(-count)),
     rows: () => rows.map((row) => row.textContent),
     transcript: () => [...transcript.children].map((line) => line.textContent),
     consoleText,
@@ -1385,6 +1582,7 @@
     lineNumber: () => (zopl ? zopl._zoplLineNumber() : 0),
     timings,
     checkMilliseconds: () => lastCheckMilliseconds,
+    findingsMilliseconds: () => findingsMilliseconds,
     run: () => startRun(false),
     variables: () => [...variablesBody.rows].map((row) => [...row.cells].map((cell) => cell.textContent)),
     stop: stopRun,
@@ -1394,16 +1592,12 @@
     lineOf: (node) => editor.lineOf(node),
   };
 
-  const loading = typeof createZoplModule === "function"
-    ? createZoplModule()
-    : Promise.reject(new Error("zopl.js did not load"));
   loading.then((module) => {
     zopl = module;
     element("version").textContent = `zopl ${bytesToEditorText(readBytes(zopl._zoplVersion()), false)}`;
     setState("ready");
     status.textContent = "ready";
     drawScreen();
-    check();
     if (link.run) startRun();
   }, (error) => {
     body.dataset.state = "broken";

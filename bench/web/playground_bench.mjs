@@ -94,9 +94,24 @@ for (const [what, line] of Object.entries(megabyte)) {
   checkTimes[what] = times;
 }
 // A million-line script in the editor: from handing it over to the frame
-// after it is drawn, then keys typed at its end, each to the frame after it.
+// after it is drawn, then keys typed at its end, each to the frame after it
+// (as puppeteer sees it, a round trip to the browser included), and as the
+// browser itself times them: each key's longest event, from the key to the
+// frame that shows it (Event Timing, which names only those of 16 ms or
+// more), and every frame of more than 50 ms while the keys are typed (Long
+// Animation Frames).
 const million = [];
 const keyTimes = [];
+const keyFrames = [];
+const longFrames = [];
+await page.evaluate(() => {
+  window.benchEvents = [];
+  window.benchFrames = [];
+  new PerformanceObserver((list) => window.benchEvents.push(...list.getEntries()))
+    .observe({ type: "event", durationThreshold: 16 });
+  new PerformanceObserver((list) => window.benchFrames.push(...list.getEntries()))
+    .observe({ type: "long-animation-frame" });
+});
 for (let round = 0; round < rounds; round++) {
   million.push(await page.evaluate(async () => {
     const text = new TextEncoder().encode('print "a line of a long script"\n'.repeat(1000000));
@@ -109,18 +124,36 @@ for (let round = 0; round < rounds; round++) {
   await page.keyboard.down("Control");
   await page.keyboard.press("End");
   await page.keyboard.up("Control");
+  const typingFrom = await page.evaluate(() => performance.now());
   for (let key = 0; key < 20; key++) {
     const started = process.hrtime.bigint();
     await page.keyboard.press("x");
     await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
     keyTimes.push(Number(process.hrtime.bigint() - started) / 1e6);
   }
+  // The last key's entries come a frame or so after it.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 200)));
+  const [events, frames] = await page.evaluate((from) => [
+    window.benchEvents.filter((entry) => entry.startTime >= from && entry.name.startsWith("key"))
+      .map((entry) => [entry.interactionId, entry.duration]),
+    window.benchFrames.filter((entry) => entry.startTime >= from)
+      .map((entry) => ({ duration: entry.duration, scripts: entry.scripts.map((script) =>
+        `${script.invoker} ${script.sourceFunctionName} ${Math.round(script.duration)} ms`) }))], typingFrom);
+  const byKey = new Map();
+  for (const [key, duration] of events) byKey.set(key, Math.max(byKey.get(key) || 0, duration));
+  keyFrames.push(...byKey.values());
+  longFrames.push(...frames);
 }
 await browser.close();
 console.log(`a 1,000,000-line script into the editor, to its first frame: ${median(million).toFixed(0)} ms ` +
   `(${Math.min(...million).toFixed(0)} to ${Math.max(...million).toFixed(0)}); a key typed at its end, to the ` +
   `next frame: ${median(keyTimes).toFixed(1)} ms median, ${Math.max(...keyTimes).toFixed(1)} ms at most ` +
   `(${keyTimes.length} keys)`);
+console.log(`  as the browser times them: ${keyFrames.length} of the ${keyTimes.length} keys took 16 ms or more, ` +
+  `the longest ${keyFrames.length ? Math.max(...keyFrames) : 0} ms; ${longFrames.length} frames of over 50 ms ` +
+  `while typing` + (longFrames.length ? `, the longest ${Math.max(...longFrames.map((f) => f.duration)).toFixed(0)} ms` : ""));
+// ZOPL_BENCH_FRAMES=1: what ran in each of those frames.
+if (process.env.ZOPL_BENCH_FRAMES) for (const frame of longFrames) console.log("   ", JSON.stringify(frame));
 const rate = (seconds) => Math.round(lines / seconds).toLocaleString("en");
 console.log(`${lines.toLocaleString("en")}-line print script in the page: ${median(wall).toFixed(3)} s, ` +
   `${rate(median(wall))} lines/s; in its slices alone ${median(busy).toFixed(3)} s, ` +

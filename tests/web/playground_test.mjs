@@ -373,6 +373,35 @@ await check("the checker's findings show beside a mistyped line as it is typed, 
     Array.from(Buffer.from('dim a\nprint "x"\nprint a\n')), "the script put right");
 });
 
+await check("the checker works in a worker of its own, and on the page's thread where a page can make none", async () => {
+  expectEqual(await page.evaluate(() => document.body.dataset.checker), "worker", "where the page checks");
+  const context = await browser.createBrowserContext();
+  const bare = await context.newPage();
+  await bare.evaluateOnNewDocument(() => delete window.Worker);
+  await bare.goto(pageUrl);
+  await waitUntilLoaded(bare);
+  expectEqual(await bare.evaluate(() => document.body.dataset.checker), "page", "where a page without workers checks");
+  await bare.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
+  await typeAtEnd(bare, 'dim a\nprin "x"\nprint a\n');
+  const message = "'prin' is not a statement: the line is ignored";
+  await bare.waitForFunction((message) => [...document.querySelectorAll(".cm-finding")].some((mark) =>
+    mark.textContent === message), { timeout: 10000 }, message);
+  expectEqual(await bare.evaluate(() => zoplPlayground.findings()), [[2, [message]]], "its findings");
+  await bare.close();
+  await context.close();
+});
+
+await check("an edit typed while the checker works on the text before it is kept in the script's bytes", async () => {
+  // A million lines keep the checker busy long enough for a key to come
+  // first; what it then answers for the text before the key is left.
+  const checks = Number(await page.evaluate(() => document.body.dataset.checks));
+  await page.evaluate(() => zoplPlayground.setScript(new TextEncoder().encode(
+    'print "a line of a long script"\n'.repeat(1000000)), "long.zopl"));
+  await typeAtEnd(page, "end");
+  await page.waitForFunction((checks) => Number(document.body.dataset.checks) > checks, { timeout: 30000 }, checks);
+  expectEqual(await page.evaluate(() => zoplPlayground.lastBytes(5)), [...Buffer.from('"\nend')], "the last bytes");
+});
+
 await check("a 1 MB script with a finding on every line: all found, a hundred listed, those in view marked", async () => {
   const lines = 116509;
   const checks = Number(await page.evaluate(() => document.body.dataset.checks));
@@ -555,6 +584,26 @@ await check("the text typed is kept in the browser: a reload brings it back", as
   const second = await openPage(pageUrl, context);
   expectEqual(await editorText(second), typed, "the text in a new page");
   await first.close();
+  await second.close();
+  await context.close();
+});
+
+await check("a script longer than a link holds is kept in the browser too", async () => {
+  const context = await browser.createBrowserContext();
+  const first = await openPage(pageUrl, context);
+  const lines = 50000; // 1.6 MB, more than the 1 MiB of a link's script
+  await first.evaluate((lines) => zoplPlayground.setScript(new TextEncoder().encode(
+    'print "a line of a long script"\n'.repeat(lines)), "long.zopl"), lines);
+  await typeAtEnd(first, 'print "kept"\n');
+  await first.waitForFunction(() => {
+    const kept = JSON.parse(localStorage.getItem("zopl-playground-script") || "null");
+    return kept !== null && kept.changed;
+  }, { timeout: 10000 });
+  await first.close();
+  const second = await openPage(pageUrl, context);
+  const [count, last] = await second.evaluate(() => [zoplPlayground.scriptBytes().length, zoplPlayground.lastBytes(13)]);
+  expectEqual([count, last], [32 * lines + 13, [...Buffer.from('print "kept"\n')]], "the kept script's size and end");
+  expectEqual(await menuShows(second), "long.zopl (edited)", "its name");
   await second.close();
   await context.close();
 });

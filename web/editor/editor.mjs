@@ -257,6 +257,7 @@ function create(parent, { keepText, onChange, onRefused, label }) {
     view,
     text: () => view.state.doc.toString(),
     lineCount: () => view.state.doc.lines,
+    lastLineEmpty: () => view.state.doc.line(view.state.doc.lines).length === 0,
     // Replaces the whole text as one edit, which Undo takes back.
     setText(text) {
       view.dispatch({
