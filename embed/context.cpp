@@ -400,8 +400,9 @@ using FindingSink = std::function<void(const Finding&)>;
 
 // Checks the lines to their end, each line's findings handed on before the
 // next line is read, so that nothing grows with the findings.
-void checkLines(LineSource& lines, const FindingSink& found) {
+void checkLines(LineSource& lines, const FindingSink& found, CodePage codePage) {
   ScriptCheck check;
+  check.expectUtf8(codePage == CodePage::utf8);
   std::vector<CheckFinding>& made = check.newFindings();
   Finding finding;
   while (check.readLine(lines)) {
@@ -416,13 +417,13 @@ void checkLines(LineSource& lines, const FindingSink& found) {
 
 // The lines stop at a byte 0x1A, so what it hides is found in the bytes
 // once the lines are checked: its finding comes after theirs.
-void checkBytes(std::string bytes, const FindingSink& found) {
+void checkBytes(std::string bytes, const FindingSink& found, CodePage codePage) {
   std::optional<CheckFinding> dataEnd = findDataEnd(bytes);
   // A table of its own: checking touches nothing a run would use.
   FileTable files;
   files.openInputText(std::move(bytes), 1);
   FileLines lines(files, 1);
-  checkLines(lines, found);
+  checkLines(lines, found, codePage);
   if (dataEnd) found(Finding{dataEnd->line, std::move(dataEnd->message)});
 }
 
@@ -457,8 +458,12 @@ std::string wholeFile(const std::string& fileName) {
 
 }  // namespace
 
+void checkText(std::string_view text, CodePage codePage, const FindingSink& found) {
+  checkBytes(textForReading(text), found, codePage);
+}
+
 void checkText(std::string_view text, const FindingSink& found) {
-  checkBytes(textForReading(text), found);
+  checkText(text, CodePage::cp437, found);
 }
 
 std::vector<Finding> checkText(std::string_view text) {
@@ -466,6 +471,10 @@ std::vector<Finding> checkText(std::string_view text) {
 }
 
 void checkFile(const std::string& fileName, const FindingSink& found) {
+  checkFile(fileName, CodePage::cp437, found);
+}
+
+void checkFile(const std::string& fileName, CodePage codePage, const FindingSink& found) {
   // A zero byte would cut the name short and open some other file.
   if (fileName.find('\0') != std::string::npos) {
     throw fileErrorOf(fileName, {ENOENT, std::strerror(ENOENT)});
@@ -474,7 +483,7 @@ void checkFile(const std::string& fileName, const FindingSink& found) {
   OpenFailure failure;
   if (files.openExactly(Text(fileName), 1, failure) != 0) throw fileErrorOf(fileName, failure);
   FileLines lines(files, 1);
-  checkLines(lines, found);
+  checkLines(lines, found, codePage);
   if (!files.endedEarly(1)) return;
   files.closeFile(1);
   // The lines stopped at a byte 0x1A: its finding is read from the bytes.

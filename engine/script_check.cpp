@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/code_page.h"
 #include "engine/scope.h"
 #include "engine/statements.h"
 #include "engine/vocabulary.h"
@@ -39,6 +40,19 @@ std::string_view statementWordOf(std::string_view token) {
 
 // Built by appending: GCC 12 warns falsely (-Wrestrict) of "'" + text in an
 // optimised build.
+// The bytes of the UTF-8 character `bytes` starts with (a C1 control
+// counts, being valid UTF-8); 0 for a byte that starts none.
+std::size_t utf8Length(std::string_view bytes) {
+  const auto first = static_cast<uint8_t>(bytes[0]);
+  if (first < 0x80) return 1;
+  const Utf8Character read = readUtf8(bytes);
+  if (read.valid) return read.length;
+  const bool control = first == 0xC2 && bytes.size() > 1 &&
+                       static_cast<uint8_t>(bytes[1]) >= 0x80 &&
+                       static_cast<uint8_t>(bytes[1]) <= 0x9F;
+  return control ? 2 : 0;
+}
+
 std::string quoted(std::string_view bytes) {
   std::string text = "'";
   text += shownText(bytes);
@@ -174,9 +188,24 @@ bool looksLikeNumber(const Text& token) {
 
 std::string shownText(std::string_view bytes) {
   std::string shown;
-  appendShown(shown, bytes.substr(0, longestShown));
+  std::size_t kept = std::min(bytes.size(), longestShown);
+  // The cut keeps a character of UTF-8 whole, or leaves it out.
+  if (kept < bytes.size()) {
+    const std::size_t cut = cutOffUtf8(bytes.substr(0, kept));
+    if (cut > 0 && readUtf8(bytes.substr(kept - cut)).valid) kept -= cut;
+  }
+  appendShown(shown, bytes.substr(0, kept));
   if (bytes.size() > longestShown) shown += "...";
   return shown;
+}
+
+std::size_t firstNotUtf8(std::string_view line) {
+  for (std::size_t at = 0; at < line.size();) {
+    const std::size_t length = utf8Length(line.substr(at));
+    if (length == 0) return at;
+    at += length;
+  }
+  return std::string_view::npos;
 }
 
 // The scope's own hash of a name, which lower-cases it as it goes.
@@ -315,6 +344,30 @@ void ScriptCheck::checkBytes(const Text& line) {
   if (line.view().find('\0') != std::string_view::npos) {
     note("the line holds a zero byte, which is read as an ordinary character");
   }
+  if (expectUtf8_) checkUtf8(line.view());
+}
+
+// Where the byte is, in characters from 1, as an editor showing UTF-8 counts.
+void ScriptCheck::checkUtf8(std::string_view line) {
+  const std::size_t at = firstNotUtf8(line);
+  if (at == std::string_view::npos) return;
+  int64_t character = 1;
+  for (std::size_t byte = 0; byte < at; ++character) byte += utf8Length(line.substr(byte));
+  int64_t count = 0;
+  for (std::size_t from = at; from != std::string_view::npos;) {
+    ++count;
+    const std::size_t next = firstNotUtf8(line.substr(from + 1));
+    from = next == std::string_view::npos ? next : from + 1 + next;
+  }
+  constexpr std::string_view digits = "0123456789ABCDEF";
+  const auto byte = static_cast<uint8_t>(line[at]);
+  const std::string where = std::string("0x") + digits[byte >> 4] + digits[byte & 15] +
+                            " at character " + std::to_string(character);
+  note(count == 1
+           ? "the line holds a byte that is not UTF-8 (" + where +
+                 "), which the console shows as its code page 437 glyph"
+           : "the line holds " + std::to_string(count) + " bytes that are not UTF-8 (the first " +
+                 where + "), which the console shows as their code page 437 glyphs");
 }
 
 // A first word that names no statement: the line is ignored.

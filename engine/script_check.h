@@ -75,6 +75,10 @@ class DeclaredNames {
 // lines before a line are the ones it sees.
 class ScriptCheck {
  public:
+  // For a script shown in UTF-8: a line with a byte that is no part of a
+  // UTF-8 character gets a finding, since the console shows that byte as
+  // its code page 437 glyph.
+  void expectUtf8(bool on) { expectUtf8_ = on; }
   // The next line of the script, without its line end.
   void addLine(const Text& line);
   // The same for the next line of `lines`, read into the splitter's own
@@ -88,6 +92,7 @@ class ScriptCheck {
  private:
   void checkSplitLine();
   void checkBytes(const Text& line);
+  void checkUtf8(std::string_view line);
   void checkStatementWord();
   void checkDim();
   void checkDeclaredName(const Text& name, int64_t earlier);
@@ -106,6 +111,7 @@ class ScriptCheck {
   bool isDeclared(std::string_view name) const { return declared_.lineOf(name) != 0; }
   void note(std::string message);
 
+  bool expectUtf8_ = false;
   int64_t lineNumber_ = 0;
   int64_t endLine_ = 0;  // the line of the "end" that stops the run, 0 before one
   bool toldUnreached_ = false;
@@ -128,7 +134,11 @@ std::vector<CheckFinding> checkScript(LineSource& lines);
 std::optional<CheckFinding> findDataEnd(std::string_view bytes);
 
 // A byte text as a message shows it (appendShown), a long text cut
-// short with "...".
+// short with "..." (never inside a UTF-8 character).
 std::string shownText(std::string_view bytes);
+
+// Where the first byte of the line is that is no part of a UTF-8 character
+// (a C1 control, though valid UTF-8, counts as a character); npos for none.
+std::size_t firstNotUtf8(std::string_view line);
 
 }  // namespace zopl

@@ -64,7 +64,9 @@ constexpr const char* helpText =
     "  --code-page PAGE    how a terminal shows the script's text: 437 (every\n"
     "                      byte a character of the PC's code page), utf-8, or\n"
     "                      auto (the default, also from ZOPL_CODE_PAGE): utf-8\n"
-    "                      on a UTF-8 terminal for a script in UTF-8, else 437\n"
+    "                      on a UTF-8 terminal for a script in UTF-8, else 437;\n"
+    "                      with --check, utf-8 also reports the bytes of a line\n"
+    "                      that are no part of a UTF-8 character\n"
     "  --help              show this help\n"
     "  --version           show the version\n"
     "  --                  the next argument is a file, even if it starts with '-'\n"
@@ -608,7 +610,7 @@ std::optional<Options> readOptions(int argc, char** argv, int& status) {
   return options;
 }
 
-int checkSources(std::vector<Source>& sources);
+int checkSources(std::vector<Source>& sources, zopl::CodePage codePage);
 
 // The script to run, or the status of a usage error already reported.
 std::optional<Source> scriptSource(const Options& options, int& status) {
@@ -644,7 +646,9 @@ int runWith(const Options& options) {
     std::vector<Source> sources;
     for (const std::string& file : options.files) sources.push_back(sourceNamed(file));
     for (const std::string& line : options.lines) sources.push_back({"-e", line + "\n"});
-    return checkSources(sources);
+    // A script is checked for UTF-8 only when asked: the text alone does
+    // not say that its bytes were meant as UTF-8.
+    return checkSources(sources, options.codePage.value_or(zopl::CodePage::cp437));
   }
   const bool noScript = options.files.empty() && options.lines.empty();
   zopl::Context& console = zopl::Context::standard();
@@ -667,7 +671,7 @@ int runWith(const Options& options) {
 
 // Checks one script, writing each finding as it is found; false when the
 // script could not be read.
-bool checkSource(const Source& source, bool& found) {
+bool checkSource(const Source& source, zopl::CodePage codePage, bool& found) {
   const std::string name = shown(source.name);
   // Standard error is unbuffered: the findings go out in blocks, not in a
   // write each, which would cost more than the check.
@@ -690,9 +694,9 @@ bool checkSource(const Source& source, bool& found) {
   bool read = true;
   try {
     if (source.text) {
-      zopl::checkText(*source.text, write);
+      zopl::checkText(*source.text, codePage, write);
     } else {
-      zopl::checkFile(source.name, write);
+      zopl::checkFile(source.name, codePage, write);
     }
   } catch (const zopl::FileError& error) {
     writeBlock();
@@ -705,11 +709,11 @@ bool checkSource(const Source& source, bool& found) {
 }
 
 // 2 when a script could not be read, else 1 when anything was found, else 0.
-int checkSources(std::vector<Source>& sources) {
+int checkSources(std::vector<Source>& sources, zopl::CodePage codePage) {
   bool found = false;
   bool allRead = true;
   for (Source& source : sources) {
-    allRead = readStream(source) && checkSource(source, found) && allRead;
+    allRead = readStream(source) && checkSource(source, codePage, found) && allRead;
     source.text.reset();
   }
   if (!allRead) return statusCannotRun;

@@ -149,6 +149,14 @@ ZOPL_API std::vector<Finding> checkFile(const std::string& fileName);
 ZOPL_API void checkText(std::string_view text, const std::function<void(const Finding&)>& found);
 ZOPL_API void checkFile(const std::string& fileName,
                         const std::function<void(const Finding&)>& found);
+// The same for a script to be shown in `codePage`: in UTF-8 a line with a
+// byte that is no part of a UTF-8 character gets a finding that says where
+// (counted in characters), since the console shows it as its 437 glyph.
+enum class CodePage;
+ZOPL_API void checkText(std::string_view text, CodePage codePage,
+                        const std::function<void(const Finding&)>& found);
+ZOPL_API void checkFile(const std::string& fileName, CodePage codePage,
+                        const std::function<void(const Finding&)>& found);
 
 // Bytes as zopl's messages show them, so that none acts on a terminal:
 // control bytes as \t, \r and \xNN, everything else as it is.

@@ -593,6 +593,56 @@ TEST(ScriptCheck, ShownTextEscapesControlBytes) {
   EXPECT_EQ(shownText(std::string_view("a\tb\r\x01\x7f\0", 7)), "a\\tb\\r\\x01\\x7F\\x00");
   EXPECT_EQ(shownText("\xc3\xa9"), "\xc3\xa9");
   EXPECT_EQ(shownText(std::string(45, 'n')), std::string(40, 'n') + "...");
+  // The cut at 40 bytes leaves out a character of UTF-8 it would split,
+  // and cuts bytes that are no UTF-8 where they fall.
+  EXPECT_EQ(shownText(std::string(39, 'n') + "\xc3\xa9nnn"), std::string(39, 'n') + "...");
+  EXPECT_EQ(shownText(std::string(38, 'n') + "\xe2\x82\xac"), std::string(38, 'n') + "...");
+  EXPECT_EQ(shownText(std::string(37, 'n') + "\xe2\x82\xacn"),
+            std::string(37, 'n') + "\xe2\x82\xac...");
+  EXPECT_EQ(shownText(std::string(39, 'n') + "\xc3\xc3nn"), std::string(39, 'n') + "\xc3...");
+}
+
+// Checked for UTF-8, a line with a byte that is no part of a UTF-8
+// character is told, the byte placed by the characters before it; a
+// script checked as 437 holds no such finding.
+TEST(ScriptCheck, ForUtf8FindsTheBytesThatAreNotUtf8) {
+  struct Case {
+    const char* name;
+    std::string script;
+    std::vector<CheckFinding> findings;
+  };
+  const std::string one = "the line holds a byte that is not UTF-8 (";
+  const std::string glyph = "), which the console shows as its code page 437 glyph";
+  const auto some = [](int count, const std::string& where) {
+    return "the line holds " + std::to_string(count) + " bytes that are not UTF-8 (the first " +
+           where + "), which the console shows as their code page 437 glyphs";
+  };
+  const Case cases[] = {
+      {"ValidText", "print \"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\"\n", {}},
+      {"AC1ControlIsACharacter", "print \"\xc2\x85\"\n", {}},
+      {"ALoneAccentOf437", "print \"\xe9t\xe9\"\n", {{1, some(2, "0xE9 at character 8")}}},
+      {"CountedInCharactersAfterOthers",
+       "print \"\xc3\xa9\xe4\xb8\xad\x82\"\n",
+       {{1, one + "0x82 at character 10" + glyph}}},
+      // Each byte of a sequence that is no character shows as a glyph of its own.
+      {"ACutSequence", "print \"\xe2\x82\"\n", {{1, some(2, "0xE2 at character 8")}}},
+      {"ASurrogate", "print \"\xed\xa0\x80\"\n", {{1, some(3, "0xED at character 8")}}},
+      {"Overlong", "print \"\xc0\xaf\"\n", {{1, some(2, "0xC0 at character 8")}}},
+      // DA starts no sequence with C4; C4 BF is a character.
+      {"BoxArtOf437",
+       "print \"ok\"\nprint \"\xda\xc4\xbf\"\n",
+       {{2, one + "0xDA at character 8" + glyph}}},
+      {"AlsoOnALineTheLanguageIgnores", "' \xb3\n", {{1, one + "0xB3 at character 3" + glyph}}},
+  };
+  for (const Case& test : cases) {
+    LineQueue lines{Text(test.script)};
+    ScriptCheck forUtf8;
+    forUtf8.expectUtf8(true);
+    while (forUtf8.readLine(lines)) {
+    }
+    EXPECT_EQ(forUtf8.findings(), test.findings) << test.name;
+    EXPECT_EQ(check(test.script), std::vector<CheckFinding>{}) << test.name << " as 437";
+  }
 }
 
 struct DataEndCase {

@@ -383,6 +383,36 @@ TEST(RunnerCheck, TellsWhereAByte1AEndsTheScript) {
             "never runs\n");
 }
 
+// Forced to UTF-8, a line with bytes that are no UTF-8 is told, a file
+// and a -e text alike; by default, and in 437, the text alone does not say
+// its bytes were meant as UTF-8.
+TEST(RunnerCheck, ForUtf8TellsTheBytesThatAreNotUtf8) {
+  RunnerFolder folder;
+  folder.folder().write("mixed.zopl", "print \"caf\xc3\xa9\"\nprint \"caf\x82\"\n");
+  const std::string found =
+      "mixed.zopl:2: the line holds a byte that is not UTF-8 (0x82 at character 11), which the "
+      "console shows as its code page 437 glyph\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string errors;
+  };
+  const Case cases[] = {
+      {{"--check", "--code-page", "utf-8", "mixed.zopl"}, found},
+      {{"--code-page", "utf-8", "--check", "good.zopl", "mixed.zopl"}, found},
+      {{"--check", "--code-page", "utf-8", "-e", "print \"\xe9\""},
+       "-e:1: the line holds a byte that is not UTF-8 (0xE9 at character 8), which the console "
+       "shows as its code page 437 glyph\n"},
+      {{"--check", "mixed.zopl"}, ""},
+      {{"--check", "--code-page", "auto", "mixed.zopl"}, ""},
+      {{"--check", "--code-page", "437", "mixed.zopl"}, ""},
+  };
+  for (const Case& test : cases) {
+    RunResult run = folder.run(test.arguments);
+    EXPECT_TRUE(run.exitedWith(test.errors.empty() ? 0 : 1)) << run.status;
+    EXPECT_EQ(run.errors, test.errors);
+  }
+}
+
 #ifndef _WIN32
 // Half a million findings, about 50 MB of them, go out as they are found:
 // the runner's memory stays far below what holding them would take.

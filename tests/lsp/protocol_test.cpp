@@ -188,6 +188,41 @@ TEST_F(OpenScript, CountsPositionsInTheEncodingAgreed) {
   }
 }
 
+// Characters beyond ASCII before a finding, and a name cut short in its
+// message where the cut would fall inside a character: the range is in the
+// units agreed, and the message is whole UTF-8.
+TEST_F(OpenScript, PlacesFindingsAfterCharactersBeyondAscii) {
+  const std::string longName = std::string(39, 'a') + "\xC3\xA9" + "b";
+  struct Case {
+    std::string line;
+    json utf16;
+    json utf8;
+    std::string messageStart;
+  };
+  const Case cases[] = {
+      {"print \"\xE4\xB8\xAD\xE6\x96\x87\"; nope", range(1, 12, 16), range(1, 16, 20), "'nope'"},
+      {"print " + longName, range(1, 6, 47), range(1, 6, 48), "'" + std::string(39, 'a') + "...'"},
+  };
+  for (const bool utf8 : {true, false}) {
+    ServerProcess fresh;
+    fresh.request("initialize", initializeParams(utf8));
+    int number = 0;
+    for (const Case& test : cases) {
+      const std::string each = "file:///tmp/beyond" + std::to_string(++number) + ".zopl";
+      fresh.notify("textDocument/didOpen", {{"textDocument",
+                                             {{"uri", each},
+                                              {"languageId", "zopl"},
+                                              {"version", 1},
+                                              {"text", "dim a\n" + test.line}}}});
+      const json diagnostics = fresh.diagnostics(each)["diagnostics"];
+      ASSERT_EQ(diagnostics.size(), 1u) << test.line;
+      EXPECT_EQ(diagnostics[0]["range"], utf8 ? test.utf8 : test.utf16) << test.line;
+      EXPECT_TRUE(diagnostics[0]["message"].get<std::string>().starts_with(test.messageStart))
+          << diagnostics[0]["message"];
+    }
+  }
+}
+
 TEST_F(OpenScript, HoverSaysWhatALineDoes) {
   open(
       "dim count = 3\n"         // 0
