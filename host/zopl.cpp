@@ -136,11 +136,16 @@ class Tracer {
   // The trace keeps the name and the last line's number at its start; the
   // rest is written in place after them, in room for the longest it can be.
   void operator()(const zopl::LineInfo& line) {
-    if (line.name != name_) {
-      name_ = line.name;
-      trace_ = shown(name_) + ":";
-      prefix_ = trace_.size();
-      number_ = 0;
+    // The name mostly comes in the same storage line after line: its bytes
+    // are compared only when it does not.
+    if (line.name.data() != nameAt_ || line.name.size() != name_.size()) {
+      nameAt_ = line.name.data();
+      if (line.name != name_) {
+        name_ = line.name;
+        trace_ = shown(name_) + ":";
+        prefix_ = trace_.size();
+        number_ = 0;
+      }
     }
     constexpr std::string_view ignored = " (ignored)";
     const std::size_t room = prefix_ + 12 + ignored.size() + 1 + 4 * line.text.size();
@@ -175,6 +180,7 @@ class Tracer {
 
   zopl::Context& console_;
   std::string name_;
+  const char* nameAt_ = nullptr;  // where the last line's name lay
   std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
   std::string trace_;       // kept from line to line, so that a line allocates nothing
   int number_ = 0;          // the last line's, whose digits follow the name; 0: none yet
