@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "console/code_page.h"
@@ -213,43 +214,51 @@ uint32_t DeclaredNames::hashOf(std::string_view name) {
   return scopeNameHash(name);
 }
 
+std::string_view DeclaredNames::nameIn(const Slot& slot) const {
+  if (slot.size <= inlineBytes) return {slot.bytes, slot.size};
+  std::size_t start = 0;
+  std::memcpy(&start, slot.bytes, sizeof start);
+  return std::string_view(longNames_).substr(start, slot.size);
+}
+
 // The slot that holds the name, or the free one where it would go.
 std::size_t DeclaredNames::slotOf(std::string_view name, uint32_t hash) const {
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const Slot& at = slots_[slot];
-    if (at.entry == 0) return slot;
-    if (at.hash != hash) continue;
-    const Entry& entry = entries_[at.entry - 1];
-    if (equalsLowered(name, std::string_view(names_).substr(entry.start, entry.size))) return slot;
+    if (at.line == 0) return slot;
+    if (at.hash == hash && at.size == name.size() && equalsLowered(name, nameIn(at))) return slot;
   }
 }
 
 int64_t DeclaredNames::lineOf(std::string_view name) const {
-  if (entries_.empty()) return 0;
-  const uint32_t hash = hashOf(name);
-  return lineAt({hash, slotOf(name, hash)});
+  if (count_ == 0) return 0;
+  return slots_[slotOf(name, hashOf(name))].line;
 }
 
 DeclaredNames::Place DeclaredNames::placeOf(std::string_view name) {
-  if (2 * (entries_.size() + 1) > slots_.size()) grow();
+  if (2 * (count_ + 1) > slots_.size()) grow();
   const uint32_t hash = hashOf(name);
   return {hash, slotOf(name, hash)};
 }
 
-int64_t DeclaredNames::lineAt(const Place& place) const {
-  const Slot& slot = slots_[place.slot];
-  return slot.entry == 0 ? 0 : entries_[slot.entry - 1].line;
-}
-
 void DeclaredNames::addAt(const Place& place, std::string_view name, int64_t line) {
   Slot& slot = slots_[place.slot];
-  if (slot.entry != 0) return;
-  entries_.push_back({line, names_.size(), name.size()});
-  const std::size_t start = names_.size();
-  names_.append(name);
-  for (std::size_t at = start; at < names_.size(); ++at) names_[at] = lowerByte(names_[at]);
-  slot = {place.hash, static_cast<uint32_t>(entries_.size())};
+  if (slot.line != 0) return;
+  slot.line = line;
+  slot.hash = place.hash;
+  slot.size = static_cast<uint32_t>(name.size());
+  char* to = slot.bytes;
+  if (name.size() > inlineBytes) {
+    const std::size_t start = longNames_.size();
+    std::memcpy(slot.bytes, &start, sizeof start);
+    longNames_.append(name);
+    to = longNames_.data() + start;
+  } else {
+    std::memcpy(to, name.data(), name.size());
+  }
+  for (std::size_t at = 0; at < name.size(); ++at) to[at] = lowerByte(to[at]);
+  ++count_;
 }
 
 void DeclaredNames::grow() {
@@ -257,9 +266,9 @@ void DeclaredNames::grow() {
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
   for (const Slot& taken : old) {
-    if (taken.entry == 0) continue;
+    if (taken.line == 0) continue;
     std::size_t slot = taken.hash & mask;
-    while (slots_[slot].entry != 0) slot = (slot + 1) & mask;
+    while (slots_[slot].line != 0) slot = (slot + 1) & mask;
     slots_[slot] = taken;
   }
 }
@@ -274,11 +283,50 @@ void ScriptCheck::addLine(const Text& line) {
 }
 
 bool ScriptCheck::readLine(LineSource& lines) {
-  bool read = false;
-  tokens_.splitRead([&lines, &read](Text& line) { read = lines.readLineUnlessAtEnd(line); });
-  if (!read) return false;
+  if (aheadTaken_ == aheadRead_) {
+    // Names looked up in a small index are in the caches already.
+    if (!declared_.large()) {
+      bool read = false;
+      tokens_.splitRead([&lines, &read](Text& line) { read = lines.readLineUnlessAtEnd(line); });
+      if (!read) return false;
+      checkSplitLine();
+      return true;
+    }
+    readAhead(lines);
+    if (aheadTaken_ == aheadRead_) return false;
+  }
+  // The storage of the line checked last goes back to be read into.
+  swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
   checkSplitLine();
   return true;
+}
+
+void ScriptCheck::readAhead(LineSource& lines) {
+  aheadTaken_ = 0;
+  aheadRead_ = 0;
+  for (TokenLine& line : ahead_) {
+    bool read = false;
+    line.splitRead([&lines, &read](Text& text) { read = lines.readLineUnlessAtEnd(text); });
+    if (!read) break;
+    ++aheadRead_;
+    hintNames(line);
+  }
+}
+
+// The name a line's statement looks up first: a declaration's, or the
+// first item of a print or input list.
+void ScriptCheck::hintNames(const TokenLine& line) const {
+  const std::string_view word = statementWordOf(line.tokenView(0));
+  if (word.empty()) return;
+  std::string_view name = line.tokenView(1);
+  if (word.front() == 'p' || word.front() == 'i') {
+    const ListItem item{name};
+    if (item.quoted()) return;
+    name = item.variableName();
+  } else if (word.front() != 'd') {
+    return;
+  }
+  if (!name.empty()) declared_.hint(name);
 }
 
 void ScriptCheck::checkSplitLine() {

@@ -1,6 +1,7 @@
 // The checker behind --check: what a script's lines do that they most likely do not mean.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +27,9 @@ struct CheckFinding {
 // The names a script declared so far, lower case and whole (a trailing
 // comma included), each with the line it was first declared on. Looked up
 // in any case, as names compare, without a lower-cased copy of the name.
+// A name of up to 16 bytes lies in its slot of the index beside its hash
+// and line, so that a lookup of a short name reads one slot and no more
+// (one cache miss where the index is larger than the caches).
 class DeclaredNames {
  public:
   // Where a name is in the index, or would go: one look for the test of
@@ -39,32 +43,41 @@ class DeclaredNames {
   int64_t lineOf(std::string_view name) const;
   // The place of a name about to be declared (the index grows first, if it must).
   Place placeOf(std::string_view name);
-  int64_t lineAt(const Place& place) const;
+  int64_t lineAt(const Place& place) const { return slots_[place.slot].line; }
   // Notes a declaration; a name declared before keeps its first line.
   void add(std::string_view name, int64_t line) { addAt(placeOf(name), name, line); }
   void addAt(const Place& place, std::string_view name, int64_t line);
-  bool empty() const { return entries_.empty(); }
+  bool empty() const { return count_ == 0; }
+  // Whether the index is larger than the caches keep near: only then do
+  // lookups wait on memory, and a hint for them pays.
+  bool large() const { return slots_.size() >= largeSlots; }
+  // Asks the caches for the slot where the name is looked for first, so
+  // that they have it by the time it is looked up.
+  void hint(std::string_view name) const {
+    __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
+  }
 
  private:
-  // A declared name: its first line and where its lower-case bytes lie in names_.
-  struct Entry {
-    int64_t line = 0;
-    std::size_t start = 0;
-    std::size_t size = 0;
-  };
-  // The index: the name's hash beside its entry, so that a probe reads
-  // only this array until a hash matches.
+  static constexpr std::size_t inlineBytes = 16;
+  static constexpr std::size_t largeSlots = std::size_t{1} << 16;  // 2 MB of slots
+  // A declared name: its first line (0: a free slot), its hash and size,
+  // and its lower-case bytes; a longer name's lie in longNames_, from the
+  // offset its slot holds in their place.
   struct Slot {
+    int64_t line = 0;
     uint32_t hash = 0;
-    uint32_t entry = 0;  // 1 + its index in entries_; 0: free
+    uint32_t size = 0;
+    char bytes[inlineBytes] = {};
   };
+  static_assert(sizeof(Slot) == 32, "two slots to a cache line");
   static uint32_t hashOf(std::string_view name);
+  std::string_view nameIn(const Slot& slot) const;
   std::size_t slotOf(std::string_view name, uint32_t hash) const;
   void grow();
 
-  std::vector<Entry> entries_;
-  std::string names_;
   std::vector<Slot> slots_;  // a power of two of them, at most half in use
+  std::size_t count_ = 0;
+  std::string longNames_;
 };
 
 // Reads a script line by line without running it, and notes every line the
@@ -90,6 +103,8 @@ class ScriptCheck {
   std::vector<CheckFinding>& newFindings() { return findings_; }
 
  private:
+  void readAhead(LineSource& lines);
+  void hintNames(const TokenLine& line) const;
   void checkSplitLine();
   void checkBytes(const Text& line);
   void checkUtf8(std::string_view line);
@@ -118,6 +133,12 @@ class ScriptCheck {
   bool lineEndsInQuote_ = false;
   bool toldQuote_ = false;
   TokenLine tokens_;
+  // Lines read and split ahead of the one checked, so that their names'
+  // slots are asked for together and their cache misses overlap.
+  static constexpr int linesAhead = 16;
+  std::array<TokenLine, linesAhead> ahead_;
+  int aheadTaken_ = 0;
+  int aheadRead_ = 0;
   DeclaredNames declared_;
   std::vector<CheckFinding> findings_;
 };

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "runtime/text.h"
@@ -30,6 +31,14 @@ class TokenLine {
   // The record moved from is left empty, as clear leaves it.
   TokenLine(TokenLine&& other) noexcept;
   TokenLine& operator=(TokenLine&& other) noexcept;
+  // Each record takes the other's line and storage.
+  friend void swap(TokenLine& one, TokenLine& other) noexcept {
+    one.text_.str().swap(other.text_.str());
+    one.spans_.swap(other.spans_);
+    std::swap(one.count_, other.count_);
+    std::swap(one.hasContent_, other.hasContent_);
+    std::swap(one.endsInQuote_, other.endsInQuote_);
+  }
 
   // Back to empty, with the storage of the text and the spans let go.
   void clear();

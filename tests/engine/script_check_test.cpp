@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -540,6 +541,66 @@ TEST(ScriptCheck, FindsAnUndeclaredNameAfterAnyNumberOfDeclarations) {
               (std::vector<CheckFinding>{
                   {declared + 1, "'zz' is not declared before this line: it writes 0"}}))
         << declared;
+  }
+}
+
+// Names kept in their slot (up to 16 bytes) and apart from it, looked up in
+// any case: each is found with the line it was first declared on, and a
+// name that shares all but its last byte with one declared is not.
+TEST(DeclaredNames, FindsEachNameInAnyCaseWithItsFirstLine) {
+  const std::string names[] = {"a",
+                               "fifteen_bytes_x",
+                               "sixteen_bytes_xy",
+                               "seventeen_bytes_x",
+                               "a_name_of_thirty_two_bytes_long,",
+                               std::string(300, 'q')};
+  DeclaredNames declared;
+  EXPECT_TRUE(declared.empty());
+  int64_t line = 1;
+  for (const std::string& name : names) declared.add(name, line++);
+  for (const std::string& name : names) declared.add(name, 99);
+  line = 1;
+  for (const std::string& name : names) {
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(declared.lineOf(name), line) << name;
+    EXPECT_EQ(declared.lineOf(upper), line) << upper;
+    std::string other = name;
+    other.back() = '9';
+    EXPECT_EQ(declared.lineOf(other), 0) << other;
+    EXPECT_EQ(declared.lineOf(name.substr(0, name.size() - 1)), 0) << name;
+    ++line;
+  }
+}
+
+// Enough names for the checker to read lines ahead of the one it checks and
+// ask for their names' slots early: what it finds, and on which lines, is
+// what it finds with few names. The lines ahead end at the file's end, in
+// the middle of a batch as at its edge.
+TEST(ScriptCheck, FindsTheSameWithAnIndexTooLargeForTheCaches) {
+  constexpr int declared = 40000;
+  for (int tail : {0, 1, 15, 16, 17}) {
+    std::string script;
+    for (int name = 0; name < declared; ++name) script += "dim v" + std::to_string(name) + "\n";
+    script += "print V17\n";                // line declared + 1: found, in another case
+    script += "print zz\n";                 // + 2
+    script += "dim v5 = 1\n";               // + 3: declared on line 6
+    script += "prin \"x\"\n";             // + 4
+    script += "input q; v39999\n";          // + 5
+    script += "dim LATE\nprint late\n";   // + 6, + 7: declared just before
+    for (int line = 0; line < tail; ++line) script += "print v" + std::to_string(line) + "\n";
+    script += "print zz2\n";
+    const int64_t last = declared + 8 + tail;
+    EXPECT_EQ(check(script),
+              (std::vector<CheckFinding>{
+                  {declared + 2, "'zz' is not declared before this line: it writes 0"},
+                  {declared + 3,
+                   "'v5' is already declared (line 6): it is declared again all the same (the "
+                   "run records error code 3)"},
+                  {declared + 4, "'prin' is not a statement: the line is ignored"},
+                  {declared + 5, "'q' is not declared before this line: the number entered is dropped"},
+                  {last, "'zz2' is not declared before this line: it writes 0"}}))
+        << tail;
   }
 }
 
