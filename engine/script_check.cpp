@@ -178,6 +178,19 @@ std::string sleepWaits(int32_t t, int32_t flag) {
   return "waits " + time + " or until a key is pressed";
 }
 
+// A line that prints one closed text without a quote or a zero byte in it,
+// its "print" in lower case and one blank after it: split, it is the word
+// and the text, and nothing in it is worth a finding. Most print lines are
+// such, and are passed over without a split.
+bool isPlainTextPrint(std::string_view line) {
+  constexpr std::string_view opening = "print \"";
+  if (line.size() <= opening.size() || !line.starts_with(opening) || line.back() != '"') {
+    return false;
+  }
+  const std::string_view text = line.substr(opening.size(), line.size() - opening.size() - 1);
+  return text.find('"') == std::string_view::npos && text.find('\0') == std::string_view::npos;
+}
+
 bool looksLikeNumber(const Text& token) {
   if (token.empty()) return false;
   const char first = static_cast<char>(token.at(0));
@@ -283,21 +296,36 @@ void ScriptCheck::addLine(const Text& line) {
 }
 
 bool ScriptCheck::readLine(LineSource& lines) {
-  if (aheadTaken_ == aheadRead_) {
+  if (aheadTaken_ < aheadRead_) {
+    // The storage of the line checked last goes back to be read into.
+    swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
+  } else if (declared_.large()) {
+    readAhead(lines);
+    if (aheadRead_ == 0) return false;
+    swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
+  } else {
     // Names looked up in a small index are in the caches already.
-    if (!declared_.large()) {
-      bool read = false;
-      tokens_.splitRead([&lines, &read](Text& line) { read = lines.readLineUnlessAtEnd(line); });
-      if (!read) return false;
-      checkSplitLine();
+    if (!readUnsplit(lines, tokens_)) return false;
+  }
+  // A line left unsplit is a plain print of a text, which holds nothing
+  // to find unless an "end" comes before it.
+  if (!tokens_.hasContent()) {
+    if (endLine_ == 0) {
+      ++lineNumber_;
       return true;
     }
-    readAhead(lines);
-    if (aheadTaken_ == aheadRead_) return false;
+    tokens_.splitWhatWasRead();
   }
-  // The storage of the line checked last goes back to be read into.
-  swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
   checkSplitLine();
+  return true;
+}
+
+// The next line into `line`, split unless it is a plain print of a text.
+bool ScriptCheck::readUnsplit(LineSource& lines, TokenLine& line) {
+  bool read = false;
+  line.readUnsplit([&lines, &read](Text& text) { read = lines.readLineUnlessAtEnd(text); });
+  if (!read) return false;
+  if (!isPlainTextPrint(line.text().view())) line.splitWhatWasRead();
   return true;
 }
 
@@ -305,11 +333,9 @@ void ScriptCheck::readAhead(LineSource& lines) {
   aheadTaken_ = 0;
   aheadRead_ = 0;
   for (TokenLine& line : ahead_) {
-    bool read = false;
-    line.splitRead([&lines, &read](Text& text) { read = lines.readLineUnlessAtEnd(text); });
-    if (!read) break;
+    if (!readUnsplit(lines, line)) break;
     ++aheadRead_;
-    hintNames(line);
+    if (line.hasContent()) hintNames(line);
   }
 }
 

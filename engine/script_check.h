@@ -103,6 +103,7 @@ class ScriptCheck {
   std::vector<CheckFinding>& newFindings() { return findings_; }
 
  private:
+  static bool readUnsplit(LineSource& lines, TokenLine& line);
   void readAhead(LineSource& lines);
   void hintNames(const TokenLine& line) const;
   void checkSplitLine();

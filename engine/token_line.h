@@ -56,6 +56,18 @@ class TokenLine {
     splitText();
   }
 
+  // splitRead in two steps, for a reader that looks at a line before it
+  // splits it: the line read into the record's own text and left unsplit
+  // (tokens and all read as for an empty record meanwhile), then split.
+  template <class Read>
+  void readUnsplit(Read&& read) {
+    count_ = 0;
+    hasContent_ = false;
+    endsInQuote_ = false;
+    read(text_);
+  }
+  void splitWhatWasRead() { splitText(); }
+
   Text lineText() const;
   Text tokenText(int32_t index) const;
   // The characters tokenText gives, without a copy; valid until the next split.

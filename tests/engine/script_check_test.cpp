@@ -91,6 +91,17 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ZeroByte",
                   std::string("print \"a\0b\"\n", 11),
                   {{1, "the line holds a zero byte, which is read as an ordinary character"}}},
+        // Print lines of one text, plain or nearly: only what is in them is found.
+        CheckCase{"PrintsOfOneText",
+                  "print \"a\"\nprint \"\"\nprint \"it's ' here\"\nPRINT \"a\"\nprint  \"a\"\n"
+                  "print \"a\" \nprint \"x\"y\"\nprint \"ab\nprint \"a\"\"\"\n",
+                  {{7,
+                    "unclosed quote: the rest of the line, blanks and apostrophes included, is "
+                    "one item: it writes 'x\"y'"},
+                   {8,
+                    "unclosed quote: the rest of the line, blanks and apostrophes included, is "
+                    "one item: it writes 'a'"},
+                   {9, "'\"\"' inside a text is written as two quotes: it writes 'a\"\"'"}}},
         CheckCase{"ControlBytesAreShownEscaped",
                   "\x1b[2Jx\n",
                   {{1, std::string("'\\x1B[2Jx' is not a statement") + ignored}}},
@@ -590,6 +601,7 @@ TEST(ScriptCheck, FindsTheSameWithAnIndexTooLargeForTheCaches) {
     script += "dim LATE\nprint late\n";   // + 6, + 7: declared just before
     for (int line = 0; line < tail; ++line) script += "print v" + std::to_string(line) + "\n";
     script += "print zz2\n";
+    script += "print \"plain\"\nend\nprint \"plain\"\n";
     const int64_t last = declared + 8 + tail;
     EXPECT_EQ(check(script),
               (std::vector<CheckFinding>{
@@ -599,7 +611,9 @@ TEST(ScriptCheck, FindsTheSameWithAnIndexTooLargeForTheCaches) {
                    "run records error code 3)"},
                   {declared + 4, "'prin' is not a statement: the line is ignored"},
                   {declared + 5, "'q' is not declared before this line: the number entered is dropped"},
-                  {last, "'zz2' is not declared before this line: it writes 0"}}))
+                  {last, "'zz2' is not declared before this line: it writes 0"},
+                  {last + 3, "never reached: the run ends at the 'end' on line " +
+                                 std::to_string(last + 2)}}))
         << tail;
   }
 }
