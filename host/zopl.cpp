@@ -181,9 +181,9 @@ class Tracer {
   zopl::Context& console_;
   std::string name_;
   const char* nameAt_ = nullptr;  // where the last line's name lay
-  std::size_t prefix_ = 0;  // the name as shown, and ':', at the start of trace_
-  std::string trace_;       // kept from line to line, so that a line allocates nothing
-  int number_ = 0;          // the last line's, whose digits follow the name; 0: none yet
+  std::size_t prefix_ = 0;        // the name as shown, and ':', at the start of trace_
+  std::string trace_;             // kept from line to line, so that a line allocates nothing
+  int number_ = 0;                // the last line's, whose digits follow the name; 0: none yet
   std::size_t digitsEnd_ = 0;
 };
 

@@ -593,27 +593,28 @@ TEST(ScriptCheck, FindsTheSameWithAnIndexTooLargeForTheCaches) {
   for (int tail : {0, 1, 15, 16, 17}) {
     std::string script;
     for (int name = 0; name < declared; ++name) script += "dim v" + std::to_string(name) + "\n";
-    script += "print V17\n";                // line declared + 1: found, in another case
-    script += "print zz\n";                 // + 2
-    script += "dim v5 = 1\n";               // + 3: declared on line 6
-    script += "prin \"x\"\n";             // + 4
-    script += "input q; v39999\n";          // + 5
-    script += "dim LATE\nprint late\n";   // + 6, + 7: declared just before
+    script += "print V17\n";             // line declared + 1: found, in another case
+    script += "print zz\n";              // + 2
+    script += "dim v5 = 1\n";            // + 3: declared on line 6
+    script += "prin \"x\"\n";            // + 4
+    script += "input q; v39999\n";       // + 5
+    script += "dim LATE\nprint late\n";  // + 6, + 7: declared just before
     for (int line = 0; line < tail; ++line) script += "print v" + std::to_string(line) + "\n";
     script += "print zz2\n";
     script += "print \"plain\"\nend\nprint \"plain\"\n";
     const int64_t last = declared + 8 + tail;
-    EXPECT_EQ(check(script),
-              (std::vector<CheckFinding>{
-                  {declared + 2, "'zz' is not declared before this line: it writes 0"},
-                  {declared + 3,
-                   "'v5' is already declared (line 6): it is declared again all the same (the "
-                   "run records error code 3)"},
-                  {declared + 4, "'prin' is not a statement: the line is ignored"},
-                  {declared + 5, "'q' is not declared before this line: the number entered is dropped"},
-                  {last, "'zz2' is not declared before this line: it writes 0"},
-                  {last + 3, "never reached: the run ends at the 'end' on line " +
-                                 std::to_string(last + 2)}}))
+    EXPECT_EQ(
+        check(script),
+        (std::vector<CheckFinding>{
+            {declared + 2, "'zz' is not declared before this line: it writes 0"},
+            {declared + 3,
+             "'v5' is already declared (line 6): it is declared again all the same (the "
+             "run records error code 3)"},
+            {declared + 4, "'prin' is not a statement: the line is ignored"},
+            {declared + 5, "'q' is not declared before this line: the number entered is dropped"},
+            {last, "'zz2' is not declared before this line: it writes 0"},
+            {last + 3,
+             "never reached: the run ends at the 'end' on line " + std::to_string(last + 2)}}))
         << tail;
   }
 }
