@@ -690,7 +690,8 @@ bool checkSource(const Source& source, zopl::CodePage codePage, bool& found) {
   const auto write = [&](const zopl::Finding& finding) {
     block += name;
     block += ':';
-    block += std::to_string(finding.line);
+    char digits[24];
+    block.append(digits, std::to_chars(digits, digits + sizeof digits, finding.line).ptr);
     block += ": ";
     block += finding.message;
     block += '\n';
