@@ -308,10 +308,11 @@ bool ScriptCheck::readLine(LineSource& lines) {
     if (!readUnsplit(lines, tokens_)) return false;
   }
   // A line left unsplit is a plain print of a text, which holds nothing
-  // to find unless an "end" comes before it.
+  // to find but its bytes, unless an "end" comes before it.
   if (!tokens_.hasContent()) {
     if (endLine_ == 0) {
       ++lineNumber_;
+      if (expectUtf8_) checkUtf8(tokens_.text().view());
       return true;
     }
     tokens_.splitWhatWasRead();
