@@ -1,4 +1,4 @@
-// ConsoleWriter: print and cls on a console, or on a byte stream when the output is none.
+// ConsoleWriter: print and cls drawn on a screen, or written as bytes when the output has none.
 #include "console/console_writer.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #endif
 
 #include "console/control_bytes.h"
+#include "runtime/zopl_assert.h"
 
 namespace zopl {
 
@@ -81,13 +82,14 @@ void ConsoleWriter::setUp() {
   isSetUp_ = true;
   ScreenInfo info;
   const bool known = captureArea(info);
-  region_.height = byteStream_ ? degenerateRegionHeight : area_.bottom - area_.top + 1;
+  region_.height = stream_ != nullptr ? degenerateRegionHeight : area_.bottom - area_.top + 1;
   columnCounter_ = known ? info.cursor.column : 0;
   zoneWidth_ = consoleWidth_;
 }
 
 bool ConsoleWriter::captureArea(ScreenInfo& info) {
-  const bool known = device_.queryScreen(info);
+  screen_ = device_.outputScreen();
+  const bool known = screen_ != nullptr && screen_->queryScreen(info);
   if (known) {
     area_ = {0, info.window.top, static_cast<int16_t>(info.width - 1), info.window.bottom};
     consoleWidth_ = info.width;
@@ -96,8 +98,9 @@ bool ConsoleWriter::captureArea(ScreenInfo& info) {
     consoleWidth_ = 0;
   }
   region_.top = area_.top;
-  byteStream_ = area_.left == area_.right || area_.top == area_.bottom;
-  if (isSetUp_ && !byteStream_ && device_.windowIsWholeBuffer()) {
+  const bool degenerate = area_.left == area_.right || area_.top == area_.bottom;
+  stream_ = degenerate ? &device_ : nullptr;
+  if (isSetUp_ && !degenerate && screen_->windowIsWholeBuffer()) {
     region_.height = area_.bottom - area_.top + 1;
   }
   return known;
@@ -113,7 +116,11 @@ int32_t ConsoleWriter::regionBottom(const Drawing& drawing) const {
 
 bool ConsoleWriter::isByteStream() {
   setUp();
-  return byteStream_;
+  return stream_ != nullptr;
+}
+
+Screen* ConsoleWriter::screen() {
+  return isByteStream() ? nullptr : screen_;
 }
 
 const ConsoleArea& ConsoleWriter::area() {
@@ -140,7 +147,8 @@ int64_t ConsoleWriter::areaWidth() {
 
 std::optional<int64_t> ConsoleWriter::cursorPlace() {
   ScreenInfo info;
-  if (!device_.queryScreen(info)) return std::nullopt;
+  Screen* screen = device_.outputScreen();
+  if (screen == nullptr || !screen->queryScreen(info)) return std::nullopt;
   return int64_t{info.cursor.row} * areaWidth() + info.cursor.column + (pendingLineFeed_ ? 1 : 0);
 }
 
@@ -160,15 +168,15 @@ bool ConsoleWriter::moveCursorTo(int64_t place) {
 }
 
 void ConsoleWriter::setCursorCell(int64_t column, int64_t row) {
-  if (row > std::numeric_limits<int16_t>::max()) return;
-  device_.setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
+  if (row > std::numeric_limits<int16_t>::max() || screen_ == nullptr) return;
+  screen_->setCursorPosition({static_cast<int16_t>(column), static_cast<int16_t>(row)});
 }
 
 void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
   if (bytes.empty() && (flags & writeEvenIfEmpty) == 0) return;
   setUp();
-  if (byteStream_) {
-    if (!bytes.empty()) device_.writeRaw(bytes);
+  if (stream_ != nullptr) {
+    if (!bytes.empty()) stream_->writeRaw(bytes);
     return;
   }
   Drawing drawing = beginDrawing();
@@ -186,8 +194,11 @@ void ConsoleWriter::writeConsole(std::string_view bytes, uint32_t flags) {
 ConsoleWriter::Drawing ConsoleWriter::beginDrawing() {
   Drawing drawing;
   ScreenInfo info;
+  // Drawn only on a screen whose area was captured: a stream never gets here.
+  ZOPL_ASSERT(screen_ != nullptr);
   // A window that is the whole console may have changed size since the last write.
-  const bool known = device_.windowIsWholeBuffer() ? captureArea(info) : device_.queryScreen(info);
+  const bool known =
+      screen_->windowIsWholeBuffer() ? captureArea(info) : screen_->queryScreen(info);
   if (known && info.width > 0 && info.height > 0) {
     drawing.width = info.width;
     drawing.height = info.height;
@@ -264,9 +275,9 @@ void ConsoleWriter::placeGathered(Drawing& drawing) {
   while (placed < drawing.gatheredCount) {
     scrollIntoRegion(drawing);
     const int32_t count = std::min(drawing.width - drawing.column, drawing.gatheredCount - placed);
-    device_.writeCells(cellAt(drawing.column, drawing.row),
-                       std::string_view(drawing.gathered.data() + placed, count),
-                       drawing.attribute);
+    screen_->writeCells(cellAt(drawing.column, drawing.row),
+                        std::string_view(drawing.gathered.data() + placed, count),
+                        drawing.attribute);
     placed += count;
     drawing.column += count;
     if (drawing.column >= drawing.width) {
@@ -338,7 +349,7 @@ void ConsoleWriter::placeCharacters(Drawing& drawing, bool keepCutOff) {
 // Writes the row built so far; its last character stays joinable.
 void ConsoleWriter::placeSegment(Drawing& drawing) {
   if (segment_.empty()) return;
-  device_.writeCharacters(segmentAt_, segment_);
+  screen_->writeCharacters(segmentAt_, segment_);
   Joinable last;
   last.count = segment_.back().kind() == CellKind::wideRight && segment_.size() >= 2 ? 2 : 1;
   const size_t first = segment_.size() - static_cast<size_t>(last.count);
@@ -371,7 +382,7 @@ void ConsoleWriter::joinMark(Drawing& drawing, char32_t mark) {
   }
   if (joinable_) {
     join(joinable_->cells[0]);
-    device_.writeCharacters(joinable_->at, std::span(joinable_->cells, joinable_->count));
+    screen_->writeCharacters(joinable_->at, std::span(joinable_->cells, joinable_->count));
     return;
   }
   ScreenCell cell(U' ', ' ', CellKind::character, drawing.attribute);
@@ -400,10 +411,10 @@ void ConsoleWriter::finishDrawing(Drawing& drawing) {
     drawing.row = regionBottom(drawing);
     pendingLineFeed_ = true;
   }
-  device_.setCursorPosition(cellAt(drawing.column, drawing.row));
+  screen_->setCursorPosition(cellAt(drawing.column, drawing.row));
   if (drawing.windowMoved) {
-    device_.setWindow({area_.left, static_cast<int16_t>(region_.top), area_.right,
-                       static_cast<int16_t>(regionBottom(drawing))});
+    screen_->setWindow({area_.left, static_cast<int16_t>(region_.top), area_.right,
+                        static_cast<int16_t>(regionBottom(drawing))});
   }
   ScreenInfo info;
   captureArea(info);
@@ -428,14 +439,14 @@ void ConsoleWriter::scroll(Drawing& drawing, int32_t rows) {
     if (drawing.height <= rows) {
       blankRows(region_.top, regionBottom(drawing), drawing.width, drawing.attribute);
     } else {
-      device_.scrollUp(buffer, rows, drawing.attribute);
+      screen_->scrollUp(buffer, rows, drawing.attribute);
     }
   } else if (regionBottom(drawing) - region_.top + 1 <= rows) {
     blankRows(region_.top, regionBottom(drawing), drawing.width, drawing.attribute);
   } else {
-    device_.scrollUp({0, static_cast<int16_t>(region_.top), buffer.right,
-                      static_cast<int16_t>(regionBottom(drawing))},
-                     rows, drawing.attribute);
+    screen_->scrollUp({0, static_cast<int16_t>(region_.top), buffer.right,
+                       static_cast<int16_t>(regionBottom(drawing))},
+                      rows, drawing.attribute);
   }
   drawing.row = regionBottom(drawing);
 }
@@ -443,8 +454,8 @@ void ConsoleWriter::scroll(Drawing& drawing, int32_t rows) {
 void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16_t attribute) {
   if (bottom < top) return;
   const int32_t count = (bottom - top + 1) * width;
-  device_.fillCharacters(cellAt(0, top), count, ' ');
-  device_.fillAttributes(cellAt(0, top), count, attribute);
+  screen_->fillCharacters(cellAt(0, top), count, ' ');
+  screen_->fillAttributes(cellAt(0, top), count, attribute);
 }
 
 // The bytes counted in the column, then what the flags ask for. A line end
@@ -454,7 +465,7 @@ void ConsoleWriter::blankRows(int32_t top, int32_t bottom, int32_t width, uint16
 void ConsoleWriter::printCounted(std::string_view bytes, int32_t flags) {
   if (!isSetUp_ && printEndsLine(flags)) {
     setUp();
-    if (byteStream_) {
+    if (stream_ != nullptr) {
       printText(bytes, flags);
       return;
     }
@@ -502,23 +513,26 @@ void ConsoleWriter::advanceToZone() {
 
 void ConsoleWriter::clearScreen(int32_t mode) {
   setUp();
-  if (byteStream_ && mode != 1) device_.clearStream();
-  if (byteStream_ || mode == 1) return;
+  if (stream_ != nullptr) {
+    if (mode != 1) stream_->clearStream();
+    return;
+  }
+  if (mode == 1) return;
   const bool regionOnly = mode == clearDefaultMode || mode == 2;
   const int32_t first = regionOnly ? region_.top : area_.top;
   int32_t last = regionOnly ? region_.top + region_.height - 1 : area_.bottom;
   uint16_t attribute = defaultAttribute;
   ScreenInfo info;
-  if (device_.queryScreen(info)) {
+  if (screen_->queryScreen(info)) {
     attribute = info.attribute;
     last = std::min<int32_t>(last, info.height - 1);
   }
   const int32_t width = area_.right - area_.left + 1;
   for (int32_t row = last; row >= first; --row) {
-    device_.fillAttributes(cellAt(area_.left, row), width, attribute);
-    device_.fillCharacters(cellAt(area_.left, row), width, ' ');
+    screen_->fillAttributes(cellAt(area_.left, row), width, attribute);
+    screen_->fillCharacters(cellAt(area_.left, row), width, ' ');
   }
-  device_.setCursorPosition(cellAt(area_.left, first));
+  screen_->setCursorPosition(cellAt(area_.left, first));
   pendingLineFeed_ = false;
   joinable_.reset();
   columnCounter_ = 0;

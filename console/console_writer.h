@@ -1,4 +1,4 @@
-// ConsoleWriter: print and cls on a console, or on a byte stream when the output is none.
+// ConsoleWriter: print and cls drawn on a screen, or written as bytes when the output has none.
 #pragma once
 
 #include <cstdint>
@@ -54,10 +54,11 @@ struct OutputRegion {
   int32_t height = 0;
 };
 
-// The terminal model of the console: places text into the screen buffer as
+// The terminal model of the console: places text into the device's screen as
 // character cells, interprets bell, backspace, tab, line feed and carriage
-// return itself, wraps at the right edge and scrolls within the window. When
-// the output is not a console the bytes pass through unchanged.
+// return itself, wraps at the right edge and scrolls within the window. A
+// device without a screen, and a screen too small to draw on, takes the
+// bytes unchanged as a byte output.
 class ConsoleWriter {
  public:
   explicit ConsoleWriter(ConsoleDevice& device);
@@ -71,14 +72,14 @@ class ConsoleWriter {
   // the line end go out together in one call to the device and are not
   // counted; and bytes alone, which pass unchanged and are counted.
   void printText(std::string_view bytes, int32_t flags) {
-    if (byteStream_) {
+    if (stream_ != nullptr) {
       if (printEndsLine(flags)) {
         columnCounter_ = 0;
-        device_.writeRawLine(bytes);
+        stream_->writeRawLine(bytes);
         return;
       }
       if (flags == printNoLineEnd) {
-        if (!bytes.empty()) device_.writeRaw(bytes);
+        if (!bytes.empty()) stream_->writeRaw(bytes);
         countColumns(bytes);
         return;
       }
@@ -89,9 +90,11 @@ class ConsoleWriter {
   // every row of the console area.
   void clearScreen(int32_t mode);
 
-  // True when the output is not a console but a file, a pipe or a screen too
+  // True when the output is not a screen but a file, a pipe or a screen too
   // small to draw on (the area is degenerate): the bytes pass unchanged.
   bool isByteStream();
+  // The screen drawn on; none while the output is written as bytes.
+  Screen* screen();
 
   const ConsoleArea& area();
   // Captures the area again, as after a write: for a caller that knows the
@@ -153,8 +156,10 @@ class ConsoleWriter {
 
   ConsoleDevice& device_;
   bool isSetUp_ = false;
-  // Set up, and the area degenerate: the output is a byte stream.
-  bool byteStream_ = false;
+  // The device's screen at the last capture of the area; none for a stream.
+  Screen* screen_ = nullptr;
+  // Set up, and the area degenerate: the device as the byte output written to.
+  ByteOutput* stream_ = nullptr;
   ConsoleArea area_;
   OutputRegion region_;
   bool pendingLineFeed_ = false;

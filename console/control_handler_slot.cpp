@@ -5,13 +5,13 @@
 
 namespace zopl {
 
-void ControlHandlerSlot::set(ConsoleDevice::ControlHandler handler) {
+void ControlHandlerSlot::set(KeyInput::ControlHandler handler) {
   std::lock_guard lock(mutex_);
   handler_ = std::move(handler);
 }
 
 bool ControlHandlerSlot::call(int event) const {
-  ConsoleDevice::ControlHandler handler;
+  KeyInput::ControlHandler handler;
   {
     std::lock_guard lock(mutex_);
     handler = handler_;

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "console/console_device.h"
+#include "console/key_input.h"
 
 namespace zopl {
 
@@ -13,13 +13,13 @@ namespace zopl {
 // take locks of its own, and may be replaced while it runs.
 class ControlHandlerSlot {
  public:
-  void set(ConsoleDevice::ControlHandler handler);
+  void set(KeyInput::ControlHandler handler);
   // Whether there was a handler and it handled the event.
   bool call(int event) const;
 
  private:
   mutable std::mutex mutex_;
-  ConsoleDevice::ControlHandler handler_;
+  KeyInput::ControlHandler handler_;
 };
 
 }  // namespace zopl

@@ -166,7 +166,7 @@ void EmulatedConsole::sleep(int milliseconds) {
 }
 
 int64_t EmulatedConsole::milliseconds() {
-  return sharing_.realTime ? ConsoleDevice::milliseconds() : now();
+  return sharing_.realTime ? KeyInput::milliseconds() : now();
 }
 
 CellPosition EmulatedConsole::windowSize() const {

@@ -53,8 +53,8 @@ struct ScreenSharing {
 // A console held in memory: a screen buffer, an input queue fed by the test
 // or the host, and a virtual clock that sleeping and beeping advance. It
 // counts the calls made to it and logs its beeps. It can also act as an
-// output that is not a console, collecting the raw bytes.
-class EmulatedConsole : public ConsoleDevice {
+// output that is not a console, with no screen, collecting the raw bytes.
+class EmulatedConsole : public ConsoleDevice, public Screen {
  public:
   // A buffer of the given size whose window shows all of it.
   explicit EmulatedConsole(int16_t width = fallbackScreenWidth,
@@ -63,8 +63,11 @@ class EmulatedConsole : public ConsoleDevice {
   EmulatedConsole(int16_t width, int16_t height, CellRect window);
 
   // ConsoleDevice
+  Screen* outputScreen() override { return outputIsConsole_ ? this : nullptr; }
+  void beep(int frequency, int milliseconds) override;
+
+  // Screen
   bool queryScreen(ScreenInfo& info) override;
-  bool isInputConsole() override;
   void setCursorPosition(CellPosition position) override;
   bool cursorVisible() override;
   void setCursorVisible(bool visible) override;
@@ -74,9 +77,13 @@ class EmulatedConsole : public ConsoleDevice {
   void fillCharacters(CellPosition at, int count, char character) override;
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
   void setWindow(CellRect window) override;
+
+  // ByteOutput
   bool writeRaw(std::string_view bytes) override;
   void flush() override;
-  void beep(int frequency, int milliseconds) override;
+
+  // KeyInput
+  bool isInputConsole() override;
   void sleep(int milliseconds) override;
   int64_t milliseconds() override;
   bool sleepTakesTime() const override { return sharing_.realTime; }
@@ -134,7 +141,8 @@ class EmulatedConsole : public ConsoleDevice {
     return screen_.placeWindow(window);
   }
 
-  // When false, queries fail and raw bytes are what the output receives.
+  // When false, there is no screen (and a query of it fails) and raw bytes
+  // are what the output receives.
   void setOutputConsole(bool isConsole) { outputIsConsole_ = isConsole; }
   void setInputConsole(bool isConsole) { inputIsConsole_ = isConsole; }
   // When set, every raw write fails and writes nothing.

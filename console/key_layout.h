@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "console/console_device.h"
+#include "console/key_input.h"
 
 namespace zopl {
 

@@ -131,9 +131,9 @@ uint32_t translateKey(const KeyEvent& event, const KeyLayout& layout) {
   return event.character;
 }
 
-KeyReader::KeyReader(ConsoleDevice& device) : KeyReader(device, usKeyLayout()) {}
+KeyReader::KeyReader(KeyInput& device) : KeyReader(device, usKeyLayout()) {}
 
-KeyReader::KeyReader(ConsoleDevice& device, const KeyLayout& layout)
+KeyReader::KeyReader(KeyInput& device, const KeyLayout& layout)
     : device_(device), layout_(layout) {}
 
 KeyReader::~KeyReader() {

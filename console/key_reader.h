@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "console/code_page.h"
-#include "console/console_device.h"
 #include "console/key_buffer.h"
+#include "console/key_input.h"
 #include "console/key_layout.h"
 
 namespace zopl {
@@ -24,8 +24,8 @@ uint32_t translateKey(const KeyEvent& event, const KeyLayout& layout);
 // a line.
 class KeyReader {
  public:
-  explicit KeyReader(ConsoleDevice& device);
-  KeyReader(ConsoleDevice& device, const KeyLayout& layout);
+  explicit KeyReader(KeyInput& device);
+  KeyReader(KeyInput& device, const KeyLayout& layout);
   // Removes the control handler if a poll installed it.
   ~KeyReader();
   KeyReader(const KeyReader&) = delete;
@@ -71,7 +71,7 @@ class KeyReader {
   void store(uint32_t code);
   void storeAltCode();
 
-  ConsoleDevice& device_;
+  KeyInput& device_;
   const KeyLayout& layout_;
   // The control handler runs on a thread of its own: the buffer, the flag,
   // the interrupt handler and `interrupted_` are shared with it, and each

@@ -25,17 +25,18 @@ LineEditor::LineEditor(ConsoleDevice& device, ConsoleWriter& writer, KeyReader& 
     : device_(device),
       writer_(writer),
       keys_(keys),
-      drawing_(!writer_.isByteStream()),
+      screen_(writer_.screen()),
+      drawing_(screen_ != nullptr),
       acceptsEndOfInput_(acceptsEndOfInput),
       utf8_(writer_.codePage() == ConsoleCodePage::utf8) {}
 
 void LineEditor::start() {
   if (history_ != nullptr) recalled_ = history_->size();
-  wasVisible_ = drawing_ && device_.cursorVisible();
+  wasVisible_ = drawing_ && screen_->cursorVisible();
   if (drawing_) {
-    device_.setCursorVisible(false);
+    screen_->setCursorVisible(false);
     writer_.writeConsole(line_, 0);
-    device_.setCursorVisible(true);
+    screen_->setCursorVisible(true);
   }
   awaitKey();
   startColumn_ = cursorColumn();
@@ -89,7 +90,7 @@ void LineEditor::end() {
   ended_ = true;
   if (!drawing_) return;
   moveBy(cellsTo(line_.size()));
-  device_.setCursorVisible(wasVisible_);
+  screen_->setCursorVisible(wasVisible_);
 }
 
 // What the next key is measured against: where the cursor stands and the
@@ -97,13 +98,13 @@ void LineEditor::end() {
 void LineEditor::awaitKey() {
   readCursor();
   atWait_ = {};
-  if (drawing_) device_.queryScreen(atWait_);
+  if (drawing_) screen_->queryScreen(atWait_);
 }
 
 // Whether the buffer changed shape during the wait, as a terminal's does
 // when it is resized: a size and its way back count too.
 bool LineEditor::reshaped(ScreenInfo& now) {
-  if (!drawing_ || !device_.queryScreen(now)) return false;
+  if (!drawing_ || !screen_->queryScreen(now)) return false;
   return now.width != atWait_.width || now.height != atWait_.height ||
          now.shapeChanges != atWait_.shapeChanges;
 }
@@ -142,8 +143,8 @@ void LineEditor::redrawInNewShape(const ScreenInfo& now) {
     const int64_t from = row == startRow ? columnOf(start) : 0;
     const int64_t to = std::min(row == lastRow ? columnOf(last) : oldWidth - 1, newWidth - 1);
     if (from <= to && row < now.height) {
-      device_.fillCharacters({static_cast<int16_t>(from), static_cast<int16_t>(row)},
-                             static_cast<int>(to - from + 1), ' ');
+      screen_->fillCharacters({static_cast<int16_t>(from), static_cast<int16_t>(row)},
+                              static_cast<int>(to - from + 1), ' ');
     }
   }
   startColumn_ = std::min(columnOf(start), newWidth - 1);
@@ -285,7 +286,7 @@ void LineEditor::erase(int64_t count) {
 // counted back from where the writing ended instead.
 void LineEditor::redraw(std::string_view bytes, int64_t advance) {
   if (!drawing_ || bytes.empty()) return;
-  device_.setCursorVisible(false);
+  screen_->setCursorVisible(false);
   const int64_t start = cursor_;
   const int64_t bottom = writer_.area().bottom;
   const int64_t cells = cellsOf(bytes, cursorColumn());
@@ -297,7 +298,7 @@ void LineEditor::redraw(std::string_view bytes, int64_t advance) {
   } else {
     place(start + advance);
   }
-  device_.setCursorVisible(true);
+  screen_->setCursorVisible(true);
 }
 
 void LineEditor::moveTo(std::size_t at) {

@@ -88,7 +88,9 @@ class LineEditor {
   ConsoleDevice& device_;
   ConsoleWriter& writer_;
   KeyReader& keys_;
-  const bool drawing_;  // false when the output is not a console
+  // The writer's screen; none when the output is written as bytes.
+  Screen* const screen_;
+  const bool drawing_;
   const bool acceptsEndOfInput_;
   const bool utf8_;
   bool wasVisible_ = false;

@@ -12,7 +12,8 @@ void startRow(Console& console) {
   ConsoleWriter& writer = console.writer();
   writer.writeConsole("", writeEvenIfEmpty);
   ScreenInfo info;
-  if (console.device().queryScreen(info) && info.cursor.column != writer.area().left) {
+  Screen* screen = console.device().outputScreen();
+  if (screen != nullptr && screen->queryScreen(info) && info.cursor.column != writer.area().left) {
     writer.printText({}, printLineEnd);
   }
 }

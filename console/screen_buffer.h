@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_device.h"
+#include "console/screen.h"
 
 namespace zopl {
 
@@ -39,7 +39,7 @@ class ScreenBuffer {
   void setCursorVisible(bool visible) { cursorVisible_ = visible; }
   void setAttribute(uint16_t attribute) { attribute_ = attribute; }
 
-  // The console operations on cells, with the meaning ConsoleDevice gives
+  // The console operations on cells, with the meaning Screen gives
   // them; what falls outside the buffer is cut off.
   void writeCells(CellPosition at, std::string_view bytes, uint16_t attribute);
   void writeCharacters(CellPosition at, std::span<const ScreenCell> cells);

@@ -307,7 +307,8 @@ bool Context::lineOpen() const {
   ConsoleWriter& writer = state_->run->console().writer();
   if (writer.isByteStream()) return writer.columnCounter() != 0;
   ScreenInfo info;
-  if (!writer.device().queryScreen(info)) return false;
+  Screen* screen = writer.screen();
+  if (screen == nullptr || !screen->queryScreen(info)) return false;
   return writer.pendingLineFeed() || info.cursor.column != writer.area().left;
 }
 

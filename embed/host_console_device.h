@@ -3,16 +3,16 @@
 
 #include <cstddef>
 
-#include "console/stream_device.h"
+#include "console/console_device.h"
 #include "runtime/input_source.h"
 #include "zopl/zopl.h"
 
 namespace zopl {
 
-// A host's own console seen as a console device: an output that is not a
-// console, so the script's bytes reach the host as they would reach a pipe,
+// A host's own console seen as a console device: a byte output with no
+// screen, so the script's bytes reach the host as they would reach a pipe,
 // and an input without key events.
-class HostConsoleDevice final : public StreamDevice {
+class HostConsoleDevice final : public ConsoleDevice {
  public:
   explicit HostConsoleDevice(HostConsole& console) : console_(console) {}
 
@@ -20,7 +20,6 @@ class HostConsoleDevice final : public StreamDevice {
   bool writeRaw(std::string_view bytes) override;
   void clearStream() override;
   void flush() override { console_.flush(); }
-  void beep(int, int) override {}
   void sleep(int milliseconds) override;
   bool nextInputEvent(InputEvent&) override { return false; }
   void setControlHandler(ControlHandler) override {}

@@ -30,6 +30,11 @@ class HostClockSource final : public ClockSource {
   std::function<int64_t()> milliseconds_;
 };
 
+// Only a screen is drawn from the cursor; a stream has nothing to change.
+void drawFromCursorOn(ConsoleDevice& device, bool on) {
+  if (Screen* screen = device.outputScreen()) screen->drawFromCursor(on);
+}
+
 }  // namespace
 
 Console& RunContext::openConsole() {
@@ -42,7 +47,7 @@ void RunContext::useConsole(std::unique_ptr<ConsoleDevice> device) {
   if (!device) return;
   if (outputErrorHandler_) device->onOutputError(outputErrorHandler_);
   if (lineFeeds_) device->useLineFeeds(true);
-  if (fromCursor_) device->drawFromCursor(true);
+  if (fromCursor_) drawFromCursorOn(*device, true);
   console_ = std::make_unique<Console>(std::move(device));
   console_->setCodePage(codePage_);
   if (hostClock_) console_->useClock(hostClock_);
@@ -60,7 +65,7 @@ void RunContext::useLineFeeds(bool on) {
 
 void RunContext::drawFromCursor(bool on) {
   fromCursor_ = on;
-  if (console_) console_->device().drawFromCursor(on);
+  if (console_) drawFromCursorOn(console_->device(), on);
 }
 
 void RunContext::onOutputError(std::function<void(int error)> handler) {

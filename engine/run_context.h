@@ -64,7 +64,7 @@ class RunContext {
   // console the context opens.
   void useLineFeeds(bool on);
   // A terminal drawn from the row its cursor is on, in every console the
-  // context opens (ConsoleDevice::drawFromCursor).
+  // context opens (Screen::drawFromCursor).
   void drawFromCursor(bool on);
   // How every console the context opens reads the bytes it shows as
   // characters (437 unless asked).

@@ -12,14 +12,13 @@
 
 #include "console/console_writer.h"
 #include "console/emulated_console.h"
-#include "console/stream_device.h"
 
 namespace {
 
 constexpr int64_t zoneWidth = 14;
 
 // A stream that keeps every byte, with either line end.
-class CollectingStream final : public zopl::StreamDevice {
+class CollectingStream final : public zopl::ConsoleDevice {
  public:
   explicit CollectingStream(bool lineFeedOnly) : lineFeedOnly_(lineFeedOnly) {}
   bool isInputConsole() override { return false; }
@@ -28,7 +27,6 @@ class CollectingStream final : public zopl::StreamDevice {
     return true;
   }
   std::string_view lineEnd() const override { return lineFeedOnly_ ? "\n" : "\r\n"; }
-  void beep(int, int) override {}
   void sleep(int) override {}
   bool nextInputEvent(zopl::InputEvent&) override { return false; }
   void setControlHandler(ControlHandler) override {}

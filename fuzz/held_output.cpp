@@ -16,7 +16,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/console_device.h"
+#include "console/byte_output.h"
 #include "terminal/posix/held_output.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/console_device.h"
+#include "console/key_input.h"
+#include "console/screen.h"
 #include "terminal/terminal_charset.h"
 
 namespace zopl {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "console/stream_device.h"
+#include "console/console_device.h"
 
 namespace zopl {
 namespace {
@@ -12,14 +12,13 @@ namespace {
 // context writes to the standard output, which the browser shows in its
 // developer console, has no keyboard, and waits take no time: a page must
 // never block.
-class PageOutput final : public StreamDevice {
+class PageOutput final : public ConsoleDevice {
  public:
   bool isInputConsole() override { return false; }
   bool writeRaw(std::string_view bytes) override {
     return std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
   }
   void flush() override { std::fflush(stdout); }
-  void beep(int, int) override {}
   void sleep(int) override {}
   bool nextInputEvent(InputEvent&) override { return false; }
   void setControlHandler(ControlHandler) override {}

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "console/console_device.h"
+#include "console/byte_output.h"
 #include "terminal/posix/standard_output.h"
 
 namespace zopl {

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "console/stream_device.h"
+#include "console/console_device.h"
 #include "runtime/standard_streams.h"
 #include "terminal/posix/aside_output.h"
 #include "terminal/posix/held_output.h"
@@ -25,10 +25,11 @@ namespace zopl {
 namespace {
 
 // Standard output as a plain byte stream: a file, a pipe, or a terminal too
-// dumb to drive. Bytes are held back and written in large pieces; a signal
-// that ends the program pushes out what is held first. A terminal on standard
-// input is still a console for input, with its line editor.
-class StandardStreamDevice final : public StreamDevice {
+// dumb to drive; a byte output with no screen. Bytes are held back and
+// written in large pieces; a signal that ends the program pushes out what is
+// held first. A terminal on standard input is still a console for input, with
+// its line editor.
+class StandardStreamDevice final : public ConsoleDevice {
  public:
   StandardStreamDevice()
       : outputIsTerminal_(isatty(STDOUT_FILENO) != 0),
@@ -87,8 +88,6 @@ class StandardStreamDevice final : public StreamDevice {
     return true;
   }
 
-  void beep(int, int) override {}
-
   void sleep(int milliseconds) override {
     input_.sleepFor(milliseconds, [] {});
   }
@@ -131,7 +130,7 @@ class StandardStreamDevice final : public StreamDevice {
     return held_.hold(shownAsText(bytes, charset_, PassedControls::textMotion));
   }
   [[gnu::noinline]] bool writeShownLine(std::string_view bytes) {
-    return ConsoleDevice::writeRawLine(bytes);
+    return ByteOutput::writeRawLine(bytes);
   }
 
   const bool outputIsTerminal_;

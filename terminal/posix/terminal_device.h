@@ -33,7 +33,7 @@ TerminalCharset charsetOfLocale();
 // does). A resize is taken at the next use, and a resize or a continue after
 // a stop repaints everything. Signals that end the program hand the terminal
 // back first (process_signals.h).
-class PosixTerminal final : public ConsoleDevice {
+class PosixTerminal final : public ConsoleDevice, public Screen {
  public:
   PosixTerminal();
   // Sends what is left, then hands the terminal back as it was.
@@ -41,8 +41,12 @@ class PosixTerminal final : public ConsoleDevice {
   PosixTerminal(const PosixTerminal&) = delete;
   PosixTerminal& operator=(const PosixTerminal&) = delete;
 
+  // ConsoleDevice
+  Screen* outputScreen() override { return this; }
+  void beep(int frequency, int milliseconds) override;
+
+  // Screen
   bool queryScreen(ScreenInfo& info) override;
-  bool isInputConsole() override;
   void setCursorPosition(CellPosition position) override;
   bool cursorVisible() override;
   void setCursorVisible(bool visible) override;
@@ -54,17 +58,21 @@ class PosixTerminal final : public ConsoleDevice {
   void setWindow(CellRect window) override;
   // A terminal has no rows beyond its window: the output follows its size.
   bool windowIsWholeBuffer() const override { return true; }
+  void drawFromCursor(bool on) override;
+
+  // ByteOutput: a screen too small to draw on takes the bytes as they are.
   bool writeRaw(std::string_view bytes) override;
   void flush() override;
   bool writeAside(std::string_view line, bool lineOpen) override;
-  void beep(int frequency, int milliseconds) override;
+
+  // KeyInput
+  bool isInputConsole() override;
   void sleep(int milliseconds) override;
   bool blocksForInput() const override { return true; }
   void waitForInput(int milliseconds, bool keysEnd) override;
   void wake() override { input_.wake(); }
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
-  void drawFromCursor(bool on) override;
 
  private:
   using Clock = std::chrono::steady_clock;

@@ -134,7 +134,7 @@ void TerminalInput::control(int event, int signalNumber) {
   if (!taken || event == controlEvent::close) endFromWatcher(signalNumber);
 }
 
-void TerminalInput::setControlHandler(ConsoleDevice::ControlHandler handler) {
+void TerminalInput::setControlHandler(KeyInput::ControlHandler handler) {
   handler_.set(std::move(handler));
 }
 

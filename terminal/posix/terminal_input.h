@@ -11,8 +11,9 @@
 
 #include <termios.h>
 
-#include "console/console_device.h"
 #include "console/control_handler_slot.h"
+#include "console/key_input.h"
+#include "console/screen.h"
 #include "terminal/terminal_charset.h"
 #include "terminal/vt_key_decoder.h"
 
@@ -66,7 +67,7 @@ class TerminalInput {
   // Ends the waitForInput under way, or else the next one; from any thread
   // (async-signal-safe).
   void wake();
-  void setControlHandler(ConsoleDevice::ControlHandler handler);
+  void setControlHandler(KeyInput::ControlHandler handler);
   // Reads until the terminal answers the question where its cursor is (the
   // caller has sent ESC [ 6 n) or `end` passes; keys typed before the answer
   // are kept for nextKey. The cursor's cell, from 0, or none: no answer in

@@ -156,6 +156,8 @@ WindowsConsole::WindowsConsole()
     : input_(GetStdHandle(STD_INPUT_HANDLE)),
       output_(GetStdHandle(STD_OUTPUT_HANDLE)),
       showsUtf8_(GetConsoleOutputCP() == CP_UTF8) {
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  outputIsScreen_ = GetConsoleScreenBufferInfo(handle(output_), &screen) != FALSE;
   DWORD mode = 0;
   if (input_ != nullptr && input_ != INVALID_HANDLE_VALUE &&
       GetConsoleMode(handle(input_), &mode)) {

@@ -9,10 +9,9 @@
 namespace zopl {
 
 // The Windows console behind the process's standard handles, driven through
-// kernel32. Output that is not a console (a file, a pipe) goes out as raw
-// bytes with WriteFile; every screen call then fails quietly, as the writer
-// expects once queryScreen has said no.
-class WindowsConsole final : public ConsoleDevice {
+// kernel32. Output that is not a console (a file, a pipe) has no screen: it
+// goes out as raw bytes with WriteFile.
+class WindowsConsole final : public ConsoleDevice, public Screen {
  public:
   // Takes the standard handles and lets the system handle Ctrl+C on a
   // console input. The input mode is left changed at exit.
@@ -22,9 +21,12 @@ class WindowsConsole final : public ConsoleDevice {
   WindowsConsole(const WindowsConsole&) = delete;
   WindowsConsole& operator=(const WindowsConsole&) = delete;
 
-  bool queryScreen(ScreenInfo& info) override;
-  bool isInputConsole() override;
+  // ConsoleDevice
+  Screen* outputScreen() override { return outputIsScreen_ ? this : nullptr; }
+  void beep(int frequency, int milliseconds) override;
 
+  // Screen
+  bool queryScreen(ScreenInfo& info) override;
   void setCursorPosition(CellPosition position) override;
   bool cursorVisible() override;
   void setCursorVisible(bool visible) override;
@@ -36,6 +38,7 @@ class WindowsConsole final : public ConsoleDevice {
   void fillAttributes(CellPosition at, int count, uint16_t attribute) override;
   void setWindow(CellRect window) override;
 
+  // ByteOutput
   bool writeRaw(std::string_view bytes) override;
   std::string_view lineEnd() const override { return lineFeedOnly_ ? "\n" : "\r\n"; }
   // A console keeps its CR LF; a file or a pipe may have LF alone.
@@ -43,9 +46,9 @@ class WindowsConsole final : public ConsoleDevice {
   void flush() override;
   bool writeAside(std::string_view line, bool lineOpen) override;
 
-  void beep(int frequency, int milliseconds) override;
+  // KeyInput
+  bool isInputConsole() override;
   void sleep(int milliseconds) override;
-
   bool nextInputEvent(InputEvent& event) override;
   void setControlHandler(ControlHandler handler) override;
 
@@ -64,6 +67,8 @@ class WindowsConsole final : public ConsoleDevice {
   void* output_;  // HANDLE
   // The console's output code page is 65001 (UTF-8), asked once.
   bool showsUtf8_ = false;
+  // The output handle is a console screen buffer, asked once.
+  bool outputIsScreen_ = false;
   // The control thread pushes them out too, before the process ends.
   std::mutex pendingMutex_;
   std::string pending_;  // raw bytes not yet written

@@ -415,10 +415,8 @@ class CapturedStandardOutput {
 TEST(StandardStreamDevice, IsAStreamForBothDirections) {
   CapturedStandardOutput output;  // standard output a file, also when run from a terminal
   std::unique_ptr<ConsoleDevice> device = openStandardConsole();
-  ScreenInfo info;
-  info.width = 123;
-  EXPECT_FALSE(device->queryScreen(info));
-  EXPECT_EQ(info.width, 123);
+  // Bytes, with no screen to draw on.
+  EXPECT_EQ(device->outputScreen(), nullptr);
   EXPECT_FALSE(device->isInputConsole());
   InputEvent event;
   EXPECT_FALSE(device->nextInputEvent(event));

@@ -18,7 +18,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/console_device.h"
+#include "console/byte_output.h"
 #include "support/temp_dir.h"
 
 namespace zopl {

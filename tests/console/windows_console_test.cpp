@@ -46,6 +46,7 @@ TEST(WindowsConsoleRedirected, OutputToAFileIsRawAndHeldUntilFlushed) {
   RedirectedHandle output(STD_OUTPUT_HANDLE, path, GENERIC_WRITE);
   ASSERT_TRUE(output.opened());
   WindowsConsole device;
+  EXPECT_EQ(device.outputScreen(), nullptr);
   ScreenInfo info;
   EXPECT_FALSE(device.queryScreen(info));
   EXPECT_TRUE(device.writeRaw(std::string_view("a\a\tb\r\n\0z", 8)));

@@ -4,6 +4,8 @@
 # The engine reaches the platform's devices only through console/standard_console.h.
 # A folder's code for one platform sits in <folder>/<platform>/ (posix, windows,
 # web): nothing else includes its headers or the platform's own.
+# The device seams (console/screen.h, byte_output.h, key_input.h) stand alone,
+# and the writer, the line editor and the key reader reach devices only through them.
 # Two rooms have one home each: the held output (terminal/posix/held_output.h)
 # and the shown bytes (runtime/shown_bytes.h).
 root=$(dirname "$0")/../..
@@ -111,6 +113,35 @@ fi
 found=$(grep -ln '#[[:space:]]*include[[:space:]]*"console/console.h"' "$root"/console/line_editor.* 2>/dev/null)
 if [ -n "$found" ]; then
   echo "FAILED: the line editor includes console/console.h:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
+# The device seams stand alone: a screen, a byte output and a key input each
+# include no header of ours, so that none of them drags another in.
+found=$(grep -ln '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root"/console/screen.h \
+  "$root"/console/byte_output.h "$root"/console/key_input.h 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: a device seam includes a header of ours:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
+# The key reader reads keys only: it knows the key input, not the device
+# with its screen and output.
+found=$(grep -lE '#[[:space:]]*include[[:space:]]*"console/(console_device|screen|byte_output)\.h"' \
+  "$root"/console/key_reader.* 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: the key reader includes more of the device than its key input:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
+# The writer, the line editor, the key reader and the console draw and read
+# through the seams alone, never through a device of their own choosing: not
+# the emulated console, not the platform's (console/standard_console.h).
+found=$(grep -lE '#[[:space:]]*include[[:space:]]*"console/(emulated_console|standard_console)\.h"' \
+  "$root"/console/console_writer.* "$root"/console/line_editor.* "$root"/console/key_reader.* \
+  "$root"/console/console.* "$root"/console/prompt_line.* 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: the writer, editor or key reader includes a device:" >&2
   printf '%s\n' "$found" >&2
   status=1
 fi
