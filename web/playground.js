@@ -63,6 +63,7 @@
     const unknownCharacterByte = 0x3f; // "?"
 
     function endsLinesWithCrLf(bytes) {
+      if (bytes.indexOf(0x0d) === -1) return false;
       let crLf = 0;
       for (let at = bytes.indexOf(0x0a); at !== -1; at = bytes.indexOf(0x0a, at + 1)) {
         if (at === 0 || bytes[at - 1] !== 0x0d) return false;
@@ -73,14 +74,25 @@
 
     const ascii = new TextDecoder("ascii");
     const utf16 = new TextDecoder("utf-16le");
-    // Bytes that are their own character in the editor: the text of most
-    // scripts, turned by the browser's own decoder and encoder at once.
+    // Bytes that are their own character in the editor (a tab, a line feed,
+    // printable ASCII, and with CR LF line ends a CR before a line feed): the
+    // text of most scripts, turned by the browser's own decoder and encoder.
     const notItself = /[^\t\n\x20-\x7e]/;
-    const notItselfCrLf = /[^\t\n\r\x20-\x7e]|\r(?!\n)/;
+
+    function allThemselves(bytes, crLf) {
+      for (let at = 0; at < bytes.length; at++) {
+        const byte = bytes[at];
+        if ((byte >= 0x20 && byte < 0x7f) || byte === 0x0a || byte === 0x09) continue;
+        if (!crLf || byte !== 0x0d || bytes[at + 1] !== 0x0a) return false;
+      }
+      return true;
+    }
 
     function cp437ToText(bytes, crLf) {
-      const plain = ascii.decode(bytes);
-      if (!(crLf ? notItselfCrLf : notItself).test(plain)) return crLf ? plain.replace(/\r\n/g, "\n") : plain;
+      if (allThemselves(bytes, crLf)) {
+        const plain = ascii.decode(bytes);
+        return crLf ? plain.replace(/\r\n/g, "\n") : plain;
+      }
       const codes = new Uint16Array(bytes.length);
       let size = 0;
       for (let at = 0; at < bytes.length; at++) {
@@ -321,15 +333,16 @@
     unknownCharacters = 0;
     if (name) script.name = name;
     findings = noFindings;
-    showText(bytesToEditorText(bytes, script.crLf));
+    showBytes(bytes);
     showNames();
   }
 
   // The editor's text replaced as one edit, which Undo takes back (an example
-  // chosen over an edit loses nothing), and checked at once.
-  function showText(text) {
-    editor.setText(text);
-    sendText(text);
+  // chosen over an edit loses nothing), and checked at once: the checker is
+  // given the bytes, which are quicker to hand over than their text.
+  function showBytes(bytes) {
+    editor.setText(bytesToEditorText(bytes, script.crLf));
+    sendWhole({ bytes });
     keepSoon();
   }
 
@@ -347,7 +360,7 @@
     const bytes = scriptBytes();
     showCodePage(page);
     unknownCharacters = 0;
-    showText(bytesToEditorText(bytes, script.crLf));
+    showBytes(bytes);
     describeScript();
     if (!shareArea.hidden) showLink();
   }
@@ -488,7 +501,8 @@
       if (message.changes) {
         edit(message.changes);
       } else {
-        ({ text, codePage, crLf } = message);
+        ({ codePage, crLf } = message);
+        text = message.text !== undefined ? message.text : coding.toText(message.bytes, codePage, crLf);
       }
       ({ version, base64UpTo } = message);
       if (!due) {
@@ -540,11 +554,12 @@
     return { version: textVersion, base64UpTo: largestLinkScript, ...more };
   }
 
-  function sendText(text) {
+  // The script whole, as { bytes } or { text }.
+  function sendWhole(whole) {
     clearTimeout(checkTimer);
     unsentEdits = null;
     textVersion++;
-    sendToChecker(checkerMessage({ text, codePage, crLf: script.crLf }));
+    sendToChecker(checkerMessage({ ...whole, codePage, crLf: script.crLf }));
   }
 
   function editSent(changes) {
@@ -558,7 +573,7 @@
 
   function checkerFailed() {
     sendToChecker = checkOnPage();
-    sendText(editor.text());
+    sendWhole({ text: editor.text() });
   }
 
   // The checker runs after a pause in typing, which grows with the time the

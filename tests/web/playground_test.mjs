@@ -1067,6 +1067,32 @@ await check("make playground's server sends the files gzip-compressed, and the p
   }
 });
 
+await check("in 437 each byte at the edge of plain text shows as its glyph and stays its byte through an edit", async () => {
+  // [bytes of a script, the editor's text of them]
+  const cases = [
+    ["print \"a~b\"\n", "print \"a~b\"\n"],
+    ["print \"a\tb\"\n", "print \"a\tb\"\n"],
+    ["print \"a\x7fb\"\n", "print \"a\u2302b\"\n"],
+    ["print \"a\x00b\"\n", "print \"a\u2400b\"\n"],
+    ["print \"a\x1fb\"\n", "print \"a\u25bcb\"\n"],
+    ["print \"a\x80b\"\n", "print \"a\u00c7b\"\n"],
+    ["print \"a\rb\"\n", "print \"a\u266ab\"\n"],
+    ["print 1\r\nprint 2\r\n", "print 1\nprint 2\n"],
+    ["print 1\r\nprint 2\n", "print 1\u266a\nprint 2\n"],
+    ["print 1\r\nprint 2\r\r\n", "print 1\nprint 2\u266a\n"],
+  ];
+  const edged = await openPage();
+  for (const [text, shown] of cases) {
+    const bytes = scriptOf(text);
+    await edged.evaluate((bytes) => zoplPlayground.setScript(bytes, "edge.zopl"), bytes);
+    expectEqual(await editorText(edged), shown, `${JSON.stringify(text)}: the editor's text`);
+    await typeAtEnd(edged, "end");
+    expectEqual(await edged.evaluate(() => zoplPlayground.scriptBytes()), [...bytes, ...scriptOf("end")],
+      `${JSON.stringify(text)}: the bytes after an edit`);
+  }
+  await edged.close();
+});
+
 await check("a character with no byte in code page 437 is refused with a word; a control character is its byte", async () => {
   const typed = await openPage();
   await typed.evaluate(() => zoplPlayground.setScript([], "typed.zopl"));
