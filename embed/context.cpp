@@ -404,14 +404,9 @@ using FindingSink = std::function<void(const Finding&)>;
 void checkLines(LineSource& lines, const FindingSink& found, CodePage codePage) {
   ScriptCheck check;
   check.expectUtf8(codePage == CodePage::utf8);
-  std::vector<CheckFinding>& made = check.newFindings();
-  Finding finding;
+  std::vector<Finding>& made = check.newFindings();
   while (check.readLine(lines)) {
-    for (CheckFinding& one : made) {
-      finding.line = one.line;
-      finding.message = std::move(one.message);
-      found(finding);
-    }
+    for (const Finding& one : made) found(one);
     made.clear();
   }
 }
@@ -419,13 +414,13 @@ void checkLines(LineSource& lines, const FindingSink& found, CodePage codePage) 
 // The lines stop at a byte 0x1A, so what it hides is found in the bytes
 // once the lines are checked: its finding comes after theirs.
 void checkBytes(std::string bytes, const FindingSink& found, CodePage codePage) {
-  std::optional<CheckFinding> dataEnd = findDataEnd(bytes);
+  std::optional<Finding> dataEnd = findDataEnd(bytes);
   // A table of its own: checking touches nothing a run would use.
   FileTable files;
   files.openInputText(std::move(bytes), 1);
   FileLines lines(files, 1);
   checkLines(lines, found, codePage);
-  if (dataEnd) found(Finding{dataEnd->line, std::move(dataEnd->message)});
+  if (dataEnd) found(*dataEnd);
 }
 
 std::vector<Finding> collected(const std::function<void(const FindingSink&)>& check) {
@@ -488,8 +483,8 @@ void checkFile(const std::string& fileName, CodePage codePage, const FindingSink
   if (!files.endedEarly(1)) return;
   files.closeFile(1);
   // The lines stopped at a byte 0x1A: its finding is read from the bytes.
-  if (std::optional<CheckFinding> dataEnd = findDataEnd(wholeFile(fileName))) {
-    found(Finding{dataEnd->line, std::move(dataEnd->message)});
+  if (std::optional<Finding> dataEnd = findDataEnd(wholeFile(fileName))) {
+    found(*dataEnd);
   }
 }
 

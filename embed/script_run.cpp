@@ -72,32 +72,6 @@ Context::State& usable(Context& context) {
   return *state;
 }
 
-RunState publicState(StepState state) {
-  switch (state) {
-    case StepState::ranLine:
-      return RunState::ranLine;
-    case StepState::waitingForKey:
-      return RunState::waitingForKey;
-    case StepState::waitingForEntry:
-      return RunState::waitingForEntry;
-    case StepState::sleeping:
-      return RunState::sleeping;
-    case StepState::finished:
-      return RunState::finished;
-    case StepState::stopped:
-      return RunState::stopped;
-    case StepState::variableLimit:
-      return RunState::variableLimit;
-    case StepState::textLimit:
-      return RunState::textLimit;
-    case StepState::failed:
-      return RunState::failed;
-    case StepState::busy:
-      return RunState::busy;
-  }
-  return RunState::finished;
-}
-
 }  // namespace
 
 // A new run's state, listed in its context.
@@ -223,7 +197,7 @@ RunState ScriptRun::stepped(Step step) {
       RunState* after;
       ~Leave() {
         state->stepper.store({});
-        if (state->script) *after = publicState(state->script->state());
+        if (state->script) *after = state->script->state();
         state->holdScreenIf(*after);
         if (state->doomed) delete state;
       }
@@ -260,7 +234,7 @@ RunState ScriptRun::state() const {
   if (running->finished == 0 && state_->owner != nullptr && state_->screenIsAnothers()) {
     return RunState::waitingForTurn;
   }
-  return publicState(running->state());
+  return running->state();
 }
 
 std::optional<std::int64_t> ScriptRun::wakeTime() const {
@@ -286,20 +260,11 @@ RunState ScriptRun::runLine(std::string_view line) {
 void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
   Script* running = liveScript(state_);
   if (running == nullptr) return;
-  if (!hook) {
-    running->setLineHook(nullptr);
-    return;
-  }
-  running->setLineHook([hook = std::move(hook)](const LineEvent& event) {
-    hook(LineInfo{event.name, event.number, event.text, event.runs});
-  });
+  running->setLineHook(std::move(hook));
 }
 
 void ScriptRun::setLimits(Limits limits) {
-  if (Script* running = liveScript(state_)) {
-    running->setLimits(
-        RunLimits{limits.variables, limits.textBytes, limits.entryBytes, limits.keysPerAdvance});
-  }
+  if (Script* running = liveScript(state_)) running->setLimits(limits);
 }
 
 bool ScriptRun::inOwnStep() const {

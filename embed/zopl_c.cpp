@@ -91,62 +91,78 @@ class CallbackConsole final : public zopl::HostConsole {
   int (*writeChecked_)(void* user, const char* bytes, size_t size) = nullptr;
 };
 
-zopl_state cState(zopl::RunState state) {
-  switch (state) {
-    case zopl::RunState::ranLine:
-      return ZOPL_RAN_LINE;
-    case zopl::RunState::waitingForKey:
-      return ZOPL_WAITING_FOR_KEY;
-    case zopl::RunState::waitingForEntry:
-      return ZOPL_WAITING_FOR_ENTRY;
-    case zopl::RunState::sleeping:
-      return ZOPL_SLEEPING;
-    case zopl::RunState::finished:
-      return ZOPL_FINISHED;
-    case zopl::RunState::stopped:
-      return ZOPL_STOPPED;
-    case zopl::RunState::variableLimit:
-      return ZOPL_VARIABLE_LIMIT;
-    case zopl::RunState::textLimit:
-      return ZOPL_TEXT_LIMIT;
-    case zopl::RunState::failed:
-      return ZOPL_FAILED;
-    case zopl::RunState::busy:
-      return ZOPL_BUSY;
-    case zopl::RunState::waitingForTurn:
-      return ZOPL_WAITING_FOR_TURN;
-  }
-  return ZOPL_FINISHED;
+// The one place where the C face's enums meet the library's: each C++ value
+// beside its C name, at the C++ value's place (checked below).
+template <typename Cpp, typename C>
+struct CName {
+  Cpp cpp;
+  C c;
+};
+
+constexpr CName<zopl::RunState, zopl_state> cStates[] = {
+    {zopl::RunState::ranLine, ZOPL_RAN_LINE},
+    {zopl::RunState::waitingForKey, ZOPL_WAITING_FOR_KEY},
+    {zopl::RunState::waitingForEntry, ZOPL_WAITING_FOR_ENTRY},
+    {zopl::RunState::sleeping, ZOPL_SLEEPING},
+    {zopl::RunState::finished, ZOPL_FINISHED},
+    {zopl::RunState::stopped, ZOPL_STOPPED},
+    {zopl::RunState::variableLimit, ZOPL_VARIABLE_LIMIT},
+    {zopl::RunState::textLimit, ZOPL_TEXT_LIMIT},
+    {zopl::RunState::failed, ZOPL_FAILED},
+    {zopl::RunState::busy, ZOPL_BUSY},
+    {zopl::RunState::waitingForTurn, ZOPL_WAITING_FOR_TURN},
+};
+
+constexpr CName<zopl::Key, zopl_key> cKeys[] = {
+    {zopl::Key::enter, ZOPL_KEY_ENTER},
+    {zopl::Key::escape, ZOPL_KEY_ESCAPE},
+    {zopl::Key::backspace, ZOPL_KEY_BACKSPACE},
+    {zopl::Key::tab, ZOPL_KEY_TAB},
+    {zopl::Key::left, ZOPL_KEY_LEFT},
+    {zopl::Key::right, ZOPL_KEY_RIGHT},
+    {zopl::Key::up, ZOPL_KEY_UP},
+    {zopl::Key::down, ZOPL_KEY_DOWN},
+    {zopl::Key::home, ZOPL_KEY_HOME},
+    {zopl::Key::end, ZOPL_KEY_END},
+    {zopl::Key::deleteKey, ZOPL_KEY_DELETE},
+};
+
+constexpr CName<zopl::CodePage, zopl_code_page> cCodePages[] = {
+    {zopl::CodePage::cp437, ZOPL_CODE_PAGE_437},
+    {zopl::CodePage::utf8, ZOPL_CODE_PAGE_UTF8},
+};
+
+// The C name of a C++ value, at the value's place in its table.
+template <typename Cpp, typename C, std::size_t size>
+constexpr C cNameOf(const CName<Cpp, C> (&table)[size], Cpp value) {
+  return table[static_cast<std::size_t>(value)].c;
 }
 
-zopl::Key cppKey(zopl_key key) {
-  switch (key) {
-    case ZOPL_KEY_ENTER:
-      return zopl::Key::enter;
-    case ZOPL_KEY_ESCAPE:
-      return zopl::Key::escape;
-    case ZOPL_KEY_BACKSPACE:
-      return zopl::Key::backspace;
-    case ZOPL_KEY_TAB:
-      return zopl::Key::tab;
-    case ZOPL_KEY_LEFT:
-      return zopl::Key::left;
-    case ZOPL_KEY_RIGHT:
-      return zopl::Key::right;
-    case ZOPL_KEY_UP:
-      return zopl::Key::up;
-    case ZOPL_KEY_DOWN:
-      return zopl::Key::down;
-    case ZOPL_KEY_HOME:
-      return zopl::Key::home;
-    case ZOPL_KEY_END:
-      return zopl::Key::end;
-    case ZOPL_KEY_DELETE:
-      return zopl::Key::deleteKey;
+// The C++ value of a C name; none for a value that names none (a host's
+// int outside the enum).
+template <typename Cpp, typename C, std::size_t size>
+constexpr std::optional<Cpp> cppValueOf(const CName<Cpp, C> (&table)[size], C value) {
+  for (const CName<Cpp, C>& name : table) {
+    if (name.c == value) return name.cpp;
   }
-  return zopl::Key::enter;
+  return std::nullopt;
 }
 
+// Each C++ value from the first to `last` once, each C name once.
+template <typename Cpp, typename C, std::size_t size>
+constexpr bool namesEach(const CName<Cpp, C> (&table)[size], Cpp last) {
+  if (size != static_cast<std::size_t>(last) + 1) return false;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<std::size_t>(table[i].cpp) != i) return false;
+    for (std::size_t j = 0; j < i; ++j) {
+      if (table[j].c == table[i].c) return false;
+    }
+  }
+  return true;
+}
+static_assert(namesEach(cStates, zopl::RunState::waitingForTurn));
+static_assert(namesEach(cKeys, zopl::Key::deleteKey));
+static_assert(namesEach(cCodePages, zopl::CodePage::utf8));
 // snprintf's way: the whole length, and as much as fits with a zero byte.
 std::size_t copyOut(std::string_view text, char* buffer, std::size_t size) {
   if (buffer != nullptr && size > 0) {
@@ -259,7 +275,7 @@ zopl_state stepped(zopl_run* handle, Step step) {
   if (run == nullptr) return ZOPL_FAILED;
   if (!run->run) return ZOPL_FINISHED;
   try {
-    return cState(step(*run->run));
+    return cNameOf(cStates, step(*run->run));
   } catch (const zopl::ReentrantStep&) {
     return ZOPL_REFUSED;
   } catch (...) {
@@ -351,8 +367,9 @@ size_t zopl_context_type_text(zopl_context* context, const char* bytes, size_t s
 
 int zopl_context_press_key(zopl_context* context, zopl_key key) {
   // A key outside the named ones is not taken: pressed as Enter, it would end an entry.
-  if (key < ZOPL_KEY_ENTER || key > ZOPL_KEY_DELETE) return 0;
-  return guarded(context, 0, 0, [&] { return contextOf(context)->pressKey(cppKey(key)) ? 1 : 0; });
+  const std::optional<zopl::Key> pressed = cppValueOf(cKeys, key);
+  if (!pressed) return 0;
+  return guarded(context, 0, 0, [&] { return contextOf(context)->pressKey(*pressed) ? 1 : 0; });
 }
 
 zopl_status zopl_context_limit_queued_keys(zopl_context* context, size_t most) {
@@ -397,8 +414,8 @@ uint32_t zopl_context_cell_code_point(zopl_context* context, int row, int column
 
 zopl_status zopl_context_set_code_page(zopl_context* context, zopl_code_page code_page) {
   return guarded(context, ZOPL_NO_HANDLE, ZOPL_NO_MEMORY, [&] {
-    contextOf(context)->setCodePage(code_page == ZOPL_CODE_PAGE_UTF8 ? zopl::CodePage::utf8
-                                                                     : zopl::CodePage::cp437);
+    contextOf(context)->setCodePage(
+        cppValueOf(cCodePages, code_page).value_or(zopl::CodePage::cp437));
     return ZOPL_OK;
   });
 }
@@ -460,7 +477,7 @@ zopl_state zopl_run_advance(zopl_run* run) {
 
 zopl_state zopl_run_state(zopl_run* run) {
   return onRun(run, ZOPL_FAILED, ZOPL_FINISHED, ZOPL_FAILED,
-               [](zopl::ScriptRun& script) { return cState(script.state()); });
+               [](zopl::ScriptRun& script) { return cNameOf(cStates, script.state()); });
 }
 
 int zopl_run_wake_time(zopl_run* run, int64_t* when) {

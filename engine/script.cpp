@@ -59,13 +59,13 @@ Script::~Script() {
 
 // Inline in step and advance, with the line it runs: most steps are one line
 // that waits for nothing.
-[[gnu::always_inline]] inline StepState Script::advanceHeld() {
-  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) endAt(StepState::stopped);
+[[gnu::always_inline]] inline RunState Script::advanceHeld() {
+  if (stopRequested_.load(std::memory_order_acquire) && !isFinished()) endAt(RunState::stopped);
   if (isFinished()) return state();
   if (pending_ != Pending::nothing && interruptRequested_.load(std::memory_order_acquire)) {
     return interruptNow();
   }
-  const StepState now = pending_ != Pending::nothing ? carryOn() : runNextLine<false>();
+  const RunState now = pending_ != Pending::nothing ? carryOn() : runNextLine<false>();
   state_.store(now, std::memory_order_release);
   publishWake();
   return now;
@@ -94,15 +94,15 @@ void Script::run() {
 }
 
 // advanceHeld of a plain line: a stop, then the line.
-[[gnu::always_inline]] inline StepState Script::advancePlain() {
-  if (stopRequested_.load(std::memory_order_acquire)) return endAt(StepState::stopped);
-  const StepState now = runNextLine<true>();
+[[gnu::always_inline]] inline RunState Script::advancePlain() {
+  if (stopRequested_.load(std::memory_order_acquire)) return endAt(RunState::stopped);
+  const RunState now = runNextLine<true>();
   state_.store(now, std::memory_order_release);
   if (pending_ != Pending::nothing) publishWake();
   return now;
 }
 
-StepState Script::advance() {
+RunState Script::advance() {
   if (isFinished()) return state();
   LockHold hold(lock);
   return advanceHeld();
@@ -114,7 +114,7 @@ StepState Script::advance() {
 void Script::waitOut() {
   do {
     // Keys already typed are taken at once, a share at a time.
-    if (state() == StepState::busy) continue;
+    if (state() == RunState::busy) continue;
     Console& console = context_.console();
     if (console.waitsBlock()) {
       blockForInput(console.device());
@@ -161,7 +161,7 @@ void Script::wakeTheWait() {
 }
 
 // The run is over, in the given state; a wait or entry under way is given up.
-StepState Script::endAt(StepState state) {
+RunState Script::endAt(RunState state) {
   abandonPending();
   publishWake();
   state_.store(state, std::memory_order_release);
@@ -181,19 +181,19 @@ bool Script::overVariables() {
 // An interrupt that finds no wait or entry under way is kept for the line
 // running or the next one: it ends the wait or entry that line begins, or is
 // dropped with it when it waits for nothing (lineDone).
-StepState Script::interruptNow() {
+RunState Script::interruptNow() {
   interruptRequested_.store(false, std::memory_order_release);
   abandonPending();
   publishWake();
-  state_.store(StepState::ranLine, std::memory_order_release);
-  return StepState::ranLine;
+  state_.store(RunState::ranLine, std::memory_order_release);
+  return RunState::ranLine;
 }
 
 // A plain line (see run) comes from the file, and no hook or limit is looked at.
 template <bool plain>
-[[gnu::always_inline]] inline StepState Script::runNextLine() {
+[[gnu::always_inline]] inline RunState Script::runNextLine() {
   if (!plain && lines_ != nullptr) {
-    if (lines_->atEnd()) return endAt(StepState::finished);
+    if (lines_->atEnd()) return endAt(RunState::finished);
     tokens_.splitRead([this](Text& line) { takeLine(line); });
   } else {
     // The test for the end and the read in one look at the file.
@@ -204,7 +204,7 @@ template <bool plain>
                   ? !context_.files().readLineUnlessAtEnd(fileNumber, line, limits_.textBytes)
                   : !context_.files().readLineUnlessAtEnd(fileNumber, line);
     });
-    if (ended) return endAt(StepState::finished);
+    if (ended) return endAt(RunState::finished);
   }
   countLine();
   if (plain || lines_ == nullptr) {
@@ -212,30 +212,30 @@ template <bool plain>
       return context_.files().bufferedBytes(fileNumber, offset);
     });
   }
-  if (!plain && limited_ && overText()) return endAt(StepState::textLimit);
+  if (!plain && limited_ && overText()) return endAt(RunState::textLimit);
   const StatementWord* statement = findStatement(tokens_.tokenView(0));
   if (!plain && lineHook_ && !callLineHook(statement != nullptr)) {
-    return endAt(StepState::stopped);
+    return endAt(RunState::stopped);
   }
   if (statement == nullptr) {
     lineDone();
-    return StepState::ranLine;
+    return RunState::ranLine;
   }
   // "end": the rest of the line is ignored.
-  if (statement->handler == nullptr) return endAt(StepState::finished);
+  if (statement->handler == nullptr) return endAt(RunState::finished);
   statement->handler(*this, tokens_);
   if (!plain && limited_) {
-    if (overVariables()) return endAt(StepState::variableLimit);
-    if (overText()) return endAt(StepState::textLimit);
+    if (overVariables()) return endAt(RunState::variableLimit);
+    if (overText()) return endAt(RunState::textLimit);
   }
   if (pending_ != Pending::nothing) return carryOn();
   lineDone();
-  return StepState::ranLine;
+  return RunState::ranLine;
 }
 
 // False when the hook stopped the run: the line it was told of is then not run.
 bool Script::callLineHook(bool runs) {
-  lineHook_(LineEvent{fileName.view(), lineNumber, tokens_.text().view(), runs});
+  lineHook_(LineInfo{fileName.view(), lineNumber, tokens_.text().view(), runs});
   return !stopRequested_.load(std::memory_order_acquire);
 }
 
@@ -244,14 +244,14 @@ bool Script::callLineHook(bool runs) {
 // goes on from where it stood (and may leave another). A timed wait on a
 // device whose sleep costs no time (an emulated console's virtual clock) is
 // slept out at once.
-StepState Script::carryOn() {
+RunState Script::carryOn() {
   // An interrupt that came before the line began its wait ends that wait.
   if (interruptRequested_.load(std::memory_order_acquire)) return interruptNow();
   Console& console = context_.console();
   while (pending_ != Pending::nothing) {
     if (pending_ == Pending::entry) {
       if (!console.entryEnded(*entry_, limits_.keysPerAdvance)) {
-        return entry_->editor.keysLeft() ? StepState::busy : StepState::waitingForEntry;
+        return entry_->editor.keysLeft() ? RunState::busy : RunState::waitingForEntry;
       }
       entry_.reset();
       pending_ = Pending::nothing;
@@ -261,11 +261,11 @@ StepState Script::carryOn() {
     } else if (wait_.timed && sleepsForFree()) {
       console.device().sleep(console.waitSlice(wait_, console.now()));
     } else {
-      return wait_.keyEnds ? StepState::waitingForKey : StepState::sleeping;
+      return wait_.keyEnds ? RunState::waitingForKey : RunState::sleeping;
     }
   }
   lineDone();
-  return StepState::ranLine;
+  return RunState::ranLine;
 }
 
 bool Script::sleepsForFree() {
@@ -291,7 +291,7 @@ void Script::publishWake() {
 
 void Script::fail() {
   LockHold hold(lock);
-  endAt(StepState::failed);
+  endAt(RunState::failed);
 }
 
 bool Script::beginEntry(int32_t item) {

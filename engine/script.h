@@ -17,40 +17,9 @@
 #include "engine/scope.h"
 #include "engine/token_line.h"
 #include "runtime/text.h"
+#include "zopl/zopl_types.h"
 
 namespace zopl {
-
-// What a run is doing once a step has returned.
-enum class StepState : uint8_t {
-  ranLine,          // a line ran to its end (or a wait or entry of one did)
-  waitingForKey,    // a "sleep" waits for a key, and for a time when one is set
-  waitingForEntry,  // an "input" entry is being typed
-  sleeping,         // a "sleep" waits for a time that no key shortens
-  finished,         // "end" ran, or the lines ran out
-  stopped,          // stop() ended the run
-  variableLimit,    // the run declared more variables than its host allows
-  textLimit,        // the run held more bytes of text than its host allows
-  failed,           // the run could not go on (out of memory)
-  busy,             // an advance did its share of the work and has more to do at once
-};
-
-// What a host lets a run hold; 0 is no limit. Text counts the line being run
-// and the names of the variables.
-struct RunLimits {
-  std::size_t variables = 0;
-  std::size_t textBytes = 0;
-  std::size_t entryBytes = 0;  // the longest line an entry takes
-  // The most keys one advance feeds an entry, from 1 to mostKeysPerAdvance.
-  std::size_t keysPerAdvance = 1024;
-};
-
-// A line as a step takes it, shown to a line hook before it runs.
-struct LineEvent {
-  std::string_view name;  // the script's file name, or the name a host gave its text
-  int32_t number = 0;     // from 1
-  std::string_view text;  // the line's bytes, without its line end
-  bool runs = false;      // false for a line the step ignores (no statement word)
-};
 
 // One run of one script file, the object a host embeds: create it for a file
 // name, call step until `finished` is non-zero, then read variables with
@@ -84,11 +53,11 @@ class Script {
   // As step, but a wait or an entry is handed back to the caller instead of
   // waited out: the state says what the run waits for, and the next call
   // carries on with it (feeding the keys that came meanwhile).
-  StepState advance();
-  // The most keys one advance can be let feed an entry (RunLimits): a paste
+  RunState advance();
+  // The most keys one advance can be let feed an entry (Limits): a paste
   // of a million keys is taken a share at a time, the state busy in between.
   static constexpr std::size_t mostKeysPerAdvance = std::size_t{1} << 20;
-  StepState state() const { return state_.load(std::memory_order_acquire); }
+  RunState state() const { return state_.load(std::memory_order_acquire); }
   // The time on the context's clock at which a timed wait ends; none
   // otherwise. Takes no lock: it answers from a hook or a console callback
   // of the step under way too (with what the last step left).
@@ -106,12 +75,12 @@ class Script {
   void interrupt();
   // Called before each line runs (under the Script's lock: it must not step
   // this Script). An exception from it leaves the step; the line is not run.
-  void setLineHook(std::function<void(const LineEvent&)> hook) { lineHook_ = std::move(hook); }
+  void setLineHook(std::function<void(const LineInfo&)> hook) { lineHook_ = std::move(hook); }
   // Past a limit the run ends, before the line that read too much text runs
   // or after the declaration that went past the count.
   // A share of keys of 0 is the default's, one past the most is the most.
-  void setLimits(RunLimits limits) {
-    if (limits.keysPerAdvance == 0) limits.keysPerAdvance = RunLimits{}.keysPerAdvance;
+  void setLimits(Limits limits) {
+    if (limits.keysPerAdvance == 0) limits.keysPerAdvance = Limits{}.keysPerAdvance;
     if (limits.keysPerAdvance > mostKeysPerAdvance) limits.keysPerAdvance = mostKeysPerAdvance;
     limits_ = limits;
     limited_ = limits.variables != 0 || limits.textBytes != 0;
@@ -151,22 +120,22 @@ class Script {
  private:
   enum class Pending : uint8_t { nothing, entry, wait };
 
-  static bool waits(StepState state) {
-    return state == StepState::waitingForKey || state == StepState::waitingForEntry ||
-           state == StepState::sleeping || state == StepState::busy;
+  static bool waits(RunState state) {
+    return state == RunState::waitingForKey || state == RunState::waitingForEntry ||
+           state == RunState::sleeping || state == RunState::busy;
   }
-  StepState advanceHeld();
-  StepState advancePlain();
+  RunState advanceHeld();
+  RunState advancePlain();
   template <bool plain>
-  StepState runNextLine();
+  RunState runNextLine();
   void waitOut();
   void blockForInput(ConsoleDevice& device);
   void wakeTheWait();
-  StepState interruptNow();
-  StepState endAt(StepState state);
+  RunState interruptNow();
+  RunState endAt(RunState state);
   bool overText();
   bool overVariables();
-  StepState carryOn();
+  RunState carryOn();
   bool sleepsForFree();
   int32_t waitSlice();
   void abandonPending();
@@ -184,19 +153,19 @@ class Script {
   int32_t linesRead_ = 0;
   TokenLine tokens_;
   NamePrefetch prefetch_;
-  std::function<void(const LineEvent&)> lineHook_;
+  std::function<void(const LineInfo&)> lineHook_;
   Pending pending_ = Pending::nothing;
   int32_t pendingItem_ = 0;
   std::unique_ptr<PendingEntry> entry_;
   PendingWait wait_;
-  RunLimits limits_;
+  Limits limits_;
   bool limited_ = false;
   // The device a blocking step waits on, for a stop or an interrupt to wake.
   std::mutex waitMutex_;
   ConsoleDevice* waitingOn_ = nullptr;
   std::atomic<bool> stopRequested_{false};
   std::atomic<bool> interruptRequested_{false};
-  std::atomic<StepState> state_{StepState::ranLine};
+  std::atomic<RunState> state_{RunState::ranLine};
   // What wakeTime answers, published at the end of each step.
   std::atomic<bool> wakes_{false};
   std::atomic<int64_t> wakeAt_{0};

@@ -684,7 +684,7 @@ void ScriptCheck::checkSleepNumber(int32_t index,
   }
 }
 
-std::vector<CheckFinding> checkScript(LineSource& lines) {
+std::vector<Finding> checkScript(LineSource& lines) {
   ScriptCheck check;
   while (check.readLine(lines)) {
   }
@@ -731,7 +731,7 @@ std::string linesText(std::size_t count) {
 
 }  // namespace
 
-std::optional<CheckFinding> findDataEnd(std::string_view bytes) {
+std::optional<Finding> findDataEnd(std::string_view bytes) {
   const std::size_t end = bytes.find('\x1a');
   if (end == std::string_view::npos) return std::nullopt;
   const std::string_view after = bytes.substr(end + 1);
@@ -746,9 +746,9 @@ std::optional<CheckFinding> findDataEnd(std::string_view bytes) {
   if (restOfLine) hidden = laterLines == 0 ? "the rest of this line" : "the rest of this line and ";
   if (laterLines > 0) hidden += linesText(laterLines);
   const bool one = laterLines == 0 || (laterLines == 1 && !restOfLine);
-  return CheckFinding{lineAtEndOf(bytes.substr(0, end)),
-                      "a byte 0x1A (Ctrl+Z) ends the script here: " + hidden +
-                          (one ? " never runs" : " never run")};
+  return Finding{lineAtEndOf(bytes.substr(0, end)),
+                 "a byte 0x1A (Ctrl+Z) ends the script here: " + hidden +
+                     (one ? " never runs" : " never run")};
 }
 
 }  // namespace zopl

@@ -13,16 +13,9 @@
 #include "engine/list_item.h"
 #include "engine/token_line.h"
 #include "runtime/text.h"
+#include "zopl/zopl_types.h"
 
 namespace zopl {
-
-// Something a script's writer most likely did not mean: the line it is on
-// (counted from 1) and what the line will do instead.
-struct CheckFinding {
-  int64_t line = 0;
-  std::string message;
-  friend bool operator==(const CheckFinding&, const CheckFinding&) = default;
-};
 
 // The names a script declared so far, lower case and whole (a trailing
 // comma included), each with the line it was first declared on. Looked up
@@ -97,10 +90,10 @@ class ScriptCheck {
   // The same for the next line of `lines`, read into the splitter's own
   // text; false, with nothing read, when `lines` is at its end.
   bool readLine(LineSource& lines);
-  const std::vector<CheckFinding>& findings() const { return findings_; }
+  const std::vector<Finding>& findings() const { return findings_; }
   // The findings made so far, for the caller to take and clear: one that
   // clears them after each line holds no more than that line's.
-  std::vector<CheckFinding>& newFindings() { return findings_; }
+  std::vector<Finding>& newFindings() { return findings_; }
 
  private:
   static bool readUnsplit(LineSource& lines, TokenLine& line);
@@ -141,11 +134,11 @@ class ScriptCheck {
   int aheadTaken_ = 0;
   int aheadRead_ = 0;
   DeclaredNames declared_;
-  std::vector<CheckFinding> findings_;
+  std::vector<Finding> findings_;
 };
 
 // Every finding for the lines of `lines`, read to their end.
-std::vector<CheckFinding> checkScript(LineSource& lines);
+std::vector<Finding> checkScript(LineSource& lines);
 
 // A byte 0x1A in the bytes of a script file, which ends the file's data there
 // as its text-mode reading does: the finding on the line the byte stands on,
@@ -153,7 +146,7 @@ std::vector<CheckFinding> checkScript(LineSource& lines);
 // with nothing after it but blanks, line ends and more of those bytes.
 // checkScript cannot see the byte, since the lines of such a file stop at it;
 // its findings all lie on that line or before, so this one comes after them.
-std::optional<CheckFinding> findDataEnd(std::string_view bytes);
+std::optional<Finding> findDataEnd(std::string_view bytes);
 
 // A byte text as a message shows it (appendShown), a long text cut
 // short with "..." (never inside a UTF-8 character).

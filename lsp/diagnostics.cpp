@@ -23,15 +23,15 @@ constexpr std::string_view gluedEquals =
 // A message shows this many bytes of a text at most, then "...".
 constexpr std::size_t shownLength = 40;
 
-std::vector<CheckFinding> findingsOf(const std::string& text) {
+std::vector<Finding> findingsOf(const std::string& text) {
   std::string bytes;
   bytes.reserve(text.size() + FileTable::textRoom);
   bytes.append(text);
-  std::optional<CheckFinding> dataEnd = findDataEnd(bytes);
+  std::optional<Finding> dataEnd = findDataEnd(bytes);
   FileTable files;
   files.openInputText(std::move(bytes), 1);
   FileLines lines(files, 1);
-  std::vector<CheckFinding> found = checkScript(lines);
+  std::vector<Finding> found = checkScript(lines);
   if (dataEnd) found.push_back(*dataEnd);
   return found;
 }
@@ -138,10 +138,10 @@ ByteSpan byteSpan(int64_t line, std::string_view text, char byte) {
 
 std::vector<Diagnostic> diagnose(const Document& document) {
   std::vector<Diagnostic> diagnostics;
-  const std::vector<CheckFinding> findings = findingsOf(document.text());
+  const std::vector<Finding> findings = findingsOf(document.text());
   std::optional<FaultFinder> finder;
   int64_t finderLine = -1;
-  for (const CheckFinding& finding : findings) {
+  for (const Finding& finding : findings) {
     const int64_t line = finding.line - 1;
     const std::string_view text = document.line(line);
     const std::string_view message = finding.message;

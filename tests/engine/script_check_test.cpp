@@ -21,13 +21,13 @@
 namespace zopl {
 
 // Found by gtest through the type's own namespace.
-void PrintTo(const CheckFinding& finding, std::ostream* out) {
+void PrintTo(const Finding& finding, std::ostream* out) {
   *out << finding.line << ": " << finding.message;
 }
 
 namespace {
 
-std::vector<CheckFinding> check(const std::string& script) {
+std::vector<Finding> check(const std::string& script) {
   LineQueue lines{Text(script)};
   return checkScript(lines);
 }
@@ -35,7 +35,7 @@ std::vector<CheckFinding> check(const std::string& script) {
 struct CheckCase {
   const char* name;
   std::string script;
-  std::vector<CheckFinding> findings;
+  std::vector<Finding> findings;
 };
 
 void PrintTo(const CheckCase& c, std::ostream* out) {
@@ -428,7 +428,7 @@ TEST(ScriptCheck, SaysWhatAPrintLineWrites) {
                          "print \"a\"b\"\"",
                          "print \"x\";\"y\";"};
   for (const char* line : lines) {
-    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    std::vector<Finding> findings = check(std::string(line) + "\n");
     ASSERT_EQ(findings.size(), 1u) << line;
     const std::string& message = findings[0].message;
     const std::size_t at = message.find("it writes '");
@@ -447,7 +447,7 @@ TEST(ScriptCheck, LinesItCallsIgnoredDoNothing) {
   const char* lines[] = {"prin \"x\"", "print\t\"x\"", "\tprint \"x\"", "print\"x\"",
                          "end.",       "dim;",         "inputx",        "Print-1"};
   for (const char* line : lines) {
-    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    std::vector<Finding> findings = check(std::string(line) + "\n");
     ASSERT_EQ(findings.size(), 1u) << line;
     EXPECT_TRUE(findings[0].message.ends_with("the line is ignored")) << findings[0].message;
     ScriptOnConsole console(40, 5, false);
@@ -487,7 +487,7 @@ TEST(ScriptCheck, SaysWhatANumberReadsAs) {
                           "1,000", "5;",    "1e999", "2D400", "1e999x", "7.5e+1x"};
   for (const char* value : values) {
     const std::string declaration = std::string("dim n = ") + value;
-    std::vector<CheckFinding> findings = check(declaration + "\n");
+    std::vector<Finding> findings = check(declaration + "\n");
     ASSERT_EQ(findings.size(), 1u) << value;
     const std::string& message = findings[0].message;
     std::string said = wordAfter(message, " reads as ");
@@ -522,7 +522,7 @@ TEST(ScriptCheck, SaysHowLongASleepWaits) {
                          "sleep -1x, 1", "sleep 1e999", "sleep 1e999, 0", "sleep 3000000000, 1",
                          "sleep 99x",    "sleep 100x",  "sleep 99.5x",    "sleep 100.5x"};
   for (const char* line : lines) {
-    std::vector<CheckFinding> findings = check(std::string(line) + "\n");
+    std::vector<Finding> findings = check(std::string(line) + "\n");
     ASSERT_EQ(findings.size(), 1u) << line;
     const std::string& message = findings[0].message;
     const std::string waits = message.substr(message.find_last_of(",:") + 2);
@@ -549,7 +549,7 @@ TEST(ScriptCheck, FindsAnUndeclaredNameAfterAnyNumberOfDeclarations) {
     for (int name = 0; name < declared; ++name) script += "dim v" + std::to_string(name) + "\n";
     script += "print v0; zz\n";
     EXPECT_EQ(check(script),
-              (std::vector<CheckFinding>{
+              (std::vector<Finding>{
                   {declared + 1, "'zz' is not declared before this line: it writes 0"}}))
         << declared;
   }
@@ -605,7 +605,7 @@ TEST(ScriptCheck, FindsTheSameWithAnIndexTooLargeForTheCaches) {
     const int64_t last = declared + 8 + tail;
     EXPECT_EQ(
         check(script),
-        (std::vector<CheckFinding>{
+        (std::vector<Finding>{
             {declared + 2, "'zz' is not declared before this line: it writes 0"},
             {declared + 3,
              "'v5' is already declared (line 6): it is declared again all the same (the "
@@ -631,7 +631,7 @@ TEST(ScriptCheck, NumberItemsWriteWhatTheCheckerSays) {
                               {"dim a = 4\nprint &H10;\n", "0"},
                               {"dim 7 = 3\nprint 7\n", "3"}};
   for (const NumberItem& item : items) {
-    const std::vector<CheckFinding> findings = check(item.script);
+    const std::vector<Finding> findings = check(item.script);
     const bool saysZero =
         !findings.empty() && findings.back().message.ends_with("not a variable name: it writes 0");
     EXPECT_EQ(saysZero, std::string(item.written) == "0") << item.script;
@@ -657,7 +657,7 @@ TEST(ScriptCheck, DeclaredAgainIsWhatRecordsCodeThree) {
                            "dim 9\ndim 9\n"};
   for (const char* script : scripts) {
     bool saysAgain = false;
-    for (const CheckFinding& finding : check(script)) {
+    for (const Finding& finding : check(script)) {
       saysAgain = saysAgain || finding.message.find("already declared") != std::string::npos;
     }
     ScriptOnConsole console(40, 5, false);
@@ -685,7 +685,7 @@ TEST(ScriptCheck, ForUtf8FindsTheBytesThatAreNotUtf8) {
   struct Case {
     const char* name;
     std::string script;
-    std::vector<CheckFinding> findings;
+    std::vector<Finding> findings;
   };
   const std::string one = "the line holds a byte that is not UTF-8 (";
   const std::string glyph = "), which the console shows as its code page 437 glyph";
@@ -717,14 +717,14 @@ TEST(ScriptCheck, ForUtf8FindsTheBytesThatAreNotUtf8) {
     while (forUtf8.readLine(lines)) {
     }
     EXPECT_EQ(forUtf8.findings(), test.findings) << test.name;
-    EXPECT_EQ(check(test.script), std::vector<CheckFinding>{}) << test.name << " as 437";
+    EXPECT_EQ(check(test.script), std::vector<Finding>{}) << test.name << " as 437";
   }
 }
 
 struct DataEndCase {
   const char* name;
   std::string bytes;
-  std::optional<CheckFinding> finding;
+  std::optional<Finding> finding;
 };
 
 void PrintTo(const DataEndCase& c, std::ostream* out) {
@@ -740,30 +740,29 @@ const DataEndCase dataEndCases[] = {
     {"AtTheVeryEnd", "print 1\n\x1A", std::nullopt},
     {"WithPaddingAfterIt", "print 1\n\x1A\x1A\x1A\r\n \t\n", std::nullopt},
     {"OnALineOfItsOwn", "print \"1\"\n\x1A\nprint \"2\"\nprint \"3\"\n",
-     CheckFinding{2, std::string(endsHere) + "the 2 lines after it never run"}},
+     Finding{2, std::string(endsHere) + "the 2 lines after it never run"}},
     {"AtTheStart", "\x1Aprint \"1\"",
-     CheckFinding{1, std::string(endsHere) + "the rest of this line never runs"}},
+     Finding{1, std::string(endsHere) + "the rest of this line never runs"}},
     {"InsideALine", "print \"a\"\x1A; \"b\"\r\nprint \"c\"\r\n",
-     CheckFinding{1,
-                  std::string(endsHere) + "the rest of this line and the line after it never run"}},
+     Finding{1, std::string(endsHere) + "the rest of this line and the line after it never run"}},
     {"LastLineWithoutItsEnd", "print \"a\"\r\n\r\nx\x1A\r\nprint \"b\"\r\nprint \"c\"",
-     CheckFinding{3, std::string(endsHere) + "the 2 lines after it never run"}},
+     Finding{3, std::string(endsHere) + "the 2 lines after it never run"}},
     {"OneLineAfter", "print \"a\"\n\x1A\nprint \"b\"",
-     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+     Finding{2, std::string(endsHere) + "the line after it never runs"}},
     // A line is read in pieces of 511 bytes, and a CR that ends a piece ends
     // the line, also with zero bytes after it; elsewhere a lone CR is text.
     {"LoneCrEndingAPiece", std::string(510, 'x') + "\r\x1A\nprint \"b\"\n",
-     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+     Finding{2, std::string(endsHere) + "the line after it never runs"}},
     {"LoneCrBeforeZeroBytesEndingAPiece",
      std::string(508, 'x') + "\r" + std::string(2, '\0') + "\x1A\nprint \"b\"\n",
-     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+     Finding{2, std::string(endsHere) + "the line after it never runs"}},
     {"LoneCrAfterAPiece", std::string(511, 'x') + "\r\x1A\nprint \"b\"\n",
-     CheckFinding{1, std::string(endsHere) + "the line after it never runs"}},
+     Finding{1, std::string(endsHere) + "the line after it never runs"}},
     {"LoneCrsInsideLines", "x\ry\r\r\nz\r\x1A\nprint \"b\"\n",
-     CheckFinding{2, std::string(endsHere) + "the line after it never runs"}},
+     Finding{2, std::string(endsHere) + "the line after it never runs"}},
     {"CrLfAcrossAPieceEnd",
      std::string(510, 'x') + "\r\n" + std::string(600, 'y') + "\n\x1A\nprint \"b\"\n",
-     CheckFinding{3, std::string(endsHere) + "the line after it never runs"}},
+     Finding{3, std::string(endsHere) + "the line after it never runs"}},
 };
 
 TEST_P(DataEnd, FindsTheLineItEndsOn) {
@@ -815,10 +814,10 @@ TEST(DataEndRun, CheckScriptSeesTheLinesBeforeIt) {
   ASSERT_EQ(files.openInputFile(Text(folder.write("end.zopl", bytes).string()), 1), 0);
   FileLines lines(files, 1);
   EXPECT_EQ(checkScript(lines),
-            (std::vector<CheckFinding>{{1, "'prin' is not a statement: the line is ignored"},
-                                       {2, "'x' is not declared before this line: it writes 0"}}));
+            (std::vector<Finding>{{1, "'prin' is not a statement: the line is ignored"},
+                                  {2, "'x' is not declared before this line: it writes 0"}}));
   EXPECT_EQ(findDataEnd(bytes),
-            (CheckFinding{2, std::string(endsHere) + "the line after it never runs"}));
+            (Finding{2, std::string(endsHere) + "the line after it never runs"}));
 }
 
 }  // namespace

@@ -91,11 +91,11 @@ TEST(ScriptThreaded, AStopOrAnInterruptEndsAKeyWaitBlockedOnTheTerminal) {
   Script script(lines, context);
   // The line a step took last, told by the hook, which the other thread may read.
   std::atomic<int32_t> lastLine{0};
-  script.setLineHook([&lastLine](const LineEvent& line) { lastLine = line.number; });
+  script.setLineHook([&lastLine](const LineInfo& line) { lastLine = line.line; });
   // The step on `line` waits for a key. (A bound on the tries, not a time limit.)
   auto waitsOn = [&](int32_t line) {
     for (int tries = 0; tries < 20000; ++tries) {
-      if (script.state() == StepState::waitingForKey && lastLine == line) return true;
+      if (script.state() == RunState::waitingForKey && lastLine == line) return true;
       ::usleep(1000);
     }
     return false;
@@ -114,7 +114,7 @@ TEST(ScriptThreaded, AStopOrAnInterruptEndsAKeyWaitBlockedOnTheTerminal) {
   script.stop();
   stepper.join();
   EXPECT_TRUE(keyWait && timedWait && lastWait);
-  EXPECT_EQ(script.state(), StepState::stopped);
+  EXPECT_EQ(script.state(), RunState::stopped);
   EXPECT_NE(script.lookupVariable(Text("after")), nullptr);
 }
 #endif

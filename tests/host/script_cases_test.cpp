@@ -49,7 +49,7 @@ TEST_P(ScriptCaseRun, TheCheckerFindsWhatItsCommentsSay) {
   LineQueue lines{Text(c.source)};
   std::vector<int64_t> found;
   std::string messages;
-  for (const CheckFinding& finding : checkScript(lines)) {
+  for (const Finding& finding : checkScript(lines)) {
     found.push_back(finding.line);
     messages += std::to_string(finding.line) + ": " + finding.message + "\n";
   }

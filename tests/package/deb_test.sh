@@ -86,7 +86,8 @@ libdir=$(sed -n 's|^\(usr/lib.*\)/libzopl\.a$|\1|p' "$work/paths")
 soname=libzopl.so.${version%.*}
 doc=usr/share/doc/zopl
 for file in usr/bin/zopl usr/bin/zopl-demo usr/bin/zopl-lsp \
-  usr/include/zopl/zopl.h usr/include/zopl/zopl_c.h usr/include/zopl/export.h usr/include/zopl/version.h \
+  usr/include/zopl/zopl.h usr/include/zopl/zopl_types.h usr/include/zopl/zopl_c.h usr/include/zopl/export.h \
+  usr/include/zopl/version.h \
   "$libdir/libzopl.so" "$libdir/$soname" "$libdir/libzopl.so.$version" \
   "$libdir/cmake/zopl/zoplConfig.cmake" "$libdir/cmake/zopl/zoplConfigVersion.cmake" \
   "$libdir/cmake/zopl/zoplTargets.cmake" "$libdir/pkgconfig/zopl.pc" \

@@ -46,7 +46,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || {
 
 libdir=lib
 [ -d "$prefix/lib" ] || libdir=$(cd "$prefix" && ls -d lib* | head -n 1)
-for file in include/zopl/zopl.h include/zopl/zopl_c.h include/zopl/export.h include/zopl/version.h \
+for file in include/zopl/zopl.h include/zopl/zopl_types.h include/zopl/zopl_c.h include/zopl/export.h include/zopl/version.h \
   bin/zopl-demo bin/zopl-lsp $libdir/cmake/zopl/zoplConfig.cmake $libdir/cmake/zopl/zoplConfigVersion.cmake \
   $libdir/pkgconfig/zopl.pc share/doc/zopl/LICENSE share/doc/zopl/CHANGELOG.md \
   share/doc/zopl/editors.md share/doc/zopl/examples/someScript5.zopl share/doc/zopl/examples/c/main.c \

@@ -1,6 +1,8 @@
 #!/bin/sh
 # The library's folders depend one way: each includes only the headers of the
 # folders below it (runtime <- console <- terminal <- engine <- embed, and engine <- lsp).
+# The engine speaks the public face's plain types: of include/zopl/ it reads
+# zopl/zopl_types.h alone, which includes nothing of the project's.
 # The engine reaches the platform's devices only through console/standard_console.h.
 # A folder's code for one platform sits in <folder>/<platform>/ (posix, windows,
 # web): nothing else includes its headers or the platform's own.
@@ -15,7 +17,7 @@ check() {
   allowed=$2
   found=$(find "$root/$folder" -name '*.h' -o -name '*.cpp' | sort | xargs grep -n \
     '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' 2>/dev/null |
-    grep -vE "#[[:space:]]*include[[:space:]]*\"($allowed)/")
+    grep -vE "#[[:space:]]*include[[:space:]]*\"($allowed)[/\"]")
   if [ -n "$found" ]; then
     echo "FAILED: $folder/ includes a header from outside ${allowed}:" >&2
     printf '%s\n' "$found" >&2
@@ -25,10 +27,17 @@ check() {
 check runtime 'runtime'
 check console 'runtime|console'
 check terminal 'runtime|console|terminal'
-check engine 'runtime|console|engine'
+check engine 'runtime|console|engine|zopl/zopl_types.h'
 check embed 'runtime|console|engine|embed|zopl'
 # The language server reads the engine's own splitter and word table.
 check lsp 'runtime|console|engine|lsp'
+# The plain types stand below every folder: they include only the standard library.
+found=$(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$root/include/zopl/zopl_types.h")
+if [ -n "$found" ]; then
+  echo "FAILED: zopl/zopl_types.h includes a header of the project's:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
 # Platform code has one place: <folder>/<platform>/. The library's folders
 # hold no other subfolders, and no file says its platform in its name.
 rooms="runtime console terminal engine embed"
