@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zopl {
 namespace {
 
@@ -43,14 +47,37 @@ void appendNumber(std::string& out, int value) {
   out += std::to_string(value);
 }
 
-// Where a run of printable ASCII cells that look alike in `attribute` ends.
-int plainRunEnd(std::span<const ScreenCell> cells, int from, int to, uint16_t attribute) {
-  int end = from;
-  while (end < to && cells[end].byte >= 32 && cells[end].byte < 127 &&
-         cells[end].kind() == CellKind::byte && (cells[end].attribute & shownBits) == attribute) {
-    ++end;
+// The bits of a cell that a plain cell in a shown attribute has as that
+// attribute's blank has them: all but its byte and the attribute bits that
+// do not show. A plain cell is a byte cell of printable ASCII with no mark.
+constexpr uint64_t plainMask = lookMask & ~__builtin_bit_cast(uint64_t, ScreenCell('\xFF', 0));
+
+uint64_t plainBits(uint16_t attribute) {
+  return __builtin_bit_cast(uint64_t, ScreenCell('\0', attribute));
+}
+
+bool isPlain(const ScreenCell& cell, uint64_t plain) {
+  return (__builtin_bit_cast(uint64_t, cell) & plainMask) == plain &&
+         static_cast<uint8_t>(cell.byte - 32) < 95;
+}
+
+// The first column from `from` whose cell does not look like the one shown;
+// `width` when there is none.
+int firstDifference(std::span<const ScreenCell> cells, std::span<const ScreenCell> shown, int from,
+                    int width) {
+  int column = from;
+#if defined(__SSE2__)
+  // Two cells at a time: most rows are looked at only to find them unchanged.
+  const __m128i mask = _mm_set1_epi64x(static_cast<long long>(lookMask));
+  for (; column + 2 <= width; column += 2) {
+    const __m128i now = _mm_and_si128(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(cells.data() + column)), mask);
+    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(shown.data() + column));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(now, before)) != 0xFFFF) break;
   }
-  return end;
+#endif
+  while (column < width && looksLike(cells[column], shown[column])) ++column;
+  return column;
 }
 
 // What the terminal must receive to show a cell that is not plain ASCII.
@@ -196,10 +223,7 @@ void VtRenderer::forgetRowsAbove() {
 }
 
 int VtRenderer::firstChange(int row, std::span<const ScreenCell> cells) const {
-  const std::span<const ScreenCell> shown = std::as_const(shown_).row(row);
-  int column = 0;
-  while (column < width_ && looksLike(cells[column], shown[column])) ++column;
-  return column;
+  return firstDifference(cells, std::as_const(shown_).row(row), 0, width_);
 }
 
 std::span<const ScreenCell> VtRenderer::fitted(std::span<const ScreenCell> row) {
@@ -216,10 +240,8 @@ void VtRenderer::drawRow(std::string& out, int row, std::span<const ScreenCell> 
   int lastContent = width_ - 1;
   while (lastContent >= 0 && looksLike(cells[lastContent], blankCell)) --lastContent;
   while (column < width_) {
-    if (looksLike(cells[column], shown[column])) {
-      ++column;
-      continue;
-    }
+    column = firstDifference(cells, shown, column, width_);
+    if (column == width_) return;
     if (column > lastContent) {
       // Only blanks from here on: erase the rest of the row at once.
       moveTo(out, column, row);
@@ -250,16 +272,20 @@ void VtRenderer::drawCells(std::string& out, int row, std::span<const ScreenCell
   for (int column = from; column < to;) {
     const ScreenCell cell = shownCell(cells[column]);
     selectAttribute(out, cell.attribute);
-    const int end = plainRunEnd(cells, column, to, cell.attribute);
-    if (end == column) {
+    const uint64_t plain = plainBits(cell.attribute);
+    if (!isPlain(cell, plain)) {
       appendCell(out, cell, charset_);
       shown[column++] = cell;
       continue;
     }
-    // Printable ASCII in one attribute, most of any text, goes out as it is.
+    // Printable ASCII in one attribute, most of any text, goes out as it
+    // is; a cell is told plain by one compare of its word.
+    int end = column + 1;
+    while (end < to && isPlain(cells[end], plain)) ++end;
     const size_t at = out.size();
     out.resize(at + static_cast<size_t>(end - column));
-    for (char* next = &out[at]; column < end; ++column) {
+    char* next = &out[at];
+    for (; column < end; ++column) {
       *next++ = cells[column].byte;
       shown[column] = shownCell(cells[column]);
     }
