@@ -253,13 +253,18 @@ void LineEditor::insert(const std::string& characters) {
   const auto count = static_cast<std::string::difference_type>(characters.size());
   std::rotate(line_.begin() + static_cast<std::string::difference_type>(at), line_.end() - count,
               line_.end());
+  if (!utf8_) {
+    redraw(std::string_view(line_.data() + at, line_.size() - at), count);
+    position_ += count;
+    return;
+  }
   // The cursor goes after the inserted text and the marks that join it.
   std::size_t after = at + characters.size();
-  while (utf8_ && after < line_.size() && startsWithMark(std::string_view(line_).substr(after))) {
+  while (after < line_.size() && startsWithMark(std::string_view(line_).substr(after))) {
     after = characterAfter(after);
   }
   // A mark joins the character before it, which is drawn again with it.
-  if (utf8_ && at > 0 && startsWithMark(characters)) moveTo(characterBefore(at));
+  if (at > 0 && startsWithMark(characters)) moveTo(characterBefore(at));
   const std::string_view from = std::string_view(line_).substr(static_cast<size_t>(position_));
   redraw(from,
          cellsOf(from.substr(0, after - static_cast<std::size_t>(position_)), cursorColumn()));
@@ -271,7 +276,7 @@ void LineEditor::insert(const std::string& characters) {
 void LineEditor::erase(int64_t count) {
   if (count <= 0) return;
   const auto at = static_cast<size_t>(position_);
-  const int64_t column = cursorColumn();
+  const int64_t column = utf8_ ? cursorColumn() : 0;
   const int64_t drawn = utf8_ ? cellsOf(std::string_view(line_).substr(at), column) : 0;
   line_.erase(at, static_cast<size_t>(count));
   std::string tail = line_.substr(at);
@@ -289,7 +294,7 @@ void LineEditor::redraw(std::string_view bytes, int64_t advance) {
   screen_->setCursorVisible(false);
   const int64_t start = cursor_;
   const int64_t bottom = writer_.area().bottom;
-  const int64_t cells = cellsOf(bytes, cursorColumn());
+  const int64_t cells = utf8_ ? cellsOf(bytes, cursorColumn()) : static_cast<int64_t>(bytes.size());
   writer_.writeConsole(bytes, 0);
   const int64_t lastCell = start + cells - 1;
   if (lastCell / width() > bottom) {
