@@ -431,6 +431,7 @@
     }
     return messages;
   }
+
   // ---- the checker, in a worker of its own ----
 
   // The checker's side: a copy of the editor's text, kept by the edits sent
