@@ -196,9 +196,12 @@ ConsoleWriter::Drawing ConsoleWriter::beginDrawing() {
   ScreenInfo info;
   // Drawn only on a screen whose area was captured: a stream never gets here.
   ZOPL_ASSERT(screen_ != nullptr);
+  Screen& screen = *screen_;
   // A window that is the whole console may have changed size since the last write.
-  const bool known =
-      screen_->windowIsWholeBuffer() ? captureArea(info) : screen_->queryScreen(info);
+  const bool known = screen.windowIsWholeBuffer() ? captureArea(info) : screen.queryScreen(info);
+  // The write ends on the screen it began on, even if the device gave its
+  // screen up meanwhile; the capture at its end sees that.
+  screen_ = &screen;
   if (known && info.width > 0 && info.height > 0) {
     drawing.width = info.width;
     drawing.height = info.height;

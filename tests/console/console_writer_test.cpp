@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <random>
 #include <string>
@@ -356,21 +357,35 @@ TEST(WriterRaw, FailingWriteDropsThatWriteSilently) {
   EXPECT_EQ(console.rawOutput(), "kept");
 }
 
-// A console that stops answering in the middle of the run: that write falls
-// back to the left of the region's first row in attribute 7, and the area it
-// then captures is degenerate, so the next write goes raw.
+// A console whose window is all of it, as a terminal's is: the writer
+// captures its area again at the start of every write.
+class WholeWindowConsole : public EmulatedConsole {
+ public:
+  using EmulatedConsole::EmulatedConsole;
+  bool windowIsWholeBuffer() const override { return true; }
+};
+
+// A console that stops answering in the middle of the run (and gives up its
+// screen): that write falls back to the left of the region's first row in
+// attribute 7, and the area it then captures is degenerate, so the next write
+// goes raw. Also when the screen is given up at the capture that starts the write.
 TEST(WriterFallback, FailingQueryInsideAWrite) {
-  EmulatedConsole console(20, 5);
-  ConsoleWriter writer(console);
-  console.setAttribute(0x1f);
-  writer.printText("hello", 1);
-  console.setOutputConsole(false);
-  writer.printText("ab", 0);
-  EXPECT_TRUE(screenIs(console, {"abllo", "", "", "", ""}));
-  EXPECT_EQ(console.cell({0, 0}).attribute, 7);
-  EXPECT_EQ(console.cell({2, 0}).attribute, 0x1f);
-  writer.printText("raw", 0);
-  EXPECT_EQ(console.rawOutput(), "raw");
+  for (const bool wholeWindow : {false, true}) {
+    std::unique_ptr<EmulatedConsole> owned = wholeWindow
+                                                 ? std::make_unique<WholeWindowConsole>(20, 5)
+                                                 : std::make_unique<EmulatedConsole>(20, 5);
+    EmulatedConsole& console = *owned;
+    ConsoleWriter writer(console);
+    console.setAttribute(0x1f);
+    writer.printText("hello", 1);
+    console.setOutputConsole(false);
+    writer.printText("ab", 0);
+    EXPECT_TRUE(screenIs(console, {"abllo", "", "", "", ""})) << wholeWindow;
+    EXPECT_EQ(console.cell({0, 0}).attribute, 7) << wholeWindow;
+    EXPECT_EQ(console.cell({2, 0}).attribute, 0x1f) << wholeWindow;
+    writer.printText("raw", 0);
+    EXPECT_EQ(console.rawOutput(), "raw") << wholeWindow;
+  }
 }
 
 // --- Gathering and device calls ---
