@@ -47,7 +47,7 @@ class DeclaredNames {
   // Asks the caches for the slot where the name is looked for first, so
   // that they have it by the time it is looked up.
   void hint(std::string_view name) const {
-    __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
+    if (!slots_.empty()) __builtin_prefetch(&slots_[hashOf(name) & (slots_.size() - 1)]);
   }
 
  private:
