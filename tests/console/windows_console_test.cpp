@@ -191,6 +191,54 @@ TEST_F(WindowsConsoleScreen, CursorPlacementAndVisibility) {
   device_.setCursorVisible(wasVisible);
 }
 
+// The console's own code page and the one a script is shown in: box art of
+// 437 on a console in 437, and on one in 65001 UTF-8 text (a byte outside
+// any sequence as its 437 glyph) and box art of 437 alike, read back from
+// the console's cells as the characters a user sees. Wide characters are
+// left out: Wine's console shows each of their two halves.
+TEST(WindowsConsoleCodePages, TheConsoleShowsWhatTheScriptMeans) {
+  const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  CONSOLE_SCREEN_BUFFER_INFO screen;
+  if (!GetConsoleScreenBufferInfo(output, &screen) || screen.dwSize.X < 20) {
+    GTEST_SKIP() << "no console on the standard output";
+  }
+  struct Case {
+    UINT console;
+    ConsoleCodePage shownIn;
+    std::string printed;
+    std::u16string seen;
+  };
+  const Case cases[] = {
+      {437, ConsoleCodePage::cp437, "\xDA\xC4\xBF \x82t\x82 \xB3",
+       u"\u250C\u2500\u2510 \u00E9t\u00E9 \u2502"},
+      {65001, ConsoleCodePage::utf8, "caf\xC3\xA9 \xE2\x82\xAC \xE9", u"caf\u00E9 \u20AC \u0398"},
+      // Code page 65001 has no glyph for a byte alone: the device draws 437's.
+      {65001, ConsoleCodePage::cp437, "\xDA\xC4\xBF \x82\x01", u"\u250C\u2500\u2510 \u00E9\u263A"},
+  };
+  const UINT before = GetConsoleOutputCP();
+  const SHORT row = screen.srWindow.Top;
+  for (const Case& test : cases) {
+    if (!SetConsoleOutputCP(test.console)) {
+      ADD_FAILURE() << "the console takes no code page " << test.console;
+      continue;
+    }
+    Console console(std::make_unique<WindowsConsole>());
+    console.setCodePage(test.shownIn);
+    Screen& shown = *console.device().outputScreen();
+    shown.fillCharacters({0, row}, screen.dwSize.X, ' ');
+    shown.setCursorPosition({0, row});
+    console.printText(test.printed, 0);
+    std::u16string seen(test.seen.size(), u'\0');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(output, reinterpret_cast<wchar_t*>(seen.data()),
+                                static_cast<DWORD>(seen.size()), COORD{0, row}, &read);
+    seen.resize(read);
+    EXPECT_TRUE(seen == test.seen) << "console " << test.console << ", shown in "
+                                   << (test.shownIn == ConsoleCodePage::utf8 ? "UTF-8" : "437");
+  }
+  SetConsoleOutputCP(before);
+}
+
 // The console's input queue, fed with WriteConsoleInputA.
 class WindowsConsoleInput : public ::testing::Test {
  protected:
