@@ -14,6 +14,11 @@ namespace zopl {
 
 namespace {
 
+// The statements write straight to the console's writer, the print path's first layer.
+ConsoleWriter& output(Script& script) {
+  return script.context().console().writer();
+}
+
 ListItem listItem(const TokenLine& tokens, int32_t index) {
   return ListItem{tokens.tokenView(index)};
 }
@@ -27,18 +32,18 @@ std::string_view valueText(Scope& scope, const ListItem& item, char (&out)[numbe
 // The print list from its first item on. Kept out of runPrint, so that the
 // common line does not pay for the state of the list.
 [[gnu::noinline]] void printList(Script& script, const TokenLine& tokens, ListItem item) {
-  RunContext& context = script.context();
+  ConsoleWriter& writer = output(script);
   int32_t index = 1;
-  if (item.token.empty()) context.printText({}, printLineEnd);
+  if (item.token.empty()) writer.printText({}, printLineEnd);
   char number[numberTextCapacity];
   while (!item.token.empty()) {
     const std::string_view text =
         item.quoted() ? item.quotedText() : valueText(*script.currentScope, item, number);
     if (!item.continued()) {
-      context.printText(text, printLineEnd);
+      writer.printText(text, printLineEnd);
       return;
     }
-    context.printText(text, printNoLineEnd);
+    writer.printText(text, printNoLineEnd);
     item = listItem(tokens, ++index);
   }
 }
@@ -56,11 +61,10 @@ bool takeEntry(Script& script, const TokenLine& tokens, int32_t index) {
 // The input list from the item at `index` on, up to its end or to an entry
 // that waits for its keys.
 void inputFrom(Script& script, const TokenLine& tokens, int32_t index) {
-  RunContext& context = script.context();
   for (ListItem item = listItem(tokens, index); !item.token.empty();
        item = listItem(tokens, ++index)) {
     if (item.quoted()) {
-      context.printText(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
+      output(script).printText(item.quotedText(), item.continued() ? printNoLineEnd : printLineEnd);
       if (!item.continued()) return;
     } else {
       if (!script.beginEntry(index)) return;
@@ -76,12 +80,16 @@ void runPrint(Script& script, const TokenLine& tokens) {
   // Most prints are one text or one variable and the line end: such a line
   // goes straight out, without the list's state.
   if (first.quoted() && !first.continued()) {
-    script.context().printText(first.quotedText(), printLineEnd);
+    const std::string_view text = first.quotedText();
+    output(script).printText(text, printLineEnd);
     return;
   }
   if (!first.token.empty() && !first.continued()) {
     char number[numberTextCapacity];
-    script.context().printText(valueText(*script.currentScope, first, number), printLineEnd);
+    // The text first: the writer is found after the lookup, which keeps
+    // fewer values alive across it.
+    const std::string_view text = valueText(*script.currentScope, first, number);
+    output(script).printText(text, printLineEnd);
     return;
   }
   printList(script, tokens, first);

@@ -75,7 +75,9 @@ class RunContext {
 
   // What the statements and a host's waitForKey do to this context's console
   // (see Console for what each does).
-  void printText(std::string_view bytes, int32_t flags) { console().printText(bytes, flags); }
+  void printText(std::string_view bytes, int32_t flags) {
+    console().writer().printText(bytes, flags);
+  }
   void clearScreen(int32_t mode);
   void timedWait(int32_t milliseconds);
 
