@@ -7,11 +7,8 @@
 #include <limits>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/control_bytes.h"
+#include "runtime/byte_words.h"
 #include "runtime/zopl_assert.h"
 
 namespace zopl {
@@ -29,16 +26,12 @@ constexpr int32_t zoneWidth = 14;
 
 // The index just past the last CR or LF of `bytes`, 0 when it has none. A
 // print that leaves its line open asks for every text, so the bytes are
-// looked at from the end 16 at a time where the processor can.
+// looked at from the end 16 at a time.
 std::size_t afterLastLineEnd(std::string_view bytes) {
   std::size_t after = bytes.size();
-#if defined(__SSE2__)
   // A bit for each of the 16 bytes from `at` that is a CR or LF.
   auto lineEndsAt = [&bytes](std::size_t at) {
-    const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8(lineFeed)),
-                                       _mm_cmpeq_epi8(block, _mm_set1_epi8(carriageReturn)))));
+    return sixteenEqualTo(bytes.data() + at, lineFeed, carriageReturn);
   };
   if (after >= 16) {
     for (; after >= 16; after -= 16) {
@@ -49,7 +42,6 @@ std::size_t afterLastLineEnd(std::string_view bytes) {
     const unsigned found = lineEndsAt(0) & ((1u << after) - 1);
     return static_cast<std::size_t>(std::bit_width(found));
   }
-#endif
   while (after > 0 && bytes[after - 1] != lineFeed && bytes[after - 1] != carriageReturn) --after;
   return after;
 }

@@ -1,7 +1,7 @@
 // FileTable: the script files a run opens, read in text mode by our own reader.
 #include "engine/file_table.h"
 
-#include "runtime/byte_copy.h"
+#include "runtime/byte_words.h"
 #include "runtime/standard_streams.h"
 
 #include <atomic>
@@ -16,10 +16,6 @@
 #include <new>
 #include <system_error>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace zopl {
 
 namespace {
@@ -32,26 +28,11 @@ constexpr std::size_t searchOverhang = FileTable::textRoom;
 // at (LF, CR and 0x1A), at most `room`; 16 bytes a test where the processor
 // can. The `searchOverhang` bytes after `room` must be readable.
 std::size_t plainRun(const char* from, std::size_t room) {
-#if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i dataEnd = _mm_set1_epi8('\x1a');
   for (std::size_t at = 0; at < room; at += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
-        _mm_cmpeq_epi8(bytes, dataEnd));
-    const auto found = static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const uint32_t found = sixteenEqualTo(from + at, '\n', '\r', '\x1a');
     if (found != 0) return std::min(room, at + static_cast<std::size_t>(std::countr_zero(found)));
   }
   return room;
-#else
-  std::size_t plain = 0;
-  while (plain < room && from[plain] != '\n' && from[plain] != '\r' && from[plain] != '\x1a') {
-    ++plain;
-  }
-  return plain;
-#endif
 }
 
 }  // namespace

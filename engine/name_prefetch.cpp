@@ -17,10 +17,10 @@ bool isDigit(char c) {
 }
 
 // A name as a lookup takes it: without the ";" or "," that may follow.
-uint32_t nameHash(const char* start, const char* end) {
+uint32_t lookupHash(const char* start, const char* end) {
   std::string_view token(start, static_cast<std::size_t>(end - start));
   if (!token.empty() && (token.back() == ';' || token.back() == ',')) token.remove_suffix(1);
-  return scopeNameHash(token);
+  return nameHash(token);
 }
 
 bool startsName(char c) {
@@ -44,14 +44,14 @@ inline uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hash
   if (declares && startsName(start[4])) {
     const char* nameEnd = start + 4;
     while (nameEnd != end && *nameEnd != ' ') ++nameEnd;
-    hashes[count++] = nameHash(start + 4, nameEnd);
+    hashes[count++] = lookupHash(start + 4, nameEnd);
     if (nameEnd == end) return count;
   }
   // A quoted last item is seen from its end.
   if (end[-1] == '"') return count;
   const char* last = end;
   while (last != start && last[-1] != ' ') --last;
-  if (last != start && last != end && startsName(*last)) hashes[count++] = nameHash(last, end);
+  if (last != start && last != end && startsName(*last)) hashes[count++] = lookupHash(last, end);
   return count;
 }
 

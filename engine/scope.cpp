@@ -5,35 +5,16 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "engine/run_context.h"
 #include "engine/vocabulary.h"
-#include "runtime/byte_copy.h"
+#include "runtime/byte_words.h"
 #include "runtime/zopl_assert.h"
 
 namespace zopl {
 namespace {
 
-using nameWords::everyByte;
-using nameWords::finishHash;
-using nameWords::highBits;
-using nameWords::lowSevenBits;
-using nameWords::mixWord;
-
-// Bit 7 of each byte that is zero, and no other bit: exact, since no byte's
-// sum carries into the next.
-uint64_t zeroBytes(uint64_t word) {
-  return ~(((word & lowSevenBits) + lowSevenBits) | word | lowSevenBits);
-}
-
-uint64_t wordAt(const char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, 8);
-  return word;
-}
+using nameHashing::finishHash;
+using nameHashing::mixWord;
 
 // A name of up to fifteen bytes, as most are, is two words of the entry
 // against the key's, with its size in the entry's last byte.
@@ -76,22 +57,14 @@ uint32_t slotsWithTagByByte(const uint64_t (&tags)[2], uint8_t tag) {
   return slots;
 }
 
-// One compare of all sixteen bytes, where the machine has it: the bytes lie
-// in memory in the order of their slots on every machine that does.
+// One compare of all sixteen bytes: on a little-endian machine the bytes
+// lie in memory in the order of their slots.
 uint32_t slotsWithTag(const uint64_t (&tags)[2], uint8_t tag) {
-#if defined(__SSE2__)
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tags));
-  const __m128i same = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(static_cast<char>(tag)));
-  return static_cast<uint32_t>(_mm_movemask_epi8(same));
-#else
-  return slotsWithTagByByte(tags, tag);
-#endif
-}
-
-uint32_t scopeNameHash(std::string_view name) {
-  if (name.size() > 8) return ScopeName(name).hash();
-  const uint64_t word = lowerBytesOfWord(leadingBytes(name.data(), name.size()));
-  return static_cast<uint32_t>(finishHash(mixWord(name.size(), word)));
+  if constexpr (std::endian::native == std::endian::little) {
+    return sixteenEqualTo(reinterpret_cast<const char*>(tags), static_cast<char>(tag));
+  } else {
+    return slotsWithTagByByte(tags, tag);
+  }
 }
 
 // Eight bytes at a time; the last, shorter word is read into zeros and

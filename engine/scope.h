@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/lock.h"
-#include "runtime/byte_copy.h"
+#include "runtime/byte_words.h"
 #include "runtime/text.h"
 
 namespace zopl {
@@ -97,40 +97,10 @@ struct Variable {
   VariableName name;  // always lower case
 };
 
-// The words a ScopeName is made of, inline for the constructor's short path.
-namespace nameWords {
-
-inline constexpr uint64_t everyByte = 0x0101010101010101u;
-inline constexpr uint64_t lowSevenBits = 0x7F * everyByte;
-inline constexpr uint64_t highBits = 0x80 * everyByte;
-
-inline uint64_t mixWord(uint64_t hash, uint64_t word) {
-  hash = (hash ^ word) * 0x9E3779B97F4A7C15u;
-  return hash ^ (hash >> 32);
-}
-
-inline uint64_t finishHash(uint64_t hash) {
-  hash ^= hash >> 29;
-  hash *= 0xBF58476D1CE4E5B9u;
-  return hash ^ (hash >> 32);
-}
-
-}  // namespace nameWords
-
-// Eight bytes lower-cased at once, each as lowerByte does it.
-inline uint64_t lowerBytesOfWord(uint64_t word) {
-  const uint64_t heptets = word & nameWords::lowSevenBits;
-  const uint64_t fromA = heptets + (0x80 - 'A') * nameWords::everyByte;
-  const uint64_t pastZ = heptets + (0x80 - 'Z' - 1) * nameWords::everyByte;
-  // A byte from 128 up has its top bit set and is no capital letter.
-  const uint64_t capitals = fromA & ~pastZ & ~word & nameWords::highBits;
-  return word | (capitals >> 2);
-}
-
-// A name lower-cased and hashed in one pass over its bytes, into a buffer of
-// its own: a lookup needs no copy of the caller's text, and a declaration
-// hashes its name once for the test and the add. The hash serves every scope
-// on the way out.
+// A name lower-cased and hashed (nameHash) in one pass over its bytes, into
+// a buffer of its own: a lookup needs no copy of the caller's text, and a
+// declaration hashes its name once for the test and the add. The hash serves
+// every scope on the way out.
 class ScopeName {
  public:
   // Most names are one word; the longer ones are taken apart from them, so
@@ -142,7 +112,7 @@ class ScopeName {
     }
     const uint64_t word = lowerBytesOfWord(leadingBytes(name.data(), size_));
     std::memcpy(buffer_, &word, 8);
-    hash_ = static_cast<uint32_t>(nameWords::finishHash(nameWords::mixWord(size_, word)));
+    hash_ = nameHashing::shortNameHash(size_, word);
   }
   ScopeName(const ScopeName&) = delete;
   ScopeName& operator=(const ScopeName&) = delete;
@@ -177,9 +147,6 @@ class ScopeName {
   std::unique_ptr<char[]> spill_;  // for a longer name
   alignas(8) char buffer_[inlineBytes];
 };
-
-// ScopeName(name).hash() without the copy of the name.
-uint32_t scopeNameHash(std::string_view name);
 
 // The slots of a scope index bucket's tags (slot s in byte s % 8 of word
 // s / 8) that hold `tag`, as bit s of the answer. The second form looks at

@@ -226,7 +226,7 @@ std::size_t firstNotUtf8(std::string_view line) {
 
 // The scope's own hash of a name, which lower-cases it as it goes.
 uint32_t DeclaredNames::hashOf(std::string_view name) {
-  return scopeNameHash(name);
+  return nameHash(name);
 }
 
 std::string_view DeclaredNames::nameIn(const Slot& slot) const {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "runtime/byte_copy.h"
+#include "runtime/byte_words.h"
 
 namespace zopl {
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string_view>
 
-#include "runtime/byte_copy.h"
+#include "runtime/byte_words.h"
 
 namespace zopl {
 

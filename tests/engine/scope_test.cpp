@@ -552,7 +552,7 @@ TEST_F(ScopeTest, ScopeNamesOfEveryLength) {
     const ScopeName fromMixed(mixed), fromLower(lower);
     EXPECT_EQ(fromMixed.view(), lower) << length;
     EXPECT_EQ(fromMixed.hash(), fromLower.hash()) << length;
-    EXPECT_EQ(scopeNameHash(mixed), fromLower.hash()) << length;
+    EXPECT_EQ(nameHash(mixed), fromLower.hash()) << length;
   }
 }
 
