@@ -86,7 +86,8 @@ class TextFileReader {
   // or CR LF within the first `limit` bytes delivered and holds no other byte
   // the text mode acts on. Its bytes without the line end replace `line`;
   // false, with nothing read, for any other line.
-  bool takeWholeLine(std::string& line, std::size_t limit);
+  // (Inline in the line reads: most lines come this way.)
+  [[gnu::always_inline]] inline bool takeWholeLine(std::string& line, std::size_t limit);
   // The bytes read from the file but not yet delivered, and the file offset
   // of the first of them.
   std::string_view unreadBytes(int64_t& offset) const {
@@ -190,7 +191,7 @@ std::size_t TextFileReader::readPiece(std::string& piece, std::size_t limit) {
   return count;
 }
 
-bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
+inline bool TextFileReader::takeWholeLine(std::string& line, std::size_t limit) {
   const char* from = data_ + next_;
   const std::size_t room = std::min(limit, end_ - next_);
   const std::size_t plain = plainRun(from, room);
