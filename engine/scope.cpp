@@ -8,6 +8,7 @@
 #include "engine/run_context.h"
 #include "engine/vocabulary.h"
 #include "runtime/byte_words.h"
+#include "runtime/fresh_memory.h"
 #include "runtime/zopl_assert.h"
 
 namespace zopl {
@@ -351,7 +352,9 @@ void Scope::growIndex() {
   const bool namesDistinct = std::size_t{indexedNames_} + 1 == variables.size();
   const std::size_t buckets = buckets_ == nullptr ? 4 : (bucketMask_ + 1) * 2;
   buckets_.reset();
-  buckets_ = std::make_unique<IndexBucket[]>(buckets);
+  buckets_.reset(new IndexBucket[buckets]);
+  takePagesAhead(reinterpret_cast<char*>(buckets_.get()), buckets * sizeof(IndexBucket));
+  std::memset(static_cast<void*>(buckets_.get()), 0, buckets * sizeof(IndexBucket));
   bucketMask_ = buckets - 1;
   indexedNames_ = 0;
   // Each bucket is asked for some entries ahead, so that the fetches from

@@ -284,10 +284,12 @@ class Scope {
   // bucket only when its own is full, so a lookup ends at the first bucket
   // with a free slot. Mostly one cache line a lookup, at five and a third
   // bytes a slot.
+  // Made all zeros (every slot free) by growIndex, which takes a large
+  // index's pages in one call before it writes them.
   struct alignas(64) IndexBucket {
     static constexpr int slots = 12;
-    uint64_t tags[2] = {0, 0};  // slot i in byte i % 8 of word i / 8
-    uint32_t places[slots] = {};
+    uint64_t tags[2];  // slot i in byte i % 8 of word i / 8
+    uint32_t places[slots];
   };
   struct SlotAt {
     IndexBucket* bucket;
