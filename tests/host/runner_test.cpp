@@ -399,8 +399,8 @@ TEST(RunnerCheck, ForUtf8TellsTheBytesThatAreNotUtf8) {
   const Case cases[] = {
       {{"--check", "--code-page", "utf-8", "mixed.zopl"}, found},
       {{"--code-page", "utf-8", "--check", "good.zopl", "mixed.zopl"}, found},
-      {{"--check", "--code-page", "utf-8", "-e", "print \"\xe9\""},
-       "-e:1: the line holds a byte that is not UTF-8 (0xE9 at character 8), which the console "
+      {{"--check", "--code-page", "utf-8", "-e", "dim a\xe9"},
+       "-e:1: the line holds a byte that is not UTF-8 (0xE9 at character 6), which the console "
        "shows as its code page 437 glyph\n"},
       {{"--check", "mixed.zopl"}, ""},
       {{"--check", "--code-page", "auto", "mixed.zopl"}, ""},
