@@ -51,13 +51,26 @@ int errnoOf(DWORD error) {
   }
 }
 
-KeyEvent keyEventOf(const KEY_EVENT_RECORD& key) {
+// A key event as ReadConsoleInputA gives it, with the byte of the
+// console's input code page, or, from a console in 65001 (where that has no
+// byte for a character beyond ASCII), as ReadConsoleInputW gives it, with
+// the character typed and its byte of 437.
+KeyEvent keyEventOf(const KEY_EVENT_RECORD& key, bool unicode) {
   KeyEvent event;
   event.keyDown = key.bKeyDown != FALSE;
   event.repeatCount = key.wRepeatCount;
   event.virtualKey = key.wVirtualKeyCode;
   event.scanCode = key.wVirtualScanCode;
-  event.character = static_cast<uint8_t>(key.uChar.AsciiChar);
+  if (!unicode) {
+    event.character = static_cast<uint8_t>(key.uChar.AsciiChar);
+  } else if (const WCHAR character = key.uChar.UnicodeChar; character < 0x80) {
+    event.character = static_cast<uint8_t>(character);
+  } else if (character >= 0xA0 && (character < 0xD800 || character > 0xDFFF)) {
+    // Half of a character beyond the Basic Multilingual Plane is none.
+    const int byte = codePage437Byte(character);
+    event.character = byte > 0 ? static_cast<uint8_t>(byte) : 0;
+    event.codePoint = character;
+  }
   event.modifiers = key.dwControlKeyState;
   return event;
 }
@@ -393,15 +406,18 @@ void WindowsConsole::sleep(int milliseconds) {
 bool WindowsConsole::nextInputEvent(InputEvent& event) {
   INPUT_RECORD record;
   DWORD count = 0;
-  // ReadConsoleInputA waits when the queue is empty; the peek keeps a poll
+  // ReadConsoleInput waits when the queue is empty; the peek keeps a poll
   // from blocking.
   if (!PeekConsoleInputA(handle(input_), &record, 1, &count) || count == 0) return false;
-  if (!ReadConsoleInputA(handle(input_), &record, 1, &count) || count == 0) return false;
+  const bool unicode = GetConsoleCP() == CP_UTF8;
+  const BOOL read = unicode ? ReadConsoleInputW(handle(input_), &record, 1, &count)
+                            : ReadConsoleInputA(handle(input_), &record, 1, &count);
+  if (!read || count == 0) return false;
   event = InputEvent{};
   switch (record.EventType) {
     case KEY_EVENT:
       event.kind = InputEvent::Kind::key;
-      event.key = keyEventOf(record.Event.KeyEvent);
+      event.key = keyEventOf(record.Event.KeyEvent, unicode);
       break;
     case MOUSE_EVENT:
       event.kind = InputEvent::Kind::mouse;

@@ -308,6 +308,48 @@ TEST_F(WindowsConsoleInput, KeyEventsComeThroughOneAtATime) {
   EXPECT_LT(extra, 100);
 }
 
+// A console in 437 gives a character typed as its byte, as ever; one in
+// 65001 gives its code point and its byte of 437 (none where 437 has none).
+TEST_F(WindowsConsoleInput, CharactersComeAsTheConsolesCodePageHasThem) {
+  struct Case {
+    UINT console;
+    wchar_t typed;
+    uint8_t character;
+    char32_t codePoint;
+  };
+  const Case cases[] = {
+      {437, L'\u00E9', 0x82, 0},           {437, L'\u2502', 0xB3, 0},
+      {65001, L'\u00E9', 0x82, U'\u00E9'}, {65001, L'\u2502', 0xB3, U'\u2502'},
+      {65001, L'\u4E2D', 0, U'\u4E2D'},    {65001, L'a', 'a', 0},
+  };
+  const UINT before = GetConsoleCP();
+  for (const Case& test : cases) {
+    if (!SetConsoleCP(test.console)) {
+      ADD_FAILURE() << "the console takes no input code page " << test.console;
+      continue;
+    }
+    FlushConsoleInputBuffer(input_);
+    INPUT_RECORD key{};
+    key.EventType = KEY_EVENT;
+    key.Event.KeyEvent.bKeyDown = TRUE;
+    key.Event.KeyEvent.wRepeatCount = 1;
+    key.Event.KeyEvent.uChar.UnicodeChar = test.typed;
+    DWORD written = 0;
+    ASSERT_TRUE(WriteConsoleInputW(input_, &key, 1, &written));
+    InputEvent event;
+    bool found = false;
+    // Wine may put a key of its own around it: the one with a character is ours.
+    for (int tries = 0; tries < 10 && !found && device_.nextInputEvent(event); ++tries) {
+      found = event.kind == InputEvent::Kind::key && event.key.keyDown &&
+              (event.key.character != 0 || event.key.codePoint != 0);
+    }
+    ASSERT_TRUE(found) << test.console << " " << static_cast<int>(test.typed);
+    EXPECT_EQ(event.key.character, test.character) << test.console << " " << int(test.typed);
+    EXPECT_EQ(event.key.codePoint, test.codePoint) << test.console << " " << int(test.typed);
+  }
+  SetConsoleCP(before);
+}
+
 // The system calls the handler on a thread of its own.
 class WindowsConsoleInputThreaded : public WindowsConsoleInput {};
 
