@@ -82,7 +82,8 @@ class FileTable {
   bool readLineUnlessAtEnd(int number, Text& line, std::size_t mostBytes);
   // The bytes the next reads will deliver that are already buffered, as they
   // lie in the file (line ends and all), with the file offset of the first;
-  // valid until the next read. A reader may look ahead in them.
+  // valid until the next read. A reader may look ahead in them, and may
+  // read up to textRoom bytes past their end (what it finds there means nothing).
   std::string_view bufferedBytes(int number, int64_t& offset) const;
   // 0 closes every open file, but only once an open was attempted since the last time.
   int closeFile(int number);

@@ -2,8 +2,10 @@
 #include "engine/name_prefetch.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "engine/scope.h"
+#include "runtime/byte_words.h"
 
 namespace zopl {
 namespace {
@@ -23,16 +25,43 @@ uint32_t lookupHash(const char* start, const char* end) {
   return nameHash(token);
 }
 
+// The lines looked at lie in the reader's buffer, which keeps room behind
+// its bytes: a look at sixteen bytes may read past the end of a line or of
+// the bytes, and the answer stops at `end`.
+
+// The first `byte` from `p` on, or `end`.
+const char* firstOrEnd(const char* p, const char* end, char byte) {
+  if constexpr (sixteenAtOnce) {
+    for (; p < end; p += 16) {
+      const uint32_t found = sixteenEqualTo(p, byte);
+      if (found != 0) return std::min(end, p + std::countr_zero(found));
+    }
+    return end;
+  } else {
+    while (p != end && *p != byte) ++p;
+    return p;
+  }
+}
+
+// Just after the last blank before `end`, or `start`.
+const char* afterLastBlank(const char* start, const char* end) {
+  if constexpr (sixteenAtOnce) {
+    for (; end - start >= 16; end -= 16) {
+      const uint32_t found = sixteenEqualTo(end - 16, ' ');
+      if (found != 0) return end - 16 + std::bit_width(found);
+    }
+  }
+  while (end != start && end[-1] != ' ') --end;
+  return end;
+}
+
 bool startsName(char c) {
   return c != '"' && c != '\'' && c != '=' && c != ' ' && !isDigit(c);
 }
 
 }  // namespace
 
-// The names a line is likely to look up, read the short way from its two
-// ends: the name of a "dim" and its value when that is no number, the last
-// item of a "print" when it is not quoted. Any other line gives none.
-inline uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]) {
+uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]) {
   const char* const start = line.data();
   const char* end = start + line.size();
   if (end != start && end[-1] == '\r') --end;
@@ -42,15 +71,13 @@ inline uint32_t NamePrefetch::namesOfLine(std::string_view line, uint32_t (&hash
   if (!declares && first != 'p') return 0;
   uint32_t count = 0;
   if (declares && startsName(start[4])) {
-    const char* nameEnd = start + 4;
-    while (nameEnd != end && *nameEnd != ' ') ++nameEnd;
+    const char* nameEnd = firstOrEnd(start + 4, end, ' ');
     hashes[count++] = lookupHash(start + 4, nameEnd);
     if (nameEnd == end) return count;
   }
   // A quoted last item is seen from its end.
   if (end[-1] == '"') return count;
-  const char* last = end;
-  while (last != start && last[-1] != ' ') --last;
+  const char* last = afterLastBlank(start, end);
   if (last != start && last != end && startsName(*last)) hashes[count++] = lookupHash(last, end);
   return count;
 }
@@ -86,8 +113,10 @@ void NamePrefetch::lookAhead(Scope& scope, std::string_view unread, int64_t offs
   const uint64_t firstNew = scanned_;
   std::size_t at = static_cast<std::size_t>(scannedTo_ - offset);
   while (scanned_ < taken_ + bucketDistance + batchLines) {
-    const std::size_t lineEnd = unread.find('\n', at);
-    if (lineEnd == std::string_view::npos) break;
+    const char* const bytesEnd = unread.data() + unread.size();
+    const char* const lineFeed = firstOrEnd(unread.data() + at, bytesEnd, '\n');
+    if (lineFeed == bytesEnd) break;
+    const auto lineEnd = static_cast<std::size_t>(lineFeed - unread.data());
     LineNames& names = ring_[scanned_ % ringSize];
     names.count = namesOfLine(unread.substr(at, lineEnd - at), names.hashes);
     namesSeen_ += names.count;

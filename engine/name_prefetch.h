@@ -25,7 +25,8 @@ class Scope;
 class NamePrefetch {
  public:
   // After the step has taken a line from the file: `unread(offset)` gives
-  // what the reader holds past it and sets the file offset of its first byte.
+  // what the reader holds past it and sets the file offset of its first
+  // byte; FileTable::textRoom bytes past its end must be readable too.
   template <typename Unread>
   void lineTaken(Scope& scope, Unread unread) {
     if (--linesToBatch_ != 0) return;
@@ -40,6 +41,14 @@ class NamePrefetch {
   // Whether the lines being taken are looked ahead in.
   bool looksAhead() const { return active_; }
 
+  static constexpr std::size_t namesPerLine = 2;
+  // The hashes (nameHash) of the names a line is likely to look up, read
+  // the short way from its two ends: the name of a "dim" and its value when
+  // that is no number, the last item of a "print" when it is not quoted; how
+  // many. Any other line gives none. The line lies in the reader's bytes:
+  // FileTable::textRoom bytes past its end must be readable.
+  static uint32_t namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]);
+
  private:
   static constexpr uint64_t batchLines = 8;
   // Buckets are asked for from this many lines ahead, entries from a third
@@ -47,7 +56,6 @@ class NamePrefetch {
   static constexpr uint64_t bucketDistance = 3 * batchLines;
   static constexpr uint64_t entryDistance = batchLines;
   static constexpr std::size_t ringSize = 64;
-  static constexpr std::size_t namesPerLine = 2;
   // How often the size of the index is looked at, in batches.
   static constexpr uint32_t checkInterval = 512;
   // The intervals a script of few names goes without looking ahead.
@@ -60,7 +68,6 @@ class NamePrefetch {
 
   void checkIndex(Scope& scope);
   void lookAhead(Scope& scope, std::string_view unread, int64_t offset);
-  static uint32_t namesOfLine(std::string_view line, uint32_t (&hashes)[namesPerLine]);
 
   LineNames ring_[ringSize] = {};
   // Lines taken by the step as of the last batch; the line after them, the

@@ -156,6 +156,15 @@ bool holdsControl(Word word) {
 bool isControlByte(char c);
 bool holdsControlByByte(const char* bytes, std::size_t count);
 
+// Whether sixteenEqualTo and sixteenControls are vector compares here: a
+// caller whose bytes are mostly fewer than sixteen keeps a loop of its own
+// for a machine where they are not.
+#if defined(__SSE2__)
+inline constexpr bool sixteenAtOnce = true;
+#else
+inline constexpr bool sixteenAtOnce = false;
+#endif
+
 // The sixteen bytes from `at` that equal one of `bytes`, as bit i for byte
 // i; one compare of all sixteen for each where the machine has it.
 template <class... Bytes>

@@ -26,11 +26,14 @@ double shareLookedAhead(NamePrefetch& prefetch, Scope& scope,
     text += pattern[static_cast<std::size_t>(i) % pattern.size()] + "\n";
     ends.push_back(text.size());
   }
+  // The room a reader keeps behind its bytes, which a look may read.
+  const std::size_t size = text.size();
+  text.append(FileTable::textRoom, '\0');
   int lookedAhead = 0;
   for (std::size_t end : ends) {
     prefetch.lineTaken(scope, [&](int64_t& offset) {
       offset = static_cast<int64_t>(end);
-      return std::string_view(text).substr(end);
+      return std::string_view(text).substr(0, size).substr(end);
     });
     if (prefetch.looksAhead()) ++lookedAhead;
   }
