@@ -298,16 +298,12 @@ void ScriptCheck::addLine(const Text& line) {
 }
 
 bool ScriptCheck::readLine(LineSource& lines) {
-  if (aheadTaken_ < aheadRead_) {
-    // The storage of the line checked last goes back to be read into.
-    swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
-  } else if (declared_.large()) {
-    readAhead(lines);
-    if (aheadRead_ == 0) return false;
-    swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
-  } else {
-    // Names looked up in a small index are in the caches already.
+  // Names looked up in a small index are in the caches already: its
+  // lines are read one at a time.
+  if (aheadTaken_ == aheadRead_ && !declared_.large()) {
     if (!readUnsplit(lines, tokens_)) return false;
+  } else if (!takeLineAhead(lines)) {
+    return false;
   }
   // A line left unsplit is a plain print of a text, which holds nothing
   // to find but its bytes, unless an "end" comes before it.
@@ -329,6 +325,18 @@ bool ScriptCheck::readUnsplit(LineSource& lines, TokenLine& line) {
   line.readUnsplit([&lines, &read](Text& text) { read = lines.readLineUnlessAtEnd(text); });
   if (!read) return false;
   if (!isPlainTextPrint(line.text().view())) line.splitWhatWasRead();
+  return true;
+}
+
+// The next of the lines read ahead, reading more when they are used up.
+// (Apart from readLine, whose common path it would slow.)
+[[gnu::noinline]] bool ScriptCheck::takeLineAhead(LineSource& lines) {
+  if (aheadTaken_ == aheadRead_) {
+    readAhead(lines);
+    if (aheadRead_ == 0) return false;
+  }
+  // The storage of the line checked last goes back to be read into.
+  swap(tokens_, ahead_[static_cast<std::size_t>(aheadTaken_++)]);
   return true;
 }
 

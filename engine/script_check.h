@@ -97,6 +97,7 @@ class ScriptCheck {
 
  private:
   static bool readUnsplit(LineSource& lines, TokenLine& line);
+  bool takeLineAhead(LineSource& lines);
   void readAhead(LineSource& lines);
   void hintNames(const TokenLine& line) const;
   void checkSplitLine();
