@@ -346,6 +346,33 @@ TEST(WriterRaw, PassesTheBytesUnchanged) {
   EXPECT_EQ(writer.region().height, 25);
 }
 
+// A screen too small to draw on, one column wide or with a window of one
+// row, is no console to draw on: the bytes go out as they are, and neither a
+// print nor a clear touches a cell. The buffer's width still bounds the print
+// zones: a zone past it is the next line.
+struct TooSmallCase {
+  const char* name;
+  int16_t width;
+  int16_t height;
+  CellRect window;
+};
+
+TEST(WriterRaw, AScreenTooSmallToDrawOnTakesTheBytes) {
+  for (const TooSmallCase& c : {TooSmallCase{"one column", 1, 5, {0, 0, 0, 4}},
+                                TooSmallCase{"one row", 20, 1, {0, 0, 19, 0}},
+                                TooSmallCase{"a window of one row", 20, 5, {0, 2, 19, 2}}}) {
+    EmulatedConsole console(c.width, c.height, c.window);
+    ConsoleWriter writer(console);
+    writer.printText("ab\a", 1);
+    writer.printText("c", 2);
+    writer.clearScreen(0);
+    EXPECT_TRUE(writer.isByteStream()) << c.name;
+    EXPECT_EQ(console.rawOutput(), "ab\a\r\nc\r\n") << c.name;
+    EXPECT_TRUE(console.beeps().empty()) << c.name;
+    EXPECT_EQ(console.calls().writeCells + console.calls().fillCharacters, 0) << c.name;
+  }
+}
+
 TEST(WriterRaw, FailingWriteDropsThatWriteSilently) {
   EmulatedConsole console;
   console.setOutputConsole(false);

@@ -183,6 +183,20 @@ TEST_F(LineEditorTest, WithoutAConsoleForOutputItEditsWithoutDrawing) {
   EXPECT_EQ(console.rawOutput(), "");
 }
 
+// A screen too small to draw on (a window of one row) takes the output as
+// bytes: the editor edits there as it does without a screen, and echoes nothing.
+class OneRowLineEditorTest : public LineEditorTest {
+ protected:
+  OneRowLineEditorTest() : LineEditorTest(20, 1) {}
+};
+
+TEST_F(OneRowLineEditorTest, ItEditsWithoutDrawing) {
+  script.type("12").press(virtualKey::left).type("3").press(virtualKey::returnKey);
+  EXPECT_EQ(edit(), "132");
+  EXPECT_EQ(console.rawOutput(), "");
+  EXPECT_TRUE(screenIs(console, {""}));
+}
+
 class NarrowLineEditorTest : public LineEditorTest {
  protected:
   NarrowLineEditorTest() : LineEditorTest(10, 3) {}
