@@ -21,6 +21,11 @@
 
 namespace zopl {
 
+// A call of a Context that uses its console or its services (a StepTurn in
+// it) takes the context's turn, as a step does: from another thread it waits
+// for a step under way to return, and from inside a step on this thread (a
+// line hook, a console callback) it goes on at once.
+
 const char* version() {
   return ZOPL_VERSION_STRING;
 }
@@ -204,15 +209,16 @@ std::vector<Context::Cell> Context::takeScrolledRows() {
 }
 
 void Context::setCodePage(CodePage codePage) {
-  if (state_) {
-    state_->run->useCodePage(codePage == CodePage::utf8 ? ConsoleCodePage::utf8
-                                                        : ConsoleCodePage::cp437);
-  }
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->useCodePage(codePage == CodePage::utf8 ? ConsoleCodePage::utf8
+                                                      : ConsoleCodePage::cp437);
 }
 
 CodePage Context::codePage() const {
-  return state_ && state_->run->codePage() == ConsoleCodePage::utf8 ? CodePage::utf8
-                                                                    : CodePage::cp437;
+  if (!state_) return CodePage::cp437;
+  StepTurn turn(*state_);
+  return state_->run->codePage() == ConsoleCodePage::utf8 ? CodePage::utf8 : CodePage::cp437;
 }
 
 namespace {
@@ -270,6 +276,7 @@ bool Context::cursorVisible() const {
 
 bool Context::setInput(std::string text) {
   if (!state_ || !state_->screen || state_->screen->isInputConsole()) return false;
+  StepTurn turn(*state_);
   state_->run->input().setStream(std::make_unique<TextByteStream>(std::move(text)));
   return true;
 }
@@ -289,11 +296,15 @@ void Context::limitQueuedKeys(std::size_t most) {
 }
 
 void Context::setClock(std::function<std::int64_t()> milliseconds) {
-  if (state_) state_->run->useHostClock(std::move(milliseconds));
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->useHostClock(std::move(milliseconds));
 }
 
 std::int64_t Context::now() const {
-  return state_ ? state_->run->milliseconds() : 0;
+  if (!state_) return 0;
+  StepTurn turn(*state_);
+  return state_->run->milliseconds();
 }
 
 bool Context::interactive() const {
@@ -304,6 +315,7 @@ bool Context::interactive() const {
 
 bool Context::lineOpen() const {
   if (!state_) return false;
+  StepTurn turn(*state_);
   ConsoleWriter& writer = state_->run->console().writer();
   if (writer.isByteStream()) return writer.columnCounter() != 0;
   ScreenInfo info;
@@ -313,17 +325,21 @@ bool Context::lineOpen() const {
 }
 
 void Context::flush() {
-  if (state_) state_->run->console().flush();
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->console().flush();
 }
 
 std::error_code Context::outputError() const {
   if (!state_) return {};
+  StepTurn turn(*state_);
   const int error = state_->run->console().device().outputError();
   return error != 0 ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 void Context::onOutputError(std::function<void(std::error_code)> handler) {
   if (!state_) return;
+  StepTurn turn(*state_);
   if (!handler) {
     state_->run->onOutputError(nullptr);
     return;
@@ -334,11 +350,15 @@ void Context::onOutputError(std::function<void(std::error_code)> handler) {
 }
 
 void Context::useLineFeeds(bool on) {
-  if (state_) state_->run->useLineFeeds(on);
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->useLineFeeds(on);
 }
 
 void Context::drawFromCursor(bool on) {
-  if (state_) state_->run->drawFromCursor(on);
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->drawFromCursor(on);
 }
 
 // Only the process's own console is handed back; an emulated or a host's
@@ -346,6 +366,7 @@ void Context::drawFromCursor(bool on) {
 // and its next run stay where they were.
 void Context::close() {
   if (!state_) return;
+  StepTurn turn(*state_);
   if (state_->ownedRun) {
     state_->run->console().flush();
   } else {
@@ -354,11 +375,14 @@ void Context::close() {
 }
 
 void Context::print(std::string_view text) {
-  if (state_) state_->run->printText(text, printLineEnd);
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->printText(text, printLineEnd);
 }
 
 void Context::printAside(std::string_view line) {
   if (!state_) return;
+  StepTurn turn(*state_);
   RunContext& run = *state_->run;
   const bool open = lineOpen();
   if (run.console().device().writeAside(line, open)) return;
@@ -367,7 +391,9 @@ void Context::printAside(std::string_view line) {
 }
 
 void Context::waitForKey() {
-  if (state_) state_->run->timedWait(-1);
+  if (!state_) return;
+  StepTurn turn(*state_);
+  state_->run->timedWait(-1);
 }
 
 namespace {
@@ -375,6 +401,7 @@ namespace {
 std::optional<std::string> promptedLine(Context::State* state, std::string_view prompt,
                                         const std::vector<std::string>* history) {
   if (state == nullptr) return std::nullopt;
+  StepTurn turn(*state);
   std::optional<Text> line = readPromptLine(state->run->console(), Text(prompt), history);
   if (!line) return std::nullopt;
   return line->str();

@@ -309,6 +309,53 @@ TEST(MisuseThreaded, QueriesFromAnotherThreadWhileAStepRuns) {
   EXPECT_EQ(run.state(), RunState::stopped);
 }
 
+// The context's own calls from the run's hook go on at once, inside the
+// step: no wait for the turn the step holds.
+TEST(Misuse, TheContextsCallsGoOnFromTheRunsOwnHook) {
+  zopl::Context context = zopl::Context::emulated(20, 8);
+  zopl::ScriptRun run =
+      zopl::ScriptRun::fromText("print \"a\"\nprint \"b\"\nprint \"c\"\n", context);
+  run.setLineHook([&](const zopl::LineInfo& line) {
+    if (line.line != 2) return;
+    context.print("hook");
+    context.printAside("aside");
+    context.flush();
+    EXPECT_FALSE(context.lineOpen());
+    EXPECT_EQ(context.outputError(), std::error_code());
+    context.setCodePage(zopl::CodePage::cp437);
+    EXPECT_EQ(context.codePage(), zopl::CodePage::cp437);
+    static_cast<void>(context.now());
+    EXPECT_TRUE(context.setInput("1\n"));
+  });
+  run.run();
+  EXPECT_EQ(run.state(), RunState::finished);
+  EXPECT_EQ(shownRows(context), Rows({"a", "hook", "aside", "b", "c"}));
+}
+
+// From another thread the context's own calls wait for the step under way
+// to return, as a second step does: the host's line follows the whole run,
+// which holds the context's turn to its end.
+TEST(MisuseThreaded, TheContextsCallsFromAnotherThreadWaitForTheStep) {
+  zopl::Context context = zopl::Context::emulated(20, 5, zopl::Context::Input::keys);
+  zopl::ScriptRun run =
+      zopl::ScriptRun::fromText("print \"a\"\nsleep\nprint \"b\"\n", context);
+  std::thread stepper([&] { run.run(); });
+  while (run.state() != RunState::waitingForKey) std::this_thread::yield();
+  std::thread host([&] {
+    context.print("host");
+    context.flush();
+    static_cast<void>(context.lineOpen());
+    static_cast<void>(context.now());
+    context.setCodePage(zopl::CodePage::utf8);
+  });
+  EXPECT_TRUE(context.pressKey(zopl::Key::enter));
+  stepper.join();
+  host.join();
+  EXPECT_EQ(run.state(), RunState::finished);
+  EXPECT_EQ(shownRows(context), Rows({"a", "b", "host"}));
+  EXPECT_EQ(context.codePage(), zopl::CodePage::utf8);
+}
+
 }  // namespace
 
 namespace {
