@@ -1,6 +1,7 @@
 // zopl::ScriptRun over Script: making a run, stepping it, its variables and hooks.
 #include <atomic>
 #include <cerrno>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -257,14 +258,42 @@ RunState ScriptRun::runLine(std::string_view line) {
   return stepped([](Script& script) { script.step(); });
 }
 
+namespace {
+
+// What a step of the script reads, set from another thread: after the step
+// under way (the run's own lock); from inside that step at once.
+template <typename Set>
+void setBetweenSteps(Script& script, bool inOwnStep, Set set) {
+  if (inOwnStep) {
+    set();
+    return;
+  }
+  LockHold hold(script.lock);
+  set();
+}
+
+}  // namespace
+
+// The hook is shared with each call of it, so that a hook that replaces
+// itself (or removes itself) goes on in memory that stays until it returns.
 void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
   Script* running = liveScript(state_);
   if (running == nullptr) return;
-  running->setLineHook(std::move(hook));
+  std::function<void(const LineInfo&)> called;
+  if (hook) {
+    auto shared = std::make_shared<std::function<void(const LineInfo&)>>(std::move(hook));
+    called = [shared](const LineInfo& line) {
+      const auto kept = shared;
+      (*kept)(line);
+    };
+  }
+  setBetweenSteps(*running, inOwnStep(), [&] { running->setLineHook(std::move(called)); });
 }
 
 void ScriptRun::setLimits(Limits limits) {
-  if (Script* running = liveScript(state_)) running->setLimits(limits);
+  Script* running = liveScript(state_);
+  if (running == nullptr) return;
+  setBetweenSteps(*running, inOwnStep(), [&] { running->setLimits(limits); });
 }
 
 bool ScriptRun::inOwnStep() const {

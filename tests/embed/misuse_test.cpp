@@ -332,13 +332,41 @@ TEST(Misuse, TheContextsCallsGoOnFromTheRunsOwnHook) {
   EXPECT_EQ(shownRows(context), Rows({"a", "hook", "aside", "b", "c"}));
 }
 
+// A hook that replaces or removes itself goes on to its end in memory that
+// stays: what it holds is there after the call, and the next line gets the
+// new hook, or none.
+TEST(Misuse, AHookReplacesOrRemovesItself) {
+  for (const bool replaced : {true, false}) {
+    SCOPED_TRACE(replaced);
+    zopl::Context context = zopl::Context::emulated(20, 5);
+    zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a\ndim b\ndim c\n", context);
+    std::vector<std::string> told;
+    const std::string held = "a text longer than any kept in place";
+    run.setLineHook([&run, &told, &replaced, held](const zopl::LineInfo& line) {
+      if (replaced) {
+        run.setLineHook([&told](const zopl::LineInfo& later) {
+          told.push_back("new " + std::string(later.text));
+        });
+      } else {
+        run.setLineHook(nullptr);
+      }
+      told.push_back(held + " " + std::string(line.text));
+    });
+    run.run();
+    const std::string first = held + " dim a";
+    const std::vector<std::string> expected =
+        replaced ? std::vector<std::string>{first, "new dim b", "new dim c"}
+                 : std::vector<std::string>{first};
+    EXPECT_EQ(told, expected);
+  }
+}
+
 // From another thread the context's own calls wait for the step under way
 // to return, as a second step does: the host's line follows the whole run,
 // which holds the context's turn to its end.
 TEST(MisuseThreaded, TheContextsCallsFromAnotherThreadWaitForTheStep) {
   zopl::Context context = zopl::Context::emulated(20, 5, zopl::Context::Input::keys);
-  zopl::ScriptRun run =
-      zopl::ScriptRun::fromText("print \"a\"\nsleep\nprint \"b\"\n", context);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("print \"a\"\nsleep\nprint \"b\"\n", context);
   std::thread stepper([&] { run.run(); });
   while (run.state() != RunState::waitingForKey) std::this_thread::yield();
   std::thread host([&] {
@@ -354,6 +382,28 @@ TEST(MisuseThreaded, TheContextsCallsFromAnotherThreadWaitForTheStep) {
   EXPECT_EQ(run.state(), RunState::finished);
   EXPECT_EQ(shownRows(context), Rows({"a", "b", "host"}));
   EXPECT_EQ(context.codePage(), zopl::CodePage::utf8);
+}
+
+// The hook and the limits set from another thread while a run of many lines
+// steps: each takes effect between two steps, none while one reads it.
+TEST(MisuseThreaded, TheHookAndTheLimitsAreSetBetweenSteps) {
+  std::string source;
+  for (int line = 0; line < 3000; ++line) source += "dim n" + std::to_string(line) + "\n";
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(source, context);
+  std::atomic<int> told{0};
+  std::thread stepper([&] {
+    while (run.step()) {
+    }
+  });
+  for (int turn = 0; turn < 200 && !run.finished(); ++turn) {
+    run.setLineHook([&told](const zopl::LineInfo&) { ++told; });
+    run.setLimits({});
+  }
+  run.setLimits({1, 0});
+  stepper.join();
+  EXPECT_TRUE(run.state() == RunState::finished || run.state() == RunState::variableLimit);
+  run.setLineHook(nullptr);
 }
 
 }  // namespace

@@ -76,7 +76,8 @@ term_wait_for 'got12'
 term_keys Enter
 term_wait_gone 10 || term_fail "the program did not end"
 alt_settings_are hlhl
-term_type 'stty -g > after'
+# Written whole under another name, so that the wait sees all of it or nothing.
+term_type 'stty -g > after.new && mv after.new after'
 term_keys Enter
 term_wait_file after
 cmp -s "$TERM_DIR/before" "$TERM_DIR/after" ||
