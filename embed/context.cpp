@@ -195,8 +195,12 @@ Context::Cell Context::cell(int row, int column) const {
   return {};
 }
 
+// The rows are kept in room taken at once: a count past the most a host's
+// scrollback needs is taken as the most.
+constexpr std::size_t mostKeptRows = 100000;
+
 void Context::keepScrolledRows(std::size_t rows) {
-  if (state_ && state_->screen) state_->screen->keepScrolledRows(rows);
+  if (state_ && state_->screen) state_->screen->keepScrolledRows(std::min(rows, mostKeptRows));
 }
 
 std::vector<Context::Cell> Context::takeScrolledRows() {

@@ -197,7 +197,9 @@ RunState ScriptRun::stepped(Step step) {
       State* state;
       RunState* after;
       ~Leave() {
-        state->stepper.store({});
+        // A second thread's step may have taken the turn since: its mark stays.
+        std::thread::id self = std::this_thread::get_id();
+        state->stepper.compare_exchange_strong(self, std::thread::id{});
         if (state->script) *after = state->script->state();
         state->holdScreenIf(*after);
         if (state->doomed) delete state;

@@ -5,6 +5,7 @@
 
 #include "shown_rows.h"
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -93,6 +94,12 @@ INSTANTIATE_TEST_SUITE_P(
                          2,
                          "print \"1\"\nprint \"2\"\nprint \"3\"\nprint \"4\"\nprint \"5\"\n",
                          {"2", "3"},
+                         {"4", "5"}},
+        // More than a scrollback needs is taken as the most, 100,000 rows.
+        ScrolledRowsCase{"AnyCountAsked",
+                         SIZE_MAX,
+                         "print \"1\"\nprint \"2\"\nprint \"3\"\nprint \"4\"\nprint \"5\"\n",
+                         {"1", "2", "3"},
                          {"4", "5"}},
         ScrolledRowsCase{
             "NoneWhenNoneAreKept", 0, "print \"1\"\nprint \"2\"\nprint \"3\"\n", {}, {"2", "3"}},
