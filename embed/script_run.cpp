@@ -191,17 +191,22 @@ RunState ScriptRun::stepped(Step step) {
   if (state->screenIsAnothers()) return RunState::waitingForTurn;
   RunState after = RunState::finished;
   {
-    // Left last, after the turn: what the step left, also when the context
-    // went meanwhile, and the run freed if it was destroyed meanwhile.
+    // Left last, after the turn: finished when the context went meanwhile,
+    // and the run freed if it was destroyed meanwhile.
     struct Leave {
       State* state;
       RunState* after;
+      bool read = false;  // what the step left, read in its turn
       ~Leave() {
         // A second thread's step may have taken the turn since: its mark stays.
         std::thread::id self = std::this_thread::get_id();
         state->stepper.compare_exchange_strong(self, std::thread::id{});
-        if (state->script) *after = state->script->state();
-        state->holdScreenIf(*after);
+        if (!read) {
+          // An exception out of the step.
+          if (state->script) *after = state->script->state();
+          state->holdScreenIf(*after);
+        }
+        if (!state->script) *after = RunState::finished;
         if (state->doomed) delete state;
       }
     } leave{state, &after};
@@ -212,6 +217,10 @@ RunState ScriptRun::stepped(Step step) {
     } catch (const std::bad_alloc&) {
       if (state->script) state->script->fail();
     }
+    // What this step left, read before a step of another thread can follow it.
+    if (state->script) after = state->script->state();
+    state->holdScreenIf(after);
+    leave.read = true;
   }
   return after;
 }

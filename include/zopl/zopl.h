@@ -16,16 +16,25 @@
 // with an event loop and no spare thread feeds keys and time and calls
 // advance() again when its state asks.
 //
-// Threads: one ScriptRun is stepped by one thread at a time. stop(),
-// interrupt(), typeText() and pressKey() may be called from any thread, and
-// so may state(), finished(), lineNumber(), errorCode(), wakeTime() and the
-// variables while a step runs. Scripts in different Contexts share nothing
-// and may run at once.
+// Threads: one ScriptRun is stepped by one thread at a time; a step from a
+// second thread waits for the first to return, as a step of another run of
+// the same Context does (the context's turn). stop(), interrupt(),
+// typeText() and pressKey() may be called from any thread, and so may
+// state(), finished(), lineNumber(), errorCode(), wakeTime() and the
+// variables while a step runs; setLineHook() and setLimits() from another
+// thread take effect between two steps. A Context's calls that use its
+// console wait for the turn (see Context). Scripts in different Contexts
+// share nothing and may run at once. Destroying a Context or a ScriptRun
+// while another thread is inside one of its calls is the host's error, as
+// for any object: nothing guards it.
 //
 // Misuse gets a defined answer: a step of a run from inside a step of the
 // same run throws ReentrantStep; a moved-from run, or one whose Context
-// went first, is a finished run with no variables; running out of memory
-// in a step ends the run as failed.
+// went first, is a finished run with no variables; a moved-from Context
+// answers with blanks and zeros, and a run made in it throws
+// std::invalid_argument; running out of memory in a step ends the run as
+// failed, and making a run throws std::bad_alloc. Each call below says what
+// its own misuse gets.
 #ifndef ZOPL_ZOPL_H
 #define ZOPL_ZOPL_H
 
@@ -90,6 +99,7 @@ class ZOPL_API ReentrantStep : public std::logic_error {
 };
 
 // The findings for a script's text, read exactly as a run reads its lines.
+// The checks share nothing: from any thread, at once.
 ZOPL_API std::vector<Finding> checkText(std::string_view text);
 // The same for a file; throws FileError when it cannot be read.
 ZOPL_API std::vector<Finding> checkFile(const std::string& fileName);
@@ -97,7 +107,8 @@ ZOPL_API std::vector<Finding> checkFile(const std::string& fileName);
 // in their order, none held after it returns: a script of any length is
 // checked in memory that does not grow with its findings. An exception from
 // `found` ends the check and reaches the caller. A file that cannot be read
-// throws FileError, after the findings of the lines read before.
+// throws FileError, after the findings of the lines read before. An empty
+// `found` throws std::bad_function_call at the first finding.
 ZOPL_API void checkText(std::string_view text, const std::function<void(const Finding&)>& found);
 ZOPL_API void checkFile(const std::string& fileName,
                         const std::function<void(const Finding&)>& found);
@@ -115,7 +126,8 @@ ZOPL_API void checkFile(const std::string& fileName, CodePage codePage,
 ZOPL_API std::string shownBytes(std::string_view bytes);
 // The same, written at `to`, which has room for four bytes for each one of
 // `bytes`; the end of what was written comes back. For a caller that keeps
-// one buffer from call to call.
+// one buffer from call to call; a smaller buffer is the caller's overrun, as
+// for memcpy: nothing is checked.
 ZOPL_API char* writeShownBytes(char* to, std::string_view bytes);
 
 // A number as a script's print shows it ("0.5", "1.e+021", "-inf").
@@ -126,7 +138,11 @@ ZOPL_API std::string numberText(double value);
 // ends as "\r\n", no bytes for "cls" (clearScreen is called instead). The
 // numbers that "input" reads come from read, as from a redirected standard
 // input, and a wait for a key ends at once. Called on the thread that steps
-// the ScriptRun; a step of that run from here throws ReentrantStep.
+// the ScriptRun; a step of that run from here throws ReentrantStep, and
+// every query of the run and every call of its Context answers at once. An
+// exception from write, read or flush reaches the host from the step (the
+// run goes on from the next line at the next step); one from the last
+// flush, while the context goes, is dropped.
 class ZOPL_API HostConsole {
  public:
   virtual ~HostConsole() = default;
@@ -141,8 +157,8 @@ class ZOPL_API HostConsole {
     return {};
   }
   // Fills up to size bytes of the input and gives their count; 0 means the
-  // input has ended, after which every number read is 0. The default gives
-  // 0 at once: no input, every number 0.
+  // input has ended, after which every number read is 0. A count past size
+  // is taken as size. The default gives 0 at once: no input, every number 0.
   virtual std::size_t read(char* buffer, std::size_t size);
   // Called before the script waits or reads, so that held-back output shows.
   virtual void flush() {}
@@ -171,7 +187,22 @@ enum class Key { enter, escape, backspace, tab, left, right, up, down, home, end
 
 // Where a run's services live: its console, keyboard input, open script
 // files, random numbers and clock. Every ScriptRun made in a Context uses them
-// and nothing else; a Context must outlive the ScriptRuns made in it.
+// and nothing else. A Context destroyed before its runs leaves them finished
+// runs with no variables; one destroyed from inside a step of one of its
+// runs is freed when that step returns.
+//
+// Misuse: a moved-from Context does nothing and answers with blanks, zeros,
+// false, none or cp437. The calls that use its console or its services
+// (setInput, setClock, now, setCodePage, codePage, flush, lineOpen,
+// outputError, onOutputError, useLineFeeds, drawFromCursor, close, print,
+// printAside, waitForKey, promptLine) take the context's turn as a step
+// does: from another thread they wait for the step of a run of it under
+// way to return (so a thread that would type the keys that step waits for
+// must type, or stop() the run, first); from inside a step on its own
+// thread (a line hook, a console callback, the clock) they go on at once.
+// The screen's reads, typeText, pressKey, limitQueuedKeys, keepScrolledRows,
+// takeScrolledRows, interactive, codePageFor and onInterrupt answer at once
+// from any thread.
 class ZOPL_API Context {
  public:
   // How the input of an emulated console behaves.
@@ -195,7 +226,8 @@ class ZOPL_API Context {
   // `codePage`: how it shows the bytes printed.
   static Context emulated(int width = 80, int height = 25, Input input = Input::text,
                           CodePage codePage = CodePage::cp437);
-  // A context on the host's own console.
+  // A context on the host's own console; none (nullptr) drops the output and
+  // gives no input.
   explicit Context(std::unique_ptr<HostConsole> console);
   // The process's own console: the terminal, drawn with zopl's terminal model
   // and read with its line editor, or the standard streams when they are
@@ -219,7 +251,7 @@ class ZOPL_API Context {
 
   // Input::text: the bytes "input" reads its numbers from, replacing what
   // was left of the last ones ("42\n7\n" gives 42, then 7). False (and
-  // nothing done) on any other console.
+  // nothing done) on any other console, and on a moved-from context.
   bool setInput(std::string text);
   // Input::keys: queues the key presses of each character of text ('\n'
   // presses Enter), or one key, at a byte a key (two for a key that is no
@@ -227,11 +259,14 @@ class ZOPL_API Context {
   // bytes is one key, as typed on a terminal (and a byte outside a valid
   // sequence a key of its code page 437 character). Gives how many bytes
   // were taken: all of them, but none on any other console and none past
-  // the bound of limitQueuedKeys, each character whole. Safe from any thread.
+  // the bound of limitQueuedKeys, each character whole; pressKey of a value
+  // that is none of Key's takes nothing (false). Safe from any thread, and
+  // from a line hook (the keys wait for the next look at them).
   std::size_t typeText(std::string_view text);
   bool pressKey(Key key);
   // The most keys the queue holds before a run takes them (0, the first
-  // setting: no bound); typeText and pressKey take no more past it.
+  // setting: no bound); typeText and pressKey take no more past it. Keys
+  // already queued past a new, lower bound stay queued.
   void limitQueuedKeys(std::size_t most);
 
   // The host's clock, in milliseconds (any start; it should not go back; an
@@ -240,14 +275,17 @@ class ZOPL_API Context {
   // a "sleep 100000" in no time and a page uses its own clock. A clock that
   // goes back makes a wait last longer; it never ends one early. Without
   // one, waits follow the console's clock: real time, or for Input::text the
-  // emulated console's own, which a wait moves on at once.
+  // emulated console's own, which a wait moves on at once. An empty function
+  // gives the console's clock back. A wake time that would pass the largest
+  // time stops at it.
   void setClock(std::function<std::int64_t()> milliseconds);
   // The time on the clock the waits follow.
   std::int64_t now() const;
 
   // One cell of the emulated screen's visible part: its byte (a character of
   // code page 437) and its attribute (bits 0-3 the foreground colour, 4-7 the
-  // background, of the 16 console colours). A blank cell outside the screen.
+  // background, of the 16 console colours). A blank cell outside the screen
+  // (a negative row or column too), and on a host's console.
   // `codePoint` is the character the cell shows: the 437 glyph of the byte,
   // or on a UTF-8 console the character printed, whose `character` is then
   // the 437 byte that shows the same, '?' where 437 has none. A character
@@ -266,7 +304,8 @@ class ZOPL_API Context {
   // top (the oldest go first past that) until the host takes them, for a
   // scrollback of its own; 0, the default, keeps none. Rows cleared by "cls",
   // or pushed off by one write of more than a screen at once, are not kept.
-  // Nothing on a host's console.
+  // More than 100,000 keeps 100,000 (their room is taken at once). Nothing
+  // on a host's console.
   void keepScrolledRows(std::size_t rows);
   // The rows kept since the last take, oldest first, width() cells each,
   // one row after the other; none are kept after. Safe while a step runs.
@@ -335,19 +374,24 @@ class ZOPL_API Context {
   // terminal the script draws on, and on every other console, it is printed
   // on a row of its own as print writes it. A failed write is an output error.
   void printAside(std::string_view line);
-  // Waits for a key as a bare "sleep" does: at once when the input is no console.
+  // Waits for a key as a bare "sleep" does: at once when the input is no
+  // console. From a line hook the step waits with it.
   void waitForKey();
   // One line typed at a prompt with the line editor, on a row of its own;
   // none when the user leaves with Ctrl+D on an empty line, or the input is
   // no console. Blocks until Enter. With a history, Up and Down recall its
   // lines (oldest first) instead of moving a row. A Ctrl+C that the
-  // interrupt handler takes drops the line: it comes back empty.
+  // interrupt handler takes drops the line: it comes back empty. From a line
+  // hook the step waits with it.
   std::optional<std::string> promptLine(std::string_view prompt);
   std::optional<std::string> promptLine(std::string_view prompt,
                                         const std::vector<std::string>& history);
   // Ctrl+C (and Ctrl+Break) on this console go to the handler first, on
   // another thread: true when the host took care of it (the program goes
-  // on), false to let it end the program as it would without one.
+  // on), false to let it end the program as it would without one. The
+  // handler may call stop() and interrupt(); a call of the context that
+  // waits for the turn would wait there for the step it means to end. An
+  // empty function removes it.
   void onInterrupt(std::function<bool()> handler);
 
   // The library's own, opaque to a host.
@@ -362,7 +406,10 @@ class ZOPL_API Context {
 class ZOPL_API ScriptRun {
  public:
   // A script read line by line from a file, named byte for byte; throws
-  // FileError when it cannot be read (nothing is left open then).
+  // FileError when it cannot be read (nothing is left open then). Every
+  // maker throws std::invalid_argument for a moved-from Context and
+  // std::bad_alloc when out of memory; from a line hook it makes the run at
+  // once.
   static ScriptRun fromFile(const std::string& fileName);
   static ScriptRun fromFile(const std::string& fileName, Context& context);
   // A script from text in memory, copied, read exactly as a file of the same
@@ -380,16 +427,23 @@ class ZOPL_API ScriptRun {
 
   // Runs the next line as one statement; a wait or an "input" in it returns
   // when it is done (or stopped). Gives false once the run is over (after
-  // "end", the last line or a stop), when a further step does nothing.
+  // "end", the last line or a stop), when a further step does nothing; true
+  // while another run of the context has the screen (nothing done). From
+  // inside a step of this run (its hook, its console, its clock, its output
+  // error handler) it, run(), advance() and runLine() throw ReentrantStep.
   bool step();
   // Steps to the end of the script, holding the context's turn throughout:
   // another run of the context steps once this one is over.
   void run();
   // Never blocks: runs the next line, or carries on with the wait or entry
-  // in progress (feeding the keys typed meanwhile), and says what the run is
-  // doing now. After finished or stopped it does nothing.
+  // in progress (feeding at most Limits::keysPerAdvance of the keys typed
+  // meanwhile), and says what the run is doing now. Once the run has ended
+  // (any ending state) it does nothing and gives that state; a moved-from
+  // run, or one whose context has gone, gives finished.
   RunState advance();
-  // What the last step left: ranLine before the first.
+  // What the last step left: ranLine before the first; waitingForTurn while
+  // another run of the context has the screen; finished for a moved-from
+  // run or one whose context has gone.
   RunState state() const;
   // While the state waits for a time: when it ends, on the context's clock
   // (at most the clock's largest time). A timed key wait says waitingForKey
@@ -410,7 +464,9 @@ class ZOPL_API ScriptRun {
   // finished run, or a moved-from one, it does nothing.
   void interrupt();
   // Runs one line of a fromLines run, waits included; the state after it.
-  // On any other run it does nothing and gives the state.
+  // On any other run, or after the run has ended, it does nothing and gives
+  // the state. While another run of the context has the screen the line is
+  // kept and runs at the next step (waitingForTurn).
   RunState runLine(std::string_view line);
 
   // Called before each line, with the line and whether it will run. It runs
@@ -419,12 +475,17 @@ class ZOPL_API ScriptRun {
   // may call stop(). A ScriptRun or Context destroyed from it is freed once
   // the step returns. An exception from it leaves the step unchanged: that
   // line does not run, and the next step goes on after it (a std::bad_alloc
-  // ends the run as failed). An empty function removes the hook.
+  // ends the run as failed). An empty function removes the hook. Set from
+  // the hook itself, the new one (or none) is called from the next line on
+  // and the old one runs to its end; from another thread it takes effect
+  // between two steps. Nothing on a moved-from run.
   void setLineHook(std::function<void(const LineInfo&)> hook);
   // Past a limit the run ends with the state that names it: before a line
   // too long to hold runs (read no further than the limit), or after the
   // name of a "dim" that went past (the run then holds one variable more
-  // than the limit, and the rest of that "dim" is not declared).
+  // than the limit, and the rest of that "dim" is not declared). Limits set
+  // on a run already past them end it with its next line. From another
+  // thread they take effect between two steps. Nothing on a moved-from run.
   void setLimits(Limits limits);
 
   bool finished() const;
@@ -436,15 +497,15 @@ class ZOPL_API ScriptRun {
   int lineNumber() const;
   // 0, or the code of the last declaration problem: 1 for a name that starts
   // with a digit, 2 for a name that is a statement word, 3 for a name declared
-  // before. The declaration happens all the same.
+  // before. The declaration happens all the same. 0 for a moved-from run.
   int errorCode() const;
 
   // The value of the newest variable of that name (any case), or none for a
-  // name no "dim" declared. "rnd" and "timer" are variables here only when
-  // the script declared them.
+  // name no "dim" declared (and on a moved-from run). "rnd" and "timer" are
+  // variables here only when the script declared them.
   std::optional<double> variable(std::string_view name) const;
   // Every variable declared, in the order of declaration, with its value (a
-  // name declared twice is there twice).
+  // name declared twice is there twice); none on a moved-from run.
   std::vector<std::pair<std::string, double>> variables() const;
   // The same one at a time, each at a cost that does not grow with the
   // count: how many there are, and the one at an index (none past the last).
@@ -454,7 +515,8 @@ class ZOPL_API ScriptRun {
   // declared, as "dim name = value" would. Before the first step this gives
   // the script its starting values. The name is taken as given, without a
   // dim's tests: "", "has space", NUL bytes, "9lives" and "print" are all
-  // declared and leave errorCode() as it was.
+  // declared and leave errorCode() as it was. From any thread while a step
+  // runs, and from the hook. Nothing on a moved-from run.
   void setVariable(std::string_view name, double value);
 
  private:

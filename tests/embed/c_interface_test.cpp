@@ -485,6 +485,67 @@ TEST(CInterface, EveryLimitOfTheStructDoesWhatItsNameSays) {
   }
 }
 
+// The answers the header gives for what a C host passes wrong: NULL where a
+// buffer, a name or bytes go, a hook that replaces itself, a clock that
+// steps its own run.
+TEST(CInterface, WrongArgumentsGetTheAnswersTheHeaderGives) {
+  zopl_error error{};
+  EXPECT_EQ(zopl_run_new_file(nullptr, "x.zopl", &error), nullptr);
+  EXPECT_EQ(error.code, EINVAL);
+  zopl_findings* none = zopl_check_text(nullptr, 5);
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(zopl_findings_count(none), 0u);
+  zopl_findings_free(none);
+
+  zopl_context* context = zopl_context_new_emulated(20, 4, 0);
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(zopl_context_set_input(context, nullptr, 3), ZOPL_OK);
+  zopl_run* empty = zopl_run_new_text(context, nullptr, 4, nullptr, &error);
+  ASSERT_NE(empty, nullptr);
+  EXPECT_EQ(zopl_run_run(empty), ZOPL_FINISHED);
+  EXPECT_EQ(zopl_run_line_number(empty), 1);
+  EXPECT_EQ(zopl_run_free(empty), ZOPL_OK);
+
+  struct Told {
+    zopl_run* run = nullptr;
+    std::vector<std::string> lines;
+  } told;
+  told.run = textRun(context, "print \"abc\"\nsleep 50\ndim a\n");
+  ASSERT_EQ(
+      zopl_run_set_line_hook(
+          told.run,
+          [](void* user, const char*, int, const char* text, size_t size, int) {
+            auto& t = *static_cast<Told*>(user);
+            // Replaced from inside itself: the new one from the next line on.
+            zopl_run_set_line_hook(
+                t.run,
+                [](void* later, const char*, int, const char* bytes, size_t length, int) {
+                  static_cast<Told*>(later)->lines.push_back("new " + std::string(bytes, length));
+                },
+                &t);
+            t.lines.emplace_back(text, size);
+          },
+          &told),
+      ZOPL_OK);
+  EXPECT_EQ(zopl_run_step(told.run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_step(told.run), ZOPL_RAN_LINE);
+  EXPECT_EQ(zopl_run_wake_time(told.run, nullptr), 0);
+  EXPECT_EQ(zopl_run_run(told.run), ZOPL_FINISHED);
+  EXPECT_EQ(told.lines, (std::vector<std::string>{"print \"abc\"", "new sleep 50", "new dim a"}));
+  // The row as snprintf gives it: with no buffer, only its length.
+  EXPECT_EQ(zopl_context_row(context, 0, nullptr, 0), 3u);
+  EXPECT_EQ(zopl_context_row(context, -1, nullptr, 0), 0u);
+  EXPECT_EQ(zopl_context_cell_character(context, -1, 0), ' ');
+  EXPECT_EQ(zopl_context_cell_attribute(context, 0, 99), 7);
+  double value = 5;
+  EXPECT_EQ(zopl_run_variable(told.run, nullptr, &value), 0);
+  EXPECT_EQ(zopl_run_variable(told.run, "a", nullptr), 1);
+  EXPECT_EQ(zopl_run_set_variable(told.run, nullptr, 1), ZOPL_NO_HANDLE);
+  EXPECT_EQ(value, 5);
+  EXPECT_EQ(zopl_run_free(told.run), ZOPL_OK);
+  EXPECT_EQ(zopl_context_free(context), ZOPL_OK);
+}
+
 namespace {
 
 struct Screen {

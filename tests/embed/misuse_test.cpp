@@ -251,6 +251,59 @@ TEST(Misuse, TypedKeysAreCountedAndBounded) {
   EXPECT_TRUE(keys.pressKey(zopl::Key::enter));
   EXPECT_EQ(run.advance(), RunState::ranLine);
   EXPECT_EQ(run.variable("a"), 1243);
+  // A value that is none of the keys is not taken.
+  EXPECT_FALSE(keys.pressKey(static_cast<zopl::Key>(99)));
+  EXPECT_FALSE(keys.pressKey(static_cast<zopl::Key>(-1)));
+}
+
+// Limits set on a run already past them end it at its next line: before
+// the line runs for the bytes of text, after it for the count of variables.
+TEST(Misuse, LimitsSetOnARunPastThemEndItAtItsNextLine) {
+  struct Case {
+    zopl::Limits limits;
+    RunState ending;
+    Rows screen;
+  };
+  for (const Case& c :
+       {Case{{1, 0}, RunState::variableLimit, {"x"}}, Case{{0, 3}, RunState::textLimit, {}}}) {
+    SCOPED_TRACE(static_cast<int>(c.ending));
+    zopl::Context context = zopl::Context::emulated(20, 4);
+    zopl::ScriptRun run =
+        zopl::ScriptRun::fromText("dim a\ndim b\ndim c\nprint \"x\"\nprint \"y\"\n", context);
+    for (int line = 0; line < 3; ++line) EXPECT_EQ(run.advance(), RunState::ranLine);
+    run.setLimits(c.limits);
+    EXPECT_EQ(run.advance(), c.ending);
+    EXPECT_EQ(run.lineNumber(), 4);
+    EXPECT_EQ(shownRows(context), c.screen);
+  }
+}
+
+// An empty clock gives the console's own back.
+TEST(Misuse, AnEmptyClockGivesTheConsolesOwnBack) {
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  context.setClock([] { return std::int64_t{5000000}; });
+  EXPECT_EQ(context.now(), 5000000);
+  context.setClock({});
+  EXPECT_LT(context.now(), 5000000);
+}
+
+// Two threads stepping one run take turns: every line runs once.
+TEST(MisuseThreaded, TwoThreadsSteppingOneRunTakeTurns) {
+  std::string source;
+  for (int line = 0; line < 2000; ++line) source += "dim n" + std::to_string(line) + "\n";
+  zopl::Context context = zopl::Context::emulated(20, 4);
+  zopl::ScriptRun run = zopl::ScriptRun::fromText(source, context);
+  std::atomic<int> steps{0};
+  auto stepping = [&] {
+    while (run.step()) ++steps;
+  };
+  std::thread one(stepping);
+  std::thread two(stepping);
+  one.join();
+  two.join();
+  EXPECT_EQ(run.state(), RunState::finished);
+  EXPECT_EQ(run.variableCount(), 2000u);
+  EXPECT_EQ(steps.load(), 2000);
 }
 
 // An entry takes no more bytes than Limits::entryBytes; the rest ring the bell.
