@@ -1,3 +1,5 @@
+// Findings placed on their lines: the checker run on a document, each finding given the span at
+// fault.
 #include "lsp/diagnostics.h"
 
 #include <algorithm>

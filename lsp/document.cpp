@@ -1,3 +1,5 @@
+// A document kept by its edits, and the editor's line and character positions turned into bytes and
+// back.
 #include "lsp/document.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Hovers, completion, names, symbols, mends and colours, read from the outline of a document.
 #include "lsp/features.h"
 
 #include <algorithm>

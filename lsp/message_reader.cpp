@@ -1,3 +1,5 @@
+// Messages taken from a byte stream by their headers and Content-Length, whatever size the reads
+// come in.
 #include "lsp/message_reader.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// A script's lines split as a run splits them, with the span of each token kept.
 #include "lsp/script_outline.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The server's answer to each message, from initialize to exit: documents opened, changed and
+// closed, and requests.
 #include "lsp/server.h"
 
 #include <zopl/version.h>

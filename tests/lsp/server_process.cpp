@@ -1,3 +1,5 @@
+// zopl-lsp started on two pipes, its messages written and read framed, with a time limit on each
+// read.
 #include "server_process.h"
 
 #include <fcntl.h>
