@@ -3,6 +3,7 @@
 // stay the same however many declarations and distinct names there are.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ void declareReadWrite(benchmark::State& state) {
   const auto distinct = static_cast<int64_t>(state.range(1));
   const std::vector<Text> names = distinctNames(distinct);
   for (auto _ : state) {
-    Scope* scope = new Scope(nullptr, zopl::defaultContext());
+    auto scope = std::make_unique<Scope>(nullptr, zopl::defaultContext());
     for (int64_t i = 0; i < declarations; ++i) {
       // A fresh copy, as each line of a script brings its own text.
       Text name = names[static_cast<std::size_t>(i % distinct)];
@@ -41,7 +42,6 @@ void declareReadWrite(benchmark::State& state) {
       scope->setValue(name, static_cast<double>(i) + 0.5);
     }
     benchmark::DoNotOptimize(scope->count);
-    delete scope;
   }
   perDeclarationCounter(state, declarations);
 }
@@ -74,14 +74,13 @@ void declareReadWriteByFullScan(benchmark::State& state) {
     return match;
   };
   for (auto _ : state) {
-    Scope* scope = new Scope(nullptr, zopl::defaultContext());
+    auto scope = std::make_unique<Scope>(nullptr, zopl::defaultContext());
     for (int64_t i = 0; i < declarations; ++i) {
       Text name = names[static_cast<std::size_t>(i % distinct)];
       scope->addVariable(name, static_cast<double>(i));
       benchmark::DoNotOptimize(scan(*scope, name)->value);
       scan(*scope, name)->value = static_cast<double>(i) + 0.5;
     }
-    delete scope;
   }
   perDeclarationCounter(state, declarations);
 }

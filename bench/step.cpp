@@ -210,11 +210,11 @@ void stepToTheEnd(benchmark::State& state) {
     int64_t heapBefore = heapInUse();
     int64_t allocationsBefore = allocations;
     auto* script = new zopl::Script(path, zopl::defaultContext());
-    while (script->finished == 0) script->step();
+    while (script->finished() == 0) script->step();
     state.PauseTiming();
     heapGrowth = heapInUse() - heapBefore;
     allocationsPerRun = allocations - allocationsBefore;
-    entries = script->globalScope->count;
+    entries = script->globalScope().count;
     delete script;
     state.ResumeTiming();
   }
@@ -237,7 +237,7 @@ void runShuffledNames(benchmark::State& state) {
   for (auto _ : state) {
     auto* script = new zopl::Script(path, zopl::defaultContext());
     script->run();
-    benchmark::DoNotOptimize(script->globalScope->count);
+    benchmark::DoNotOptimize(script->globalScope().count);
     state.PauseTiming();
     delete script;
     state.ResumeTiming();
@@ -259,7 +259,7 @@ void stepAgainstFgets(benchmark::State& state) {
     benchmark::DoNotOptimize(fgetsLines(path));
     const Clock::time_point loopEnd = Clock::now();
     auto* script = new zopl::Script(name, zopl::defaultContext());
-    while (script->finished == 0) script->step();
+    while (script->finished() == 0) script->step();
     const Clock::time_point stepEnd = Clock::now();
     delete script;
     loopTime += loopEnd - start;

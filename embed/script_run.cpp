@@ -136,8 +136,7 @@ ScriptRun ScriptRun::fromLines(Context& context, std::string name) {
   std::unique_ptr<State> state = madeIn(shared);
   RunContext& run = *shared.run;
   state->lines = std::make_unique<LineQueue>();
-  state->script = std::make_unique<Script>(*state->lines, run);
-  state->script->fileName = Text(name);
+  state->script = std::make_unique<Script>(*state->lines, run, Text(name));
   return ScriptRun(std::move(state));
 }
 
@@ -243,7 +242,7 @@ RunState ScriptRun::advance() {
 RunState ScriptRun::state() const {
   const Script* running = liveScript(state_);
   if (running == nullptr) return RunState::finished;
-  if (running->finished == 0 && state_->owner != nullptr && state_->screenIsAnothers()) {
+  if (running->finished() == 0 && state_->owner != nullptr && state_->screenIsAnothers()) {
     return RunState::waitingForTurn;
   }
   return running->state();
@@ -269,22 +268,6 @@ RunState ScriptRun::runLine(std::string_view line) {
   return stepped([](Script& script) { script.step(); });
 }
 
-namespace {
-
-// What a step of the script reads, set from another thread: after the step
-// under way (the run's own lock); from inside that step at once.
-template <typename Set>
-void setBetweenSteps(Script& script, bool inOwnStep, Set set) {
-  if (inOwnStep) {
-    set();
-    return;
-  }
-  LockHold hold(script.lock);
-  set();
-}
-
-}  // namespace
-
 // The hook is shared with each call of it, so that a hook that replaces
 // itself (or removes itself) goes on in memory that stays until it returns.
 void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
@@ -298,13 +281,13 @@ void ScriptRun::setLineHook(std::function<void(const LineInfo&)> hook) {
       (*kept)(line);
     };
   }
-  setBetweenSteps(*running, inOwnStep(), [&] { running->setLineHook(std::move(called)); });
+  running->setLineHook(std::move(called), inOwnStep());
 }
 
 void ScriptRun::setLimits(Limits limits) {
   Script* running = liveScript(state_);
   if (running == nullptr) return;
-  setBetweenSteps(*running, inOwnStep(), [&] { running->setLimits(limits); });
+  running->setLimits(limits, inOwnStep());
 }
 
 bool ScriptRun::inOwnStep() const {
@@ -313,17 +296,17 @@ bool ScriptRun::inOwnStep() const {
 
 bool ScriptRun::finished() const {
   const Script* running = liveScript(state_);
-  return running == nullptr || running->finished != 0;
+  return running == nullptr || running->finished() != 0;
 }
 
 int ScriptRun::lineNumber() const {
   const Script* running = liveScript(state_);
-  return running != nullptr ? running->shownLineNumber() : 0;
+  return running != nullptr ? running->lineNumber() : 0;
 }
 
 int ScriptRun::errorCode() const {
   const Script* running = liveScript(state_);
-  return running != nullptr ? __atomic_load_n(&running->errorCode, __ATOMIC_ACQUIRE) : 0;
+  return running != nullptr ? running->errorCode() : 0;
 }
 
 std::optional<double> ScriptRun::variable(std::string_view name) const {
@@ -332,7 +315,7 @@ std::optional<double> ScriptRun::variable(std::string_view name) const {
   const Variable* found = running->lookupVariable(Text(name));
   if (found == nullptr) return std::nullopt;
   // A step on another thread may be writing it: read under the lock it writes under.
-  LockHold hold(running->globalScope->lock);
+  LockHold hold(running->globalScope().lock);
   return found->value;
 }
 
@@ -340,7 +323,7 @@ std::vector<std::pair<std::string, double>> ScriptRun::variables() const {
   std::vector<std::pair<std::string, double>> all;
   Script* running = liveScript(state_);
   if (running == nullptr) return all;
-  Scope& scope = *running->globalScope;
+  Scope& scope = running->globalScope();
   LockHold hold(scope.lock);
   all.reserve(scope.variables.size());
   for (const Variable& variable : scope.variables)
@@ -351,7 +334,7 @@ std::vector<std::pair<std::string, double>> ScriptRun::variables() const {
 std::size_t ScriptRun::variableCount() const {
   Script* running = liveScript(state_);
   if (running == nullptr) return 0;
-  Scope& scope = *running->globalScope;
+  Scope& scope = running->globalScope();
   LockHold hold(scope.lock);
   return scope.variables.size();
 }
@@ -359,7 +342,7 @@ std::size_t ScriptRun::variableCount() const {
 std::optional<std::pair<std::string, double>> ScriptRun::variableAt(std::size_t index) const {
   Script* running = liveScript(state_);
   if (running == nullptr) return std::nullopt;
-  Scope& scope = *running->globalScope;
+  Scope& scope = running->globalScope();
   LockHold hold(scope.lock);
   if (index >= scope.variables.size()) return std::nullopt;
   const Variable& variable = scope.variables[index];
@@ -369,7 +352,7 @@ std::optional<std::pair<std::string, double>> ScriptRun::variableAt(std::size_t 
 void ScriptRun::setVariable(std::string_view name, double value) {
   Script* running = liveScript(state_);
   if (running == nullptr) return;
-  Scope& scope = *running->globalScope;
+  Scope& scope = running->globalScope();
   Text lowered(name);
   if (Variable* found = scope.findVariable(lowered)) {
     // Straight into the variable: unlike "input rnd", a host setting rnd

@@ -1,7 +1,7 @@
 // The dim statement: declarations, their values and what they refuse.
 #include <string_view>
 
-#include "engine/script.h"
+#include "engine/statement_run.h"
 #include "engine/statements.h"
 #include "engine/token_line.h"
 #include "engine/vocabulary.h"
@@ -22,11 +22,11 @@ bool isKeywordName(std::string_view bytes) {
 
 // The tests of a declared name, in their order; each hit overwrites the
 // code, and the declaration goes ahead whatever they find.
-void testName(Script& script, const ScopeName& name) {
+void testName(StatementRun& run, const ScopeName& name) {
   const std::string_view bytes = name.view();
-  if (firstIsDigit(bytes)) script.errorCode = dimErrorDigitFirst;
-  if (isKeywordName(bytes)) script.errorCode = dimErrorKeyword;
-  if (script.currentScope->findVariable(name) != nullptr) script.errorCode = dimErrorRedeclared;
+  if (firstIsDigit(bytes)) run.setError(dimErrorDigitFirst);
+  if (isKeywordName(bytes)) run.setError(dimErrorKeyword);
+  if (run.scope().findVariable(name) != nullptr) run.setError(dimErrorRedeclared);
 }
 
 // A value token that starts with a digit is a number; any other names a
@@ -48,13 +48,13 @@ bool startsWithDigit(const Text& text) {
   return firstIsDigit(text.view());
 }
 
-void runDim(Script& script, const TokenLine& tokens) {
-  Scope& scope = *script.currentScope;
+void runDim(StatementRun& run, const TokenLine& tokens) {
+  Scope& scope = run.scope();
   int32_t i = 1;
   for (;;) {
     // Lower-cased and hashed once, for the test and the add.
     const ScopeName name(tokens.tokenView(i));
-    testName(script, name);
+    testName(run, name);
     double value = 0;
     if (tokens.tokenView(i + 1) == "=") {
       i += 2;
@@ -63,7 +63,7 @@ void runDim(Script& script, const TokenLine& tokens) {
     scope.addVariable(name, value);
     ++i;
     // A declaration past the host's limits ends the list: the step ends the run.
-    if (!dimListGoesOn(tokens, i) || script.pastLimits()) return;
+    if (!dimListGoesOn(tokens, i) || run.pastLimits()) return;
   }
 }
 

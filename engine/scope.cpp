@@ -187,14 +187,6 @@ Variable* Scope::findVariable(const ScopeName& name) {
   return found;
 }
 
-void Scope::destroyAncestors() {
-  std::vector<Scope*> ancestors;
-  for (Scope* scope = parent; scope != nullptr; scope = scope->parent) ancestors.push_back(scope);
-  for (auto farthest = ancestors.rbegin(); farthest != ancestors.rend(); ++farthest) {
-    delete *farthest;
-  }
-}
-
 // Read without the lock: an empty scope answers before locking, and the count
 // only ever grows, so a scope seen non-empty stays so. The count stays a plain
 // field, read and written with the compiler's atomic built-ins: std::atomic_ref,

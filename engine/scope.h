@@ -221,9 +221,9 @@ class VariableList {
 // the enclosing scope and a lock of its own. The newest entry of a name wins,
 // scope by scope outwards; "rnd" and "timer" are built in. Each operation
 // lower-cases the caller's own name text; the forms that take a ScopeName
-// leave the caller's text alone. Create with `new Scope(parent)`; a chain is
-// taken down with destroyAncestors, then `delete` on the innermost. The
-// built-ins answer from the scope's run context.
+// leave the caller's text alone. A run's scopes are a ScopeChain
+// (scope_chain.h), which owns them. The built-ins answer from the scope's
+// run context.
 class Scope {
  public:
   // An inner scope, in its parent's run context.
@@ -239,8 +239,6 @@ class Scope {
   void setValue(Text& name, double value);
   // The entry stays valid while the scope lives.
   Variable* findVariable(Text& name);
-  // Destroys and frees every ancestor, the farthest first and the parent last.
-  void destroyAncestors();
 
   void addVariable(const ScopeName& name, double value);
   double getValue(const ScopeName& name);

@@ -11,50 +11,35 @@
 
 namespace zopl {
 
-Script::Script(const Text& name, RunContext& context) : context_(context) {
-  auto scope = std::make_unique<Scope>(nullptr, context_);
-  LockHold hold(lock);
-  fileName = name;
-  fileNumber = context_.files().freeFileNumber();
+// The run states that end a run are the ones from finished to failed.
+static_assert(static_cast<int>(RunState::stopped) == static_cast<int>(RunState::finished) + 1 &&
+              static_cast<int>(RunState::variableLimit) ==
+                  static_cast<int>(RunState::finished) + 2 &&
+              static_cast<int>(RunState::textLimit) == static_cast<int>(RunState::finished) + 3 &&
+              static_cast<int>(RunState::failed) == static_cast<int>(RunState::finished) + 4);
+
+Script::Script(const Text& name, RunContext& context) : StatementRun(context), fileName_(name) {
+  LockHold hold(lock_);
+  fileNumber_ = context_.files().freeFileNumber();
   // A file that cannot be opened leaves the number without a file, which
   // reads as at its end: the first step finishes the run.
-  context_.files().openInputFile(fileName, fileNumber);
-  lineNumber = 1;
-  finished = 0;
-  errorCode = 0;
-  globalScope = scope.release();
-  currentScope = globalScope;
+  context_.files().openInputFile(fileName_, fileNumber_);
 }
 
-Script::Script(LineSource& lines, RunContext& context) : context_(context), lines_(&lines) {
-  auto scope = std::make_unique<Scope>(nullptr, context_);
-  LockHold hold(lock);
-  lineNumber = 1;
-  globalScope = scope.release();
-  currentScope = globalScope;
-}
+Script::Script(LineSource& lines, RunContext& context, const Text& name)
+    : StatementRun(context), fileName_(name), lines_(&lines) {}
 
-Script::Script(RunContext& context, int32_t openFileNumber, const Text& name) : context_(context) {
-  auto scope = std::make_unique<Scope>(nullptr, context_);
-  LockHold hold(lock);
-  fileName = name;
-  fileNumber = openFileNumber;
-  lineNumber = 1;
-  globalScope = scope.release();
-  currentScope = globalScope;
-}
+Script::Script(RunContext& context, int32_t openFileNumber, const Text& name)
+    : StatementRun(context), fileName_(name), fileNumber_(openFileNumber) {}
 
 Script::~Script() {
-  lock.acquire();
+  lock_.acquire();
   abandonPending();
-  finish();
+  if (!isFinished()) state_.store(RunState::finished, std::memory_order_release);
   // Number 0 stands for every open file of the program, so a Script that got
   // no number of its own closes nothing.
-  if (fileNumber != 0) context_.files().closeFile(fileNumber);
-  if (currentScope != nullptr) {
-    currentScope->destroyAncestors();
-    delete currentScope;
-  }
+  if (fileNumber_ != 0) context_.files().closeFile(fileNumber_);
+  // The scope chain goes with the StatementRun, the farthest scope first.
 }
 
 // Inline in step and advance, with the line it runs: most steps are one line
@@ -73,13 +58,13 @@ Script::~Script() {
 
 void Script::step() {
   if (isFinished()) return;
-  LockHold hold(lock);
+  LockHold hold(lock_);
   if (waits(advanceHeld())) waitOut();
 }
 
 void Script::run() {
   while (!isFinished()) {
-    LockHold hold(lock);
+    LockHold hold(lock_);
     // A run of its own file that no hook or limit watches, with nothing
     // under way: what that takes is tested once for the lines of this hold,
     // which leave nothing under way unless they wait.
@@ -104,7 +89,7 @@ void Script::run() {
 
 RunState Script::advance() {
   if (isFinished()) return state();
-  LockHold hold(lock);
+  LockHold hold(lock_);
   return advanceHeld();
 }
 
@@ -165,17 +150,16 @@ RunState Script::endAt(RunState state) {
   abandonPending();
   publishWake();
   state_.store(state, std::memory_order_release);
-  finish();
   return state;
 }
 
 bool Script::overText() {
   if (limits_.textBytes == 0) return false;
-  return tokens_.text().view().size() + globalScope->nameBytes > limits_.textBytes;
+  return tokens_.text().view().size() + globalScope().nameBytes > limits_.textBytes;
 }
 
 bool Script::overVariables() {
-  return limits_.variables != 0 && globalScope->count > limits_.variables;
+  return limits_.variables != 0 && globalScope().count > limits_.variables;
 }
 
 // An interrupt that finds no wait or entry under way is kept for the line
@@ -201,15 +185,15 @@ template <bool plain>
     tokens_.splitRead([this, &ended](Text& line) {
       // A run with a limit of text reads a line no further than the limit.
       ended = !plain && limits_.textBytes != 0
-                  ? !context_.files().readLineUnlessAtEnd(fileNumber, line, limits_.textBytes)
-                  : !context_.files().readLineUnlessAtEnd(fileNumber, line);
+                  ? !context_.files().readLineUnlessAtEnd(fileNumber_, line, limits_.textBytes)
+                  : !context_.files().readLineUnlessAtEnd(fileNumber_, line);
     });
     if (ended) return endAt(RunState::finished);
   }
   countLine();
   if (plain || lines_ == nullptr) {
-    prefetch_.lineTaken(*currentScope, [this](int64_t& offset) {
-      return context_.files().bufferedBytes(fileNumber, offset);
+    prefetch_.lineTaken(scopes_.current(), [this](int64_t& offset) {
+      return context_.files().bufferedBytes(fileNumber_, offset);
     });
   }
   if (!plain && limited_ && overText()) return endAt(RunState::textLimit);
@@ -235,7 +219,7 @@ template <bool plain>
 
 // False when the hook stopped the run: the line it was told of is then not run.
 bool Script::callLineHook(bool runs) {
-  lineHook_(LineInfo{fileName.view(), lineNumber, tokens_.text().view(), runs});
+  lineHook_(LineInfo{fileName_.view(), lineNumber(), tokens_.text().view(), runs});
   return !stopRequested_.load(std::memory_order_acquire);
 }
 
@@ -290,12 +274,12 @@ void Script::publishWake() {
 }
 
 void Script::fail() {
-  LockHold hold(lock);
+  LockHold hold(lock_);
   endAt(RunState::failed);
 }
 
 bool Script::beginEntry(int32_t item) {
-  ZOPL_ASSERT(lock.isHeld() && pending_ == Pending::nothing);
+  ZOPL_ASSERT(lock_.isHeld() && pending_ == Pending::nothing);
   entry_ = context_.console().beginEntry(Text(), true, true, context_.input());
   if (!entry_) return true;
   entry_->editor.limitBytes(limits_.entryBytes);
@@ -305,7 +289,7 @@ bool Script::beginEntry(int32_t item) {
 }
 
 void Script::beginWait(int32_t milliseconds, int32_t flag) {
-  ZOPL_ASSERT(lock.isHeld() && pending_ == Pending::nothing);
+  ZOPL_ASSERT(lock_.isHeld() && pending_ == Pending::nothing);
   Console& console = context_.console();
   std::optional<PendingWait> wait = console.beginWait(milliseconds, flag, console.now());
   if (!wait) return;
@@ -333,17 +317,7 @@ void Script::takeLine(Text& line) {
 }
 
 Variable* Script::lookupVariable(const Text& name) {
-  return globalScope->findVariable(ScopeName(name.view()));
-}
-
-// `finished` is tested before the lock is taken, while another thread's step
-// may be setting it.
-bool Script::isFinished() {
-  return __atomic_load_n(&finished, __ATOMIC_ACQUIRE) != 0;
-}
-
-void Script::finish() {
-  __atomic_store_n(&finished, -1, __ATOMIC_RELEASE);
+  return globalScope().findVariable(ScopeName(name.view()));
 }
 
 // An interrupt that came while the line ran, with nothing to end, ends with it.
@@ -365,8 +339,7 @@ void Script::keepBuffersSmall() {
 // The count stays at the largest 32-bit number once it gets there.
 void Script::countLine() {
   if (linesRead_ < std::numeric_limits<int32_t>::max()) ++linesRead_;
-  // Read by a host's other thread while the step runs.
-  __atomic_store_n(&lineNumber, linesRead_, __ATOMIC_RELEASE);
+  lineNumber_.store(linesRead_, std::memory_order_release);
 }
 
 }  // namespace zopl

@@ -8,20 +8,21 @@
 
 namespace zopl {
 
-class Script;
+class StatementRun;
 class TokenLine;
 
 // The statement handlers the step dispatches to. Each runs while the step
-// holds the Script's lock and reads its arguments from the step's TokenLine.
-void runDim(Script& script, const TokenLine& tokens);
-void runPrint(Script& script, const TokenLine& tokens);
-void runInput(Script& script, const TokenLine& tokens);
-void runSleep(Script& script, const TokenLine& tokens);
-void runCls(Script& script, const TokenLine& tokens);
+// holds the run's lock, reaches the run through what the step hands it
+// (statement_run.h) and reads its arguments from the step's TokenLine.
+void runDim(StatementRun& run, const TokenLine& tokens);
+void runPrint(StatementRun& run, const TokenLine& tokens);
+void runInput(StatementRun& run, const TokenLine& tokens);
+void runSleep(StatementRun& run, const TokenLine& tokens);
+void runCls(StatementRun& run, const TokenLine& tokens);
 // Carries "input" on once the entry of the item at `item` has ended.
-void continueInput(Script& script, const TokenLine& tokens, int32_t item);
+void continueInput(StatementRun& run, const TokenLine& tokens, int32_t item);
 
-// The codes "dim" writes into the Script's errorCode; the last write stays.
+// The codes "dim" sets as the run's errorCode; the last one set stays.
 constexpr int32_t dimErrorDigitFirst = 1;  // a name that starts with a digit
 constexpr int32_t dimErrorKeyword = 2;     // a name that is a statement word
 constexpr int32_t dimErrorRedeclared = 3;  // a name already declared, here or further out

@@ -14,7 +14,7 @@ namespace zopl {
 // names the scopes answer themselves. The step, "dim", the scopes and the
 // checker all read these, so they cannot disagree about a word.
 
-using StatementHandler = void (*)(Script&, const TokenLine&);
+using StatementHandler = void (*)(StatementRun&, const TokenLine&);
 
 struct StatementWord {
   std::string_view word;     // lower case; a line may spell it in any case

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -90,7 +91,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider input(data, size);
   // Only "rnd" and "timer" would ask it for anything, and they are left out.
   static zopl::RunContext context;
-  std::vector<zopl::Scope*> chain{new zopl::Scope(nullptr, context)};
+  std::vector<std::unique_ptr<zopl::Scope>> chain;
+  chain.push_back(std::make_unique<zopl::Scope>(nullptr, context));
   Model model(1);
   double serial = 0;
   while (input.remaining_bytes() > 0) {
@@ -99,14 +101,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int op = input.ConsumeIntegralInRange(0, 9);
     if (op == 7) {
       if (chain.size() < 4) {
-        chain.push_back(new zopl::Scope(scope));
+        chain.push_back(std::make_unique<zopl::Scope>(scope));
         model.scopes_.emplace_back();
       }
       continue;
     }
     if (op == 8) {
       if (chain.size() > 1) {
-        delete chain.back();
         chain.pop_back();
         model.scopes_.pop_back();
       }
@@ -177,7 +178,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ++i;
     }
   }
-  chain.back()->destroyAncestors();
-  delete chain.back();
   return 0;
 }

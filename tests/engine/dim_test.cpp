@@ -21,14 +21,14 @@ class DimRun {
   explicit DimRun(const std::string& source) {
     script_ =
         std::make_unique<Script>(Text(directory_.write("dim.zopl", source).string()), context_);
-    for (int calls = 0; script_->finished == 0 && calls < 100; ++calls) script_->step();
+    for (int calls = 0; script_->finished() == 0 && calls < 100; ++calls) script_->step();
   }
   Script& script() { return *script_; }
 
   // The global scope's entries in the order they were declared.
   std::vector<std::pair<std::string, double>> entries() const {
     std::vector<std::pair<std::string, double>> list;
-    for (const Variable& entry : script_->globalScope->variables) {
+    for (const Variable& entry : script_->globalScope().variables) {
       list.emplace_back(entry.name.str(), entry.value);
     }
     return list;
@@ -57,7 +57,7 @@ class DimDeclares : public ::testing::TestWithParam<DimCase> {};
 TEST_P(DimDeclares, EntriesAndCode) {
   DimRun run(GetParam().source);
   EXPECT_EQ(run.entries(), GetParam().entries);
-  EXPECT_EQ(run.script().errorCode, GetParam().errorCode);
+  EXPECT_EQ(run.script().errorCode(), GetParam().errorCode);
   // What a host reads back is the newest entry of each name.
   for (const auto& [name, value] : GetParam().entries) {
     Variable* found = run.script().lookupVariable(Text(name));

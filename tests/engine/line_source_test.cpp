@@ -85,11 +85,11 @@ TEST(ScriptOverLines, WritesWhatTheSameFileWrites) {
   ScriptOnConsole console(30, 6, false, "7\n8\n");
   LineQueue lines{Text(sampleScript)};
   Script script(lines, console.context());
-  for (int steps = 0; script.finished == 0 && steps < 100; ++steps) script.step();
+  for (int steps = 0; script.finished() == 0 && steps < 100; ++steps) script.step();
   EXPECT_EQ(console.device().rawOutput(), fromFile);
   EXPECT_EQ(fromFile, "a=5 b=2.5\r\nopenn8\r\n");
   EXPECT_EQ(lines.size(), 1u) << "the line after \"end\" stays unread";
-  EXPECT_TRUE(script.fileName.empty());
+  EXPECT_TRUE(script.fileName().empty());
 }
 
 TEST(ScriptOverLines, LinesFedOneAtATimeShareTheirVariables) {
@@ -100,13 +100,13 @@ TEST(ScriptOverLines, LinesFedOneAtATimeShareTheirVariables) {
   for (const char* line : typed) {
     lines.add(Text(line));
     script.step();
-    EXPECT_EQ(script.finished, 0) << line;
+    EXPECT_EQ(script.finished(), 0) << line;
   }
   ASSERT_NE(script.lookupVariable(Text("Y")), nullptr);
   EXPECT_EQ(script.lookupVariable(Text("Y"))->value, 2);
-  EXPECT_EQ(script.lineNumber, 5);
+  EXPECT_EQ(script.lineNumber(), 5);
   script.step();  // nothing was added: the run is over
-  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.finished(), -1);
 }
 
 }  // namespace

@@ -109,10 +109,10 @@ TEST_P(NamePrefetch, LongRunsOfEveryLineShapeGiveWhatEachLineGives) {
   if (GetParam().blockingRun) {
     script->run();
   } else {
-    while (script->finished == 0) script->step();
+    while (script->finished() == 0) script->step();
   }
-  EXPECT_EQ(script->errorCode, 0);
-  EXPECT_EQ(script->globalScope->variables.size(), declared);
+  EXPECT_EQ(script->errorCode(), 0);
+  EXPECT_EQ(script->globalScope().variables.size(), declared);
   for (const Expected& copy : expected) {
     const Variable* found = script->lookupVariable(Text(copy.name));
     ASSERT_NE(found, nullptr) << copy.name;

@@ -56,7 +56,7 @@ TEST(RunContext, ScriptsInTwoContextsTouchOnlyTheirOwn) {
   KeyScript(*alpha.device).type("1\r");
   KeyScript(*beta.device).type("2\r");
   // Step by step in turn, so that each step could disturb the other run.
-  while (alpha.script.finished == 0 || beta.script.finished == 0) {
+  while (alpha.script.finished() == 0 || beta.script.finished() == 0) {
     alpha.script.step();
     beta.script.step();
   }
@@ -71,8 +71,8 @@ TEST(RunContext, ScriptsInTwoContextsTouchOnlyTheirOwn) {
   EXPECT_EQ(alpha.value("r"), firstDrawOfARun);
   EXPECT_EQ(beta.value("r"), firstDrawOfARun);
   EXPECT_EQ(alpha.context.random().lastRandom(), firstDrawOfARun);
-  EXPECT_NE(alpha.script.fileNumber, 0);
-  EXPECT_EQ(alpha.script.fileNumber, beta.script.fileNumber)
+  EXPECT_NE(alpha.script.fileNumber(), 0);
+  EXPECT_EQ(alpha.script.fileNumber(), beta.script.fileNumber())
       << "each context numbers its own files";
 }
 
@@ -80,8 +80,8 @@ TEST(RunContext, AReseedStaysInItsContext) {
   ContextRun reseeding("reseed.zopl", "dim a\ninput rnd\ndim r = rnd\n", 0);
   ContextRun plain("plain.zopl", "dim a\ndim r = rnd\n", 0);
   KeyScript(*reseeding.device).type("5\r");
-  while (reseeding.script.finished == 0) reseeding.script.step();
-  while (plain.script.finished == 0) plain.script.step();
+  while (reseeding.script.finished() == 0) reseeding.script.step();
+  while (plain.script.finished() == 0) plain.script.step();
   Clock clock;
   RandomService expected(clock);
   expected.reseedRandom(5, 0);

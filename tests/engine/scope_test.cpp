@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/run_context.h"
+#include "engine/scope_chain.h"
 #include "runtime/clock.h"
 #include "runtime/random.h"
 #include "support/fixed_clock.h"
@@ -590,38 +591,28 @@ TEST_F(ScopeTest, EntriesStayInPlaceWhileOthersAreAdded) {
   EXPECT_EQ(scope.variables.size(), 5001u);
 }
 
-TEST_F(ScopeTest, DestroyAncestorsWithoutParentDoesNothing) {
-  Scope* scope = new Scope(nullptr, context);
-  add(*scope, "x", 1);
-  FreedScopes freed;
-  freed.watched[0] = scope;
-  freedScopes = &freed;
-  scope->destroyAncestors();
-  freedScopes = nullptr;
-  EXPECT_EQ(freed.count, 0u);
-  EXPECT_EQ(get(*scope, "x"), 1.0);
-  delete scope;
-}
-
-// The farthest ancestor goes first and the direct parent last; the scope
-// itself is left for the caller.
-TEST_F(ScopeTest, DestroyAncestorsFreesTheFarthestFirst) {
-  for (int chainLength : {2, 3, 5}) {
-    std::vector<Scope*> chain;  // outermost first
-    for (int i = 0; i < chainLength; ++i) {
-      chain.push_back(new Scope(chain.empty() ? nullptr : chain.back(), context));
-      add(*chain.back(), "x", i);
-    }
-    Scope* innermost = chain.back();
+// A run's chain frees each of its scopes once, the farthest first and the
+// current one last; a chain of the global scope alone frees that one. Each
+// scope the chain enters is inside the one before it.
+TEST_F(ScopeTest, AChainIsTakenDownTheFarthestFirst) {
+  for (int chainLength : {1, 2, 3, 5}) {
+    SCOPED_TRACE(chainLength);
+    auto chain = std::make_unique<ScopeChain>(context);
+    std::vector<Scope*> scopes{&chain->global()};  // outermost first
+    for (int i = 1; i < chainLength; ++i) scopes.push_back(&chain->enter());
+    EXPECT_EQ(scopes.front()->parent, nullptr);
+    for (int i = 1; i < chainLength; ++i) EXPECT_EQ(scopes[i]->parent, scopes[i - 1]) << i;
+    for (int i = 0; i < chainLength; ++i) add(*scopes[i], "x", i);
+    EXPECT_EQ(&chain->current(), scopes.back());
+    EXPECT_EQ(&chain->global(), scopes.front());
+    EXPECT_EQ(get(chain->current(), "x"), chainLength - 1);
     FreedScopes freed;
-    std::copy(chain.begin(), chain.end(), freed.watched.begin());
+    std::copy(scopes.begin(), scopes.end(), freed.watched.begin());
     freedScopes = &freed;
-    innermost->destroyAncestors();
+    chain.reset();
     freedScopes = nullptr;
-    ASSERT_EQ(freed.count, static_cast<std::size_t>(chainLength - 1));
-    for (int i = 0; i + 1 < chainLength; ++i) EXPECT_EQ(freed.addresses[i], chain[i]) << i;
-    EXPECT_EQ(innermost->variables.size(), 1u);
-    delete innermost;
+    ASSERT_EQ(freed.count, static_cast<std::size_t>(chainLength));
+    for (int i = 0; i < chainLength; ++i) EXPECT_EQ(freed.addresses[i], scopes[i]) << i;
   }
 }
 

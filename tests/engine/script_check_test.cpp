@@ -661,7 +661,7 @@ TEST(ScriptCheck, DeclaredAgainIsWhatRecordsCodeThree) {
       saysAgain = saysAgain || finding.message.find("already declared") != std::string::npos;
     }
     ScriptOnConsole console(40, 5, false);
-    EXPECT_EQ(console.run(script).errorCode == 3, saysAgain) << script;
+    EXPECT_EQ(console.run(script).errorCode() == 3, saysAgain) << script;
   }
 }
 
@@ -793,13 +793,13 @@ TEST(DataEndRun, EndsWhereTheFindingSays) {
     cut.run(c.bytes.substr(0, at));
     ScriptOnConsole ended(40, 5, false);
     const Script& script = ended.run(c.bytes);
-    EXPECT_EQ(script.lineNumber, c.finding->line) << c.name;
+    EXPECT_EQ(script.lineNumber(), c.finding->line) << c.name;
     EXPECT_EQ(ended.device().rawOutput(), cut.device().rawOutput()) << c.name;
     if (c.bytes.substr(0, at).ends_with('\r')) continue;  // a blank would keep that CR
     std::string blanked = c.bytes;
     blanked[at] = ' ';
     ScriptOnConsole whole(40, 5, false);
-    const int32_t lines = whole.run(blanked).lineNumber;
+    const int32_t lines = whole.run(blanked).lineNumber();
     EXPECT_EQ(static_cast<std::size_t>(lines - c.finding->line), linesAfter(c.finding->message))
         << c.name;
   }

@@ -35,7 +35,7 @@ class ScriptFiles {
 // Steps until the run is over; the number of calls it took.
 int runToTheEnd(Script& script) {
   int calls = 0;
-  while (script.finished == 0 && calls < 1000) {
+  while (script.finished() == 0 && calls < 1000) {
     script.step();
     ++calls;
   }
@@ -45,13 +45,13 @@ int runToTheEnd(Script& script) {
 TEST(Script, MissingFileIsAnEmptyRun) {
   ScriptFiles files;
   Script script(files.missing(), files.context);
-  EXPECT_EQ(script.finished, 0);
-  EXPECT_EQ(script.errorCode, 0);
-  EXPECT_EQ(script.lineNumber, 1);
-  EXPECT_EQ(script.fileName, files.missing());
-  EXPECT_EQ(script.globalScope, script.currentScope);
+  EXPECT_EQ(script.finished(), 0);
+  EXPECT_EQ(script.errorCode(), 0);
+  EXPECT_EQ(script.lineNumber(), 1);
+  EXPECT_EQ(script.fileName(), files.missing());
+  EXPECT_EQ(&script.globalScope(), &script.currentScope());
   script.step();
-  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.finished(), -1);
   EXPECT_EQ(script.lookupVariable("x"), nullptr);
   EXPECT_EQ(script.lookupVariable(""), nullptr);
 }
@@ -60,14 +60,14 @@ TEST(Script, DirectoryIsAnEmptyRun) {
   ScriptFiles files;
   Script script(files.directory(), files.context);
   script.step();
-  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.finished(), -1);
 }
 
 TEST(Script, VariablesAreFoundInAnyCase) {
   ScriptFiles files;
   Script script(files.write("dim SomeVar = 3\n"), files.context);
   EXPECT_EQ(runToTheEnd(script), 2);
-  EXPECT_EQ(script.finished, -1);
+  EXPECT_EQ(script.finished(), -1);
   for (const char* name : {"someVar", "SOMEVAR", "SomeVar"}) {
     SCOPED_TRACE(name);
     Variable* found = script.lookupVariable(name);
@@ -77,7 +77,7 @@ TEST(Script, VariablesAreFoundInAnyCase) {
   }
   EXPECT_EQ(script.lookupVariable("rnd"), nullptr);
   EXPECT_EQ(script.lookupVariable("timer"), nullptr);
-  EXPECT_EQ(script.errorCode, 0);
+  EXPECT_EQ(script.errorCode(), 0);
 }
 
 TEST(Script, ThreeLinesWithoutEndFinishOnTheFourthCall) {
@@ -86,29 +86,29 @@ TEST(Script, ThreeLinesWithoutEndFinishOnTheFourthCall) {
   std::vector<int32_t> lineNumbers;
   for (int call = 0; call < 3; ++call) {
     script.step();
-    EXPECT_EQ(script.finished, 0);
-    lineNumbers.push_back(script.lineNumber);
+    EXPECT_EQ(script.finished(), 0);
+    lineNumbers.push_back(script.lineNumber());
   }
   EXPECT_EQ(lineNumbers, (std::vector<int32_t>{1, 2, 3}));
   script.step();
-  EXPECT_EQ(script.finished, -1);
-  EXPECT_EQ(script.lineNumber, 3);  // the last step read nothing
-  EXPECT_EQ(script.errorCode, 0);
+  EXPECT_EQ(script.finished(), -1);
+  EXPECT_EQ(script.lineNumber(), 3);  // the last step read nothing
+  EXPECT_EQ(script.errorCode(), 0);
 }
 
 TEST(Script, NothingIsReadAfterEnd) {
   ScriptFiles files;
   Script script(files.write("dim before = 1\nend\ndim after = 2\n"), files.context);
   EXPECT_EQ(runToTheEnd(script), 2);
-  EXPECT_EQ(script.lineNumber, 2);
+  EXPECT_EQ(script.lineNumber(), 2);
   script.step();
   script.step();
-  EXPECT_EQ(script.finished, -1);
-  EXPECT_EQ(script.lineNumber, 2);
+  EXPECT_EQ(script.finished(), -1);
+  EXPECT_EQ(script.lineNumber(), 2);
   EXPECT_NE(script.lookupVariable("before"), nullptr);
   EXPECT_EQ(script.lookupVariable("after"), nullptr);
   // The file stays open until the Script is destroyed.
-  EXPECT_FALSE(script.context().files().atEndOfFile(script.fileNumber));
+  EXPECT_FALSE(script.context().files().atEndOfFile(script.fileNumber()));
 }
 
 struct FirstLineCase {
@@ -127,9 +127,9 @@ TEST_P(ScriptDispatch, OneStepPerLine) {
   ScriptFiles files;
   Script script(files.write(GetParam().line + "\ndim after = 1\n"), files.context);
   script.step();
-  EXPECT_EQ(script.lineNumber, 1);
-  EXPECT_EQ(script.finished, GetParam().finishes ? -1 : 0);
-  EXPECT_EQ(script.globalScope->count, 0u);
+  EXPECT_EQ(script.lineNumber(), 1);
+  EXPECT_EQ(script.finished(), GetParam().finishes ? -1 : 0);
+  EXPECT_EQ(script.globalScope().count, 0u);
   script.step();
   EXPECT_EQ(script.lookupVariable("after") != nullptr, !GetParam().finishes);
 }
@@ -160,12 +160,12 @@ TEST(Script, ShortLinesAfterLongOnesReadOnlyTheirOwnTokens) {
   Script script(files.write(manyNames + "\ndim\ndim " + longName + " = 7\ndim a = 2\nDIM b\n"),
                 files.context);
   EXPECT_EQ(runToTheEnd(script), 6);
-  EXPECT_EQ(script.globalScope->count, 300u + 1 + 1 + 1 + 1);
+  EXPECT_EQ(script.globalScope().count, 300u + 1 + 1 + 1 + 1);
   ASSERT_NE(script.lookupVariable(""), nullptr);  // the bare "dim" declares the empty name
   EXPECT_EQ(script.lookupVariable(Text(longName))->value, 7);
   EXPECT_EQ(script.lookupVariable("a")->value, 2);
   EXPECT_EQ(script.lookupVariable("b")->value, 0);
-  EXPECT_EQ(script.globalScope->variables.back().name, Text("b"));
+  EXPECT_EQ(script.globalScope().variables.back().name, Text("b"));
 }
 
 TEST(Script, StatementWordsInAnyCase) {
@@ -173,7 +173,7 @@ TEST(Script, StatementWordsInAnyCase) {
   Script script(files.write("DIM A = 1\nDim b = 2\ndIM c = 3\nEnD\n"), files.context);
   runToTheEnd(script);
   for (const char* name : {"a", "b", "c"}) EXPECT_NE(script.lookupVariable(name), nullptr) << name;
-  EXPECT_EQ(script.lineNumber, 4);
+  EXPECT_EQ(script.lineNumber(), 4);
 }
 
 TEST(Script, TwoScriptsReadTheirOwnFiles) {
@@ -181,7 +181,7 @@ TEST(Script, TwoScriptsReadTheirOwnFiles) {
   RunContext context;
   auto first = std::make_unique<Script>(files.write("dim one = 1\ndim two = 2\n"), context);
   Script second(files.write("dim three = 3\ndim four = 4\n"), context);
-  EXPECT_NE(first->fileNumber, second.fileNumber);
+  EXPECT_NE(first->fileNumber(), second.fileNumber());
   first->step();
   second.step();
   first->step();
@@ -189,7 +189,7 @@ TEST(Script, TwoScriptsReadTheirOwnFiles) {
   EXPECT_EQ(first->lookupVariable("three"), nullptr);
   EXPECT_NE(second.lookupVariable("three"), nullptr);
   // Destroying a Script closes its own number and nobody else's.
-  int32_t number = first->fileNumber;
+  int32_t number = first->fileNumber();
   first.reset();
   EXPECT_EQ(context.files().freeFileNumber(), number);
   second.step();
@@ -209,11 +209,11 @@ TEST(Script, AmongManyOpenFilesItClosesOnlyItsOwn) {
   }
   {
     Script script(path, context);
-    EXPECT_EQ(script.fileNumber, 301);
+    EXPECT_EQ(script.fileNumber(), 301);
     script.step();
     EXPECT_NE(script.lookupVariable("x"), nullptr);
     script.step();
-    EXPECT_EQ(script.finished, -1);
+    EXPECT_EQ(script.finished(), -1);
   }
   for (int number : taken) EXPECT_FALSE(table.atEndOfFile(number)) << number;
   for (int number : taken) table.closeFile(number);

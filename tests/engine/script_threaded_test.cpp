@@ -53,15 +53,15 @@ TEST(ScriptThreaded, TwoThreadsRunTheirStatementsOneAfterTheOther) {
     Script script{Text(path), context};
     auto stepper = [&script] {
       // The other thread may be finishing the run meanwhile.
-      while (std::atomic_ref<int32_t>(script.finished).load() == 0) script.step();
+      while (script.finished() == 0) script.step();
     };
     std::thread first(stepper);
     std::thread second(stepper);
     first.join();
     second.join();
 
-    EXPECT_EQ(script.finished, -1);
-    const auto& entries = script.globalScope->variables;
+    EXPECT_EQ(script.finished(), -1);
+    const auto& entries = script.globalScope().variables;
     ASSERT_EQ(entries.size(), static_cast<std::size_t>(lineCount * namesPerLine));
     // Every line's declarations lie together and in order, and every line ran once.
     std::set<int> linesSeen;

@@ -145,7 +145,7 @@ TEST(Cls, KeepsRowsAboveTheWindow) {
   const std::filesystem::path path = folder.write("test.zopl", "print \"shown\"\ncls\n");
   {
     Script script(Text(path.string()), context);
-    while (script.finished == 0) script.step();
+    while (script.finished() == 0) script.step();
   }
   EXPECT_TRUE(screenIs(device, {"history", "", "", "", "", ""}, ScreenPart::buffer));
   EXPECT_EQ(device.cursor(), (CellPosition{0, 2}));

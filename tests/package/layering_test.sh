@@ -117,6 +117,16 @@ if [ -n "$found" ]; then
   printf '%s\n' "$found" >&2
   status=1
 fi
+# The statements reach their run through what the step hands them
+# (engine/statement_run.h), never through the Script: the step calls them and
+# nothing of theirs calls back into it.
+found=$(grep -ln '#[[:space:]]*include[[:space:]]*"engine/script.h"' "$root"/engine/*statement*.* \
+  "$root"/engine/vocabulary.* 2>/dev/null)
+if [ -n "$found" ]; then
+  echo "FAILED: a statement includes engine/script.h:" >&2
+  printf '%s\n' "$found" >&2
+  status=1
+fi
 # The line editor is handed the console's parts and never reaches back into
 # the Console that holds it.
 found=$(grep -ln '#[[:space:]]*include[[:space:]]*"console/console.h"' "$root"/console/line_editor.* 2>/dev/null)

@@ -18,10 +18,10 @@ ScriptOnConsole::ScriptOnConsole(int16_t width, int16_t height, bool isConsole,
 Script& ScriptOnConsole::run(const std::string& source) {
   script_ = std::make_unique<Script>(Text(folder_.write("test.zopl", source).string()), context_);
   constexpr int stepCap = 1000;
-  for (int steps = 0; script_->finished == 0 && steps < stepCap; ++steps) script_->step();
-  if (script_->finished == 0) {
+  for (int steps = 0; script_->finished() == 0 && steps < stepCap; ++steps) script_->step();
+  if (script_->finished() == 0) {
     ADD_FAILURE() << "the script still runs after " << stepCap << " steps, at line "
-                  << script_->lineNumber;
+                  << script_->lineNumber();
   }
   return *script_;
 }
