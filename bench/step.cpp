@@ -190,10 +190,11 @@ void readAndSplit(benchmark::State& state) {
   const int64_t lines = state.range(0);
   const zopl::Text path(scriptFiles.forLines(lines));
   for (auto _ : state) {
-    // One token line for the whole file, taking each line over, as the step does.
+    // One token line for the whole file, each line swapped into the record's
+    // own text: no bytes copied but the reader's.
     zopl::TokenLine tokens;
     eachLine(path, [&](zopl::Text& line) {
-      tokens.splitTaking(line);
+      tokens.splitRead([&](zopl::Text& text) { text.str().swap(line.str()); });
       benchmark::DoNotOptimize(tokens.tokenCount());
     });
   }

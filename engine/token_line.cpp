@@ -102,12 +102,6 @@ void TokenLine::split(const Text& line) {
   splitText();
 }
 
-void TokenLine::splitTaking(Text& line) {
-  text_.str().swap(line.str());
-  line.str().clear();
-  splitText();
-}
-
 // More room for spans, `next` being the first free entry: twice as many
 // entries, so that a line of many tokens grows the room a few times only, and
 // one of few tokens, however long, needs little.

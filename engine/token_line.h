@@ -43,10 +43,6 @@ class TokenLine {
   // Back to empty, with the storage of the text and the spans let go.
   void clear();
   void split(const Text& line);
-  // As split, but takes the line's bytes instead of copying them. The caller's
-  // text is left empty, holding the storage the record had before, so a caller
-  // that reads line after line into one buffer allocates nothing.
-  void splitTaking(Text& line);
   // As split of the line that `read(text)` puts into the record's own text,
   // which holds the previous line's storage: a reader that fills it in place
   // moves no bytes but the line's own.

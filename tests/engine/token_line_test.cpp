@@ -159,8 +159,7 @@ TEST(TokenLine, AReusedRecordReadsLikeAFreshOne) {
     fresh.split(Text(source));
     reused.split(Text(source));
     buffer = Text(source);
-    taken.splitTaking(buffer);
-    EXPECT_TRUE(buffer.empty());
+    taken.splitRead([&](Text& text) { text.str().swap(buffer.str()); });
     read.splitRead([&](Text& text) { text.str().assign(source); });
     for (const TokenLine* line : {&reused, &taken, &read}) {
       EXPECT_EQ(line->text(), fresh.text());
@@ -244,10 +243,8 @@ TEST(TokenLine, AMoveLeavesTheSourceEmpty) {
   target = std::move(moved);
   EXPECT_EQ(target.lineText(), Text("dim a = 1"));
   EXPECT_EQ(moved.tokenCount(), 0);
-  Text line("cls");
-  moved.splitTaking(line);
+  moved.splitRead([](Text& text) { text.str().assign("cls"); });
   EXPECT_EQ(moved.tokenText(0), Text("cls"));
-  EXPECT_TRUE(line.empty());
 }
 
 TEST(TokenLine, ClearKeepsTheRecordUsable) {
