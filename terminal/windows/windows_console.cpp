@@ -75,6 +75,50 @@ KeyEvent keyEventOf(const KEY_EVENT_RECORD& key, bool unicode) {
   return event;
 }
 
+bool isHighSurrogate(WCHAR unit) {
+  return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(WCHAR unit) {
+  return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// A key that gives a character other than the second half of one beyond the
+// Basic Multilingual Plane: the first half waiting before it has no partner.
+// Keys without a character (a Shift the console adds) and releases pass by.
+bool endsFirstHalf(const INPUT_RECORD& record) {
+  if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) return false;
+  const WCHAR unit = record.Event.KeyEvent.uChar.UnicodeChar;
+  return unit != 0 && !isLowSurrogate(unit);
+}
+
+// U+FFFD, the character that stands for one the console gave malformed: a
+// key was typed, and dropping it would lose it without a trace.
+InputEvent replacementKey(const KEY_EVENT_RECORD& key) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::key;
+  event.key.keyDown = true;
+  event.key.modifiers = key.dwControlKeyState;
+  event.key.codePoint = 0xFFFD;
+  return event;
+}
+
+// A character beyond the Basic Multilingual Plane (an emoji) comes as two key
+// events, its high surrogate and then its low one, perhaps in two reads: the
+// first is kept and reported as no key, the second gives the character.
+void joinHalves(const KEY_EVENT_RECORD& key, char16_t& highSurrogate, InputEvent& event) {
+  const WCHAR unit = key.uChar.UnicodeChar;
+  if (isHighSurrogate(unit)) {
+    highSurrogate = unit;
+    event = InputEvent{};
+    event.kind = InputEvent::Kind::other;
+  } else if (isLowSurrogate(unit)) {
+    event.key.codePoint =
+        highSurrogate == 0 ? 0xFFFD : 0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00);
+    highSurrogate = 0;
+  }
+}
+
 }  // namespace
 
 // Raw output held back reaches the output before Ctrl+C, Ctrl+Break or
@@ -406,10 +450,18 @@ void WindowsConsole::sleep(int milliseconds) {
 bool WindowsConsole::nextInputEvent(InputEvent& event) {
   INPUT_RECORD record;
   DWORD count = 0;
+  const bool unicode = GetConsoleCP() == CP_UTF8;
   // ReadConsoleInput waits when the queue is empty; the peek keeps a poll
   // from blocking.
-  if (!PeekConsoleInputA(handle(input_), &record, 1, &count) || count == 0) return false;
-  const bool unicode = GetConsoleCP() == CP_UTF8;
+  const BOOL peeked = unicode ? PeekConsoleInputW(handle(input_), &record, 1, &count)
+                              : PeekConsoleInputA(handle(input_), &record, 1, &count);
+  if (!peeked || count == 0) return false;
+  if (unicode && highSurrogate_ != 0 && endsFirstHalf(record)) {
+    // The key stays queued for the next call.
+    event = replacementKey(record.Event.KeyEvent);
+    highSurrogate_ = 0;
+    return true;
+  }
   const BOOL read = unicode ? ReadConsoleInputW(handle(input_), &record, 1, &count)
                             : ReadConsoleInputA(handle(input_), &record, 1, &count);
   if (!read || count == 0) return false;
@@ -418,6 +470,8 @@ bool WindowsConsole::nextInputEvent(InputEvent& event) {
     case KEY_EVENT:
       event.kind = InputEvent::Kind::key;
       event.key = keyEventOf(record.Event.KeyEvent, unicode);
+      if (unicode && record.Event.KeyEvent.bKeyDown)
+        joinHalves(record.Event.KeyEvent, highSurrogate_, event);
       break;
     case MOUSE_EVENT:
       event.kind = InputEvent::Kind::mouse;

@@ -75,6 +75,9 @@ class WindowsConsole final : public ConsoleDevice, public Screen {
   bool failed_ = false;  // a raw write failed: later raw output is dropped
   int writeError_ = 0;   // errno of that failure
   bool lineFeedOnly_ = false;
+  // The first half of a character typed beyond the Basic Multilingual
+  // Plane, waiting for its second; 0 when none waits.
+  char16_t highSurrogate_ = 0;
   ControlHandler handler_;  // guarded by the control lock of the .cpp
 };
 

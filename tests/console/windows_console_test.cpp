@@ -350,6 +350,71 @@ TEST_F(WindowsConsoleInput, CharactersComeAsTheConsolesCodePageHasThem) {
   SetConsoleCP(before);
 }
 
+// The keys of one read: each pushed, then every event read until none is left.
+struct Typed {
+  wchar_t unit;  // the UTF-16 unit of the key's character; 0 for Shift
+  bool down = true;
+};
+
+INPUT_RECORD recordOf(Typed typed) {
+  INPUT_RECORD key{};
+  key.EventType = KEY_EVENT;
+  key.Event.KeyEvent.bKeyDown = typed.down ? TRUE : FALSE;
+  key.Event.KeyEvent.wRepeatCount = 1;
+  key.Event.KeyEvent.wVirtualKeyCode = typed.unit == 0 ? VK_SHIFT : 0;
+  key.Event.KeyEvent.uChar.UnicodeChar = typed.unit;
+  return key;
+}
+
+// A character beyond the Basic Multilingual Plane comes from a console in
+// 65001 as two keys, which make one; half of one alone is U+FFFD.
+TEST_F(WindowsConsoleInput, BothHalvesOfACharacterMakeOneKey) {
+  struct Case {
+    const char* name;
+    std::vector<std::vector<Typed>> reads;
+    std::u32string seen;
+  };
+  const wchar_t high = 0xD83D, low = 0xDE00, otherHigh = 0xD83C, otherLow = 0xDF89;
+  const Case cases[] = {
+      {"a pair", {{{high}, {low}}}, U"\U0001F600"},
+      {"a pair in two reads", {{{high}}, {{low}}}, U"\U0001F600"},
+      {"a pair with releases", {{{high}, {high, false}, {low}, {low, false}}}, U"\U0001F600"},
+      {"a pair round a Shift", {{{high}, {0}, {low}}}, U"\U0001F600"},
+      {"two pairs and a letter",
+       {{{'a'}, {otherHigh}}, {{otherLow}, {high}, {low}, {'b'}}},
+       U"a\U0001F389\U0001F600b"},
+      {"a first half alone", {{{high}, {'a'}}}, U"\uFFFDa"},
+      {"a first half alone in its read", {{{high}}, {{'a'}}}, U"\uFFFDa"},
+      {"two first halves", {{{otherHigh}, {high}, {low}}}, U"\uFFFD\U0001F600"},
+      {"a second half alone", {{{'a'}, {low}, {'b'}}}, U"a\uFFFDb"},
+  };
+  const UINT before = GetConsoleCP();
+  ASSERT_TRUE(SetConsoleCP(CP_UTF8));
+  for (const Case& test : cases) {
+    WindowsConsole device;
+    FlushConsoleInputBuffer(input_);
+    std::u32string seen;
+    for (const std::vector<Typed>& read : test.reads) {
+      for (const Typed& typed : read) {
+        const INPUT_RECORD key = recordOf(typed);
+        DWORD written = 0;
+        ASSERT_TRUE(WriteConsoleInputW(input_, &key, 1, &written));
+      }
+      InputEvent event;
+      for (int events = 0; events < 100 && device.nextInputEvent(event); ++events) {
+        if (event.kind != InputEvent::Kind::key || !event.key.keyDown) continue;
+        if (event.key.codePoint != 0) {
+          seen += event.key.codePoint;
+        } else if (event.key.character != 0) {
+          seen += static_cast<char32_t>(event.key.character);
+        }
+      }
+    }
+    EXPECT_TRUE(seen == test.seen) << test.name;
+  }
+  SetConsoleCP(before);
+}
+
 // The system calls the handler on a thread of its own.
 class WindowsConsoleInputThreaded : public WindowsConsoleInput {};
 
