@@ -3,7 +3,8 @@
 # (or the patches named) into the committed code, one at a time, in a
 # scratch worktree of its own; builds the debug preset, runs its tests as
 # the debug stage does, and the terminal stage's tmux tests against the same
-# build where tmux is there, and tells whether they caught it. The table,
+# build where tmux is there, and tells whether they caught it (a fault in
+# the Windows code alone: the Windows build under Wine). The table,
 # with the counts of caught and missed, goes to standard output and to
 # build/mutants.txt of the calling tree (make mutants). Not part of make
 # test: run it before a change to a fast path, a state or a wait lands.
@@ -22,6 +23,33 @@ git worktree add --quiet --detach "$tree" HEAD || exit 2
 
 runTests() {
   ctest --preset debug -j "$test_jobs" >"$scratch/ctest.log" 2>&1
+}
+
+# A fault in the Windows code alone (files in windows/ folders) is built for
+# Windows and run under Wine, as the windows stage does; the unchanged code's
+# Windows build is made and checked the first time one comes.
+windowsOnly() {
+  files=$(git apply --numstat "$1" | cut -f 3)
+  [ -n "$files" ] && ! echo "$files" | grep -qv '/windows/'
+}
+windowsReady=""
+buildWindows() {
+  make --no-print-directory windows JOBS="$jobs" >"$scratch/build.log" 2>&1
+}
+runWindowsTests() {
+  sh tests/windows/run_tests.sh "$test_jobs" >"$scratch/ctest.log" 2>&1
+}
+prepareWindows() {
+  [ -n "$windowsReady" ] && return "$windowsReady"
+  windowsReady=1
+  command -v wine >/dev/null && command -v x86_64-w64-mingw32-g++-posix >/dev/null || return 1
+  echo "mutants: building the unchanged code for Windows"
+  if ! buildWindows || ! runWindowsTests; then
+    tail -n 20 "$scratch/build.log" "$scratch/ctest.log"
+    echo "mutants: the unchanged code's Windows build fails its tests" >&2
+    return 1
+  fi
+  windowsReady=0
 }
 
 cd "$tree" || exit 2
@@ -46,15 +74,26 @@ for patch in "$@"; do
   # A fault may be named alone: plain_run_misses_a_stop.
   [ -f "$root/$patch" ] || patch=tests/mutants/$(basename "$patch" .patch).patch
   name=$(basename "$patch" .patch)
+  build="cmake --build --preset debug -j $jobs"
+  run=runTests
+  if windowsOnly "$root/$patch"; then
+    if ! prepareWindows; then
+      printf '%-36s %-8s %s\n' "$name" "?" "no Windows build to run under Wine" >>"$table"
+      unapplied=$((unapplied + 1))
+      continue
+    fi
+    build=buildWindows
+    run=runWindowsTests
+  fi
   if ! git apply "$root/$patch"; then
     printf '%-36s %-8s %s\n' "$name" "?" "does not apply" >>"$table"
     unapplied=$((unapplied + 1))
     continue
   fi
-  if ! cmake --build --preset debug -j "$jobs" >"$scratch/build.log" 2>&1; then
+  if ! $build >"$scratch/build.log" 2>&1; then
     printf '%-36s %-8s %s\n' "$name" caught "does not build" >>"$table"
     caught=$((caught + 1))
-  elif runTests; then
+  elif $run; then
     printf '%-36s %-8s %s\n' "$name" MISSED "-" >>"$table"
     missed=$((missed + 1))
   else
