@@ -739,7 +739,16 @@
     return new Uint32Array(zopl.HEAPU8.buffer, address, count);
   }
 
+  // A row of the scrollback in 437 is made from its glyphs' UTF-16 units in
+  // one call: a run that ends with ten thousand rows to show makes them all.
+  const screenCodes = Uint16Array.from(screenGlyphs, (glyph) => glyph.charCodeAt(0));
+  const rowUnits = new Uint16Array(width);
+
   function rowText(cells, codes) {
+    if (runCodePage !== "utf-8") {
+      for (let at = 0; at < width; at++) rowUnits[at] = screenCodes[cells[2 * at]];
+      return String.fromCharCode.apply(null, rowUnits).trimEnd();
+    }
     let text = "";
     for (let at = 0; 2 * at < cells.length; at++) text += cellText(cells, codes, at);
     return text.trimEnd();
