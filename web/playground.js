@@ -754,6 +754,13 @@
     return text.trimEnd();
   }
 
+  // The scrollback is laid out as blocks, one for each time rows are taken,
+  // each holding its rows as lines of text: ten thousand rows as one
+  // element lay out in a fraction of the time of ten thousand elements.
+  // keptRows holds the text of every row shown, oldest first.
+  let keptRows = [];
+  let blocks = [];
+
   function drawTranscript() {
     const count = zopl._zoplTakeScrolledRows();
     if (count === 0) return;
@@ -762,24 +769,46 @@
     const codes = cellCodes(zopl._zoplScrolledCodes(), width * count);
     const added = [];
     for (let row = Math.max(0, count - limit); row < count; row++) {
-      const line = document.createElement("div");
-      line.className = "line";
-      line.textContent = rowText(cells.subarray(2 * width * row, 2 * width * (row + 1)),
-        codes.subarray(width * row, width * (row + 1)));
-      added.push(line);
+      added.push(rowText(cells.subarray(2 * width * row, 2 * width * (row + 1)),
+        codes.subarray(width * row, width * (row + 1))));
     }
-    if (count >= limit) transcript.replaceChildren();
-    transcript.append(...added);
-    const extra = transcript.childElementCount - limit;
-    if (extra > 0) {
-      // The oldest rows go in one cut, not one by one.
-      const oldest = document.createRange();
-      oldest.setStartBefore(transcript.firstChild);
-      oldest.setEndBefore(transcript.children[extra]);
-      oldest.deleteContents();
+    if (count >= limit) {
+      transcript.replaceChildren();
+      keptRows = [];
+      blocks = [];
     }
+    const block = document.createElement("div");
+    block.className = "lines";
+    fillBlock(block, added);
+    transcript.append(block);
+    blocks.push({ element: block, count: added.length });
+    keptRows = keptRows.concat(added);
+    const extra = keptRows.length - limit;
+    if (extra > 0) cutOldest(extra);
     scrolledShown += count;
     showNewest();
+  }
+
+  // A block's text: its rows a line each; a line break at its end makes no
+  // line of its own, so one more keeps a blank last row.
+  function fillBlock(block, lines) {
+    const text = lines.join("\n");
+    block.textContent = lines[lines.length - 1] === "" ? text + "\n" : text;
+    block.style.containIntrinsicSize = `auto ${1.2 * lines.length}em`;
+  }
+
+  // The oldest rows go in one cut: whole blocks, then the rest of the first.
+  function cutOldest(extra) {
+    keptRows = keptRows.slice(extra);
+    let gone = 0;
+    while (gone + blocks[0].count <= extra) {
+      gone += blocks[0].count;
+      blocks.shift().element.remove();
+    }
+    if (gone < extra) {
+      blocks[0].count -= extra - gone;
+      fillBlock(blocks[0].element, keptRows.slice(0, blocks[0].count));
+    }
   }
 
   // The console shows its newest rows unless the user has scrolled back
@@ -802,6 +831,8 @@
 
   function clearTranscript() {
     transcript.replaceChildren();
+    keptRows = [];
+    blocks = [];
     scrolledShown = 0;
     followOutput = true;
   }
@@ -809,7 +840,7 @@
   // The rows of the scrollback and the screen as text, without the blanks
   // after each row nor the blank rows after the last that holds anything.
   function consoleText() {
-    const lines = [...transcript.children].map((line) => line.textContent)
+    const lines = keptRows
       .concat(rows.map((row) => row.textContent.trimEnd()));
     while (lines.length > 0 && lines[lines.length - 1] === "") lines.pop();
     return lines.join("\n") + (lines.length > 0 ? "\n" : "");
@@ -877,9 +908,7 @@
   function announceOutput() {
     const scrolledNow = scrolledShown;
     const cursorRow = zopl._zoplCursorRow();
-    const fromScrolled = [...transcript.children].slice(
-      Math.max(0, transcript.childElementCount - (scrolledNow - announcedAt.scrolled)))
-      .map((line) => line.textContent);
+    const fromScrolled = keptRows.slice(Math.max(0, keptRows.length - (scrolledNow - announcedAt.scrolled)));
     const firstRow = Math.max(0, announcedAt.row - (scrolledNow - announcedAt.scrolled));
     const fromScreen = rows.slice(firstRow, cursorRow + 1).map((row) => row.textContent.trimEnd());
     const lines = fromScrolled.concat(fromScreen).filter((line) => line !== "").slice(-announcedRows);
@@ -1601,7 +1630,7 @@
     scriptBytes: () => Array.from(scriptBytes()),
     lastBytes: (count) => Array.from(scriptBytes().subarray(-count)),
     rows: () => rows.map((row) => row.textContent),
-    transcript: () => [...transcript.children].map((line) => line.textContent),
+    transcript: () => keptRows.slice(),
     consoleText,
     findings: () => Array.from(findings.byLine.keys(), (line) => [line, messagesOf(line)]),
     lineNumber: () => (zopl ? zopl._zoplLineNumber() : 0),

@@ -885,6 +885,13 @@ await check("the console keeps what scrolled off, copies it without blanks, and 
   await output.waitForFunction(() => document.getElementById("copy").textContent === "Copied");
   const copied = await output.$eval("#copy", (button) => button.dataset.copied);
   expectEqual(copied, [...lines, "a? 123", "got 123"].join("\n") + "\n", "Copy output");
+  // The scrollback as it is shown: its rows' text, a row the height of a screen's row.
+  const [shown, shownHeight, rowHeight] = await output.evaluate(() => [
+    document.getElementById("transcript").innerText,
+    document.getElementById("transcript").getBoundingClientRect().height,
+    document.querySelector("#rows .row").getBoundingClientRect().height]);
+  expectEqual(shown.replace(/\n$/, "").split("\n"), lines.slice(0, 478), "the scrollback shown, the entry and its answer having pushed two more rows up");
+  expect(Math.abs(shownHeight - 478 * rowHeight) < 1, `478 rows high: ${shownHeight} for rows of ${rowHeight}`);
   // Ctrl+A in the screen selects the console's text, not the page's; what a
   // copy of it puts on the clipboard has no trailing blanks.
   await output.focus("#screen-keys");
@@ -906,6 +913,18 @@ await check("the console keeps what scrolled off, copies it without blanks, and 
   const kept = await output.evaluate(() => zoplPlayground.transcript());
   expectEqual(kept.length, 10000, "rows kept");
   expectEqual(trimmed(await output.evaluate(() => zoplPlayground.rows())).slice(22), ["row", "last", ""], "the screen");
+  expectEqual(await output.$eval("#transcript", (shown) => shown.innerText.replace(/\n$/, "").split("\n").length),
+    10000, "rows shown");
+  // Blank rows keep their place in the scrollback, the last of a block's too.
+  await output.evaluate((bytes) => zoplPlayground.setScript(bytes, "blank_rows.zopl"),
+    scriptOf('print "top"\nprint ""\nprint "middle"\nprint ""\n' + 'print "x"\n'.repeat(24)));
+  expectEqual(await runToEnd(output), "finished", "the run with blank rows");
+  const [blankShown, blankHeight, blankRowHeight] = await output.evaluate(() => [
+    document.getElementById("transcript").innerText,
+    document.getElementById("transcript").getBoundingClientRect().height,
+    document.querySelector("#rows .row").getBoundingClientRect().height]);
+  expectEqual(blankShown.split("\n").slice(0, 4), ["top", "", "middle", ""], "blank rows shown");
+  expect(Math.abs(blankHeight - 4 * blankRowHeight) < 1, `4 rows high: ${blankHeight} for rows of ${blankRowHeight}`);
   await output.close();
 });
 
