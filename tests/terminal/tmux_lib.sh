@@ -278,14 +278,11 @@ term_in_poll() {
 # wait the test means (so that no earlier wait can be the one seen), it is
 # the sign that the program is in that wait: a key or a signal sent now
 # reaches it there, and a program that has gone on, or ended, instead fails
-# the test. Not under Wine, whose waits are its own: there the program is
-# given term_settle's time.
+# the test. Under Wine the program's wait for a key is a peek at the console
+# and a Sleep, which Wine spends in select(); its keys come through Wine's
+# console host, so that is waited for first (term_settle).
 term_wait_in_poll() {
-  if term_under_wine; then
-    term_settle
-    term_running || term_fail "the program ended instead of waiting: $1"
-    return
-  fi
+  term_settle
   tries=$((TERM_WAIT_SECONDS * 20))
   until term_in_poll; do
     term_running || term_fail "the program ended instead of waiting: $1"
@@ -305,10 +302,24 @@ term_wait_gone() {
   done
 }
 
-# Under Wine the terminal echoes keys until the program's first read of its
-# input, a moment after its output shows: a test types only after that.
+# Whether the pane's terminal is in raw mode (no line editing, no echo).
+term_pane_raw() {
+  modes=$(stty -F "$(term_tmux display -p -t "$TERM_PANE" '#{pane_tty}')" -a 2>/dev/null) || return 1
+  printf '%s\n' $modes | grep -qx -- -icanon && printf '%s\n' $modes | grep -qx -- -echo
+}
+
+# Under Wine the program's keys come through Wine's console host, which puts
+# the terminal in raw mode once it reads it; until then the terminal echoes
+# what is typed and holds it as a line. A test types only after that.
 term_settle() {
-  if term_under_wine; then sleep 1; fi
+  term_under_wine || return 0
+  tries=$((TERM_WAIT_SECONDS * 20))
+  until term_pane_raw; do
+    term_running || term_fail "the program ended before Wine's console took the keys"
+    tries=$((tries - 1))
+    [ "$tries" -gt 0 ] || term_fail "Wine's console never put the terminal in raw mode"
+    sleep 0.05
+  done
 }
 
 # Runs the case functions given, in order, on the one pane.
