@@ -36,8 +36,10 @@ windowsReady=""
 buildWindows() {
   make --no-print-directory windows JOBS="$jobs" >"$scratch/build.log" 2>&1
 }
+# The tmux tests are left out: in the scratch tree terminal.entry and
+# terminal.screen fail under Wine even on the unchanged code.
 runWindowsTests() {
-  sh tests/windows/run_tests.sh "$test_jobs" >"$scratch/ctest.log" 2>&1
+  sh tests/windows/run_tests.sh "$test_jobs" -LE terminal >"$scratch/ctest.log" 2>&1
 }
 prepareWindows() {
   [ -n "$windowsReady" ] && return "$windowsReady"

@@ -1,10 +1,11 @@
 #!/bin/sh
-# run_tests.sh [JOBS]: runs the tests of the Windows build (build/windows,
-# made by `make windows`) under Wine, through ctest.
+# run_tests.sh [JOBS [CTEST-ARGUMENTS...]]: runs the tests of the Windows
+# build (build/windows, made by `make windows`) under Wine, through ctest.
 # Wine gets a fresh prefix in a temporary folder and one wineserver for the
 # whole run, started first and stopped at the end: without it every program's
 # exit waits about 2 s for the server to go away.
 jobs=${1:-2}
+[ $# -gt 0 ] && shift
 build=build/windows
 if [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "no $build: run make windows first" >&2
@@ -38,4 +39,4 @@ start=$(date +%s)
 $fixed wine wineboot --init </dev/null >/dev/null 2>&1
 echo "wine prefix ready in $(($(date +%s) - start)) s"
 
-$fixed ctest --test-dir "$build" -j "$jobs" --output-on-failure </dev/null
+$fixed ctest --test-dir "$build" -j "$jobs" --output-on-failure "$@" </dev/null
