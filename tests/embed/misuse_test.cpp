@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zopl/zopl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -587,4 +588,30 @@ TEST(Misuse, AnExceptionFromTheClockReachesTheStepAndTheRunGoesOn) {
   EXPECT_EQ(run.advance(), RunState::ranLine);
   EXPECT_EQ(run.variable("a"), 1);
   EXPECT_EQ(run.advance(), RunState::finished);
+}
+
+// A host's read that claims more bytes than the buffer it was given: only
+// the buffer is read (the sanitizers see any byte read past it), and the
+// input then ends as the host's next read says.
+class OverclaimingConsole : public zopl::HostConsole {
+ public:
+  void write(std::string_view bytes) override { written.append(bytes); }
+  std::size_t read(char* buffer, std::size_t size) override {
+    if (reads++ > 0) return 0;
+    std::fill(buffer, buffer + size, ' ');
+    return size + 4096;
+  }
+  std::string written;
+  int reads = 0;
+};
+
+TEST(Misuse, AHostReadThatClaimsMoreThanItsBufferIsTakenAsTheBuffer) {
+  auto console = std::make_unique<OverclaimingConsole>();
+  const OverclaimingConsole& host = *console;
+  zopl::Context context(std::move(console));
+  zopl::ScriptRun run = zopl::ScriptRun::fromText("dim a = 5\ninput a\nprint a\n", context);
+  run.run();
+  EXPECT_EQ(run.state(), RunState::finished);
+  EXPECT_EQ(host.reads, 2);
+  EXPECT_EQ(host.written, "0\r\n");
 }
